@@ -1,0 +1,39 @@
+# Helpers for the project's libraries and tests.
+#
+# proj_test(NAME SOURCES ... LIBS ...)
+#   A portable GoogleTest suite: built in both trees. Natively each case is a
+#   CTest test; in the Windows tree the whole executable is one test run under
+#   Wine, which catches 32-bit differences.
+#
+# proj_win_test(NAME SOURCES ... LIBS ... [LABELS ...])
+#   A Windows-only suite: its cases are discovered under Wine when CTest runs.
+
+function(proj_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  if(WIN32)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES LABELS "wine;${T_LABELS}")
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "native;${T_LABELS}")
+  endif()
+endfunction()
+
+function(proj_win_test name)
+  if(NOT WIN32)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                       PROPERTIES LABELS "wine;${T_LABELS}")
+endfunction()
+
+# A DLL whose exports keep their plain names (no @N stdcall decoration).
+function(proj_plain_dll name)
+  add_library(${name} SHARED ${ARGN})
+  set_target_properties(${name} PROPERTIES PREFIX "")
+  target_link_options(${name} PRIVATE -Wl,--kill-at)
+endfunction()

@@ -1,0 +1,84 @@
+// The exception classes of the run-time layer. Every library failure is one
+// of these, carrying a fixed message text; the application's error box shows
+// Message() (see framework/ui).
+#pragma once
+
+#include <cstdarg>
+#include <stdexcept>
+#include <string>
+
+namespace fw {
+
+// Formats like printf; the messages use %d and %s only. Never truncates.
+std::string Format(const char* fmt, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+std::string FormatV(const char* fmt, va_list args);
+
+// Base of every exception the system raises or catches by kind.
+class Exception : public std::exception {
+ public:
+  explicit Exception(std::string message) : message_(std::move(message)) {}
+  const std::string& Message() const noexcept { return message_; }
+  void SetMessage(std::string message) { message_ = std::move(message); }
+  const char* what() const noexcept override { return message_.c_str(); }
+
+ private:
+  std::string message_;
+};
+
+// The silent abort: the error box shows nothing for it.
+class EAbort : public Exception {
+ public:
+  EAbort() : Exception("Operation aborted") {}
+  explicit EAbort(std::string message) : Exception(std::move(message)) {}
+};
+
+// Text that does not convert to the asked type.
+class EConvertError : public Exception {
+  using Exception::Exception;
+};
+
+// Errors of the dataset framework and of the table engine's basic checks.
+class EDatabaseError : public Exception {
+  using Exception::Exception;
+};
+
+// Stream and file errors.
+class EStreamError : public Exception {
+  using Exception::Exception;
+};
+class EFileStreamError : public EStreamError {
+  using EStreamError::EStreamError;
+};
+class EFOpenError : public EFileStreamError {
+  using EFileStreamError::EFileStreamError;
+};
+class EFCreateError : public EFileStreamError {
+  using EFileStreamError::EFileStreamError;
+};
+class EReadError : public EStreamError {
+  using EStreamError::EStreamError;
+};
+class EWriteError : public EStreamError {
+  using EStreamError::EStreamError;
+};
+
+// An operating-system call failed: "System Error.  Code: %d.\n<system text>".
+class EOSError : public Exception {
+ public:
+  EOSError(std::string message, unsigned long code)
+      : Exception(std::move(message)), error_code_(code) {}
+  unsigned long ErrorCode() const noexcept { return error_code_; }
+
+ private:
+  unsigned long error_code_;
+};
+
+// Raises EOSError for the given system error code, with the system's own text
+// where the platform has one.
+[[noreturn]] void RaiseLastOSError(unsigned long code);
+
+}  // namespace fw
