@@ -1,0 +1,87 @@
+#include "setupkit/file_copy.h"
+
+#include <vector>
+
+#include "framework/core/exceptions.h"
+#include "setupkit/file_util.h"
+#include "setupkit/sk_utils.h"
+
+namespace setupkit {
+
+namespace {
+const char kSFOpenError[] = "Cannot open file %s";
+const char kSFCreateError[] = "Cannot create file %s";
+const char kSReadError[] = "Stream read error";
+const char kSWriteError[] = "Stream write error";
+
+std::string Msg(const char* fmt, const std::string& arg) { return fw::Format(ResourceText(fmt).c_str(), arg.c_str()); }
+
+// Puts the progress control back to 0 however the copy ends.
+struct ProgressReset {
+  TPropertyControl* progress;
+  ~ProgressReset() {
+    if (progress != nullptr) ProgressSetPosition(progress, 0);
+  }
+};
+}  // namespace
+
+std::string CopyTempName(std::string_view target) { return std::string(target) + ".~cp"; }
+
+void CopyFileWith(TCopyFileSystem& fs, std::string_view source, std::string_view dest, bool overwriteReadOnly,
+                  TPropertyControl* progress) {
+  const std::string src(source);
+  std::string target(dest);
+  // Into an existing folder under the source's name; a plain "\" is added,
+  // because a one-letter folder name here is a folder and not a drive.
+  if (fs.IsFolder(target)) {
+    if (target.back() != '\\' && target.back() != ':') target += '\\';
+    target += ExtractFileName(src);
+  }
+  std::vector<char> buffer(kCopyBlockSize);
+  const int64_t size = fs.FileSizeByName(src);
+
+  std::unique_ptr<TCopySource> in = fs.OpenForRead(src);
+  if (!in) throw fw::EFOpenError(Msg(kSFOpenError, src));
+  if (fs.IsSameFile(*in, target)) throw fw::EFCreateError(Msg(kSFCreateError, target));
+
+  ProgressReset reset{progress};
+  if (progress != nullptr) {
+    ProgressSetMax(progress, static_cast<int32_t>(static_cast<uint32_t>(size)));
+    ProgressSetMin(progress, 0);
+    ProgressSetPosition(progress, 0);
+  }
+
+  CreateFolderPathWith(
+      ExtractFilePath(target), [&fs](const std::string& p) { return fs.IsFolder(p); },
+      [&fs](const std::string& p) { fs.MakeFolder(p); });
+  if (fs.IsReadOnly(target)) {
+    if (!overwriteReadOnly) throw fw::EFCreateError(Msg(kSFCreateError, target));
+    fs.ClearReadOnly(target);
+  }
+
+  const std::string temp = CopyTempName(target);
+  std::unique_ptr<TCopyTarget> out = fs.Create(temp);
+  if (!out) throw fw::EFCreateError(Msg(kSFCreateError, target));
+  try {
+    int64_t total = 0;
+    int32_t count = 0;
+    do {
+      count = in->Read(buffer.data(), kCopyBlockSize);
+      if (count < 0) throw fw::EReadError(ResourceText(kSReadError));
+      total += count;
+      if (count > 0 && !out->Write(buffer.data(), count)) throw fw::EWriteError(ResourceText(kSWriteError));
+      if (progress != nullptr) ProgressSetPosition(progress, static_cast<int32_t>(static_cast<uint32_t>(total)));
+    } while (count == kCopyBlockSize);
+    if (std::optional<TPackedFileDate> date = in->LastWriteDate()) out->SetLastWriteDate(*date);
+    const bool closed = out->Close();
+    out.reset();
+    if (!closed) throw fw::EWriteError(ResourceText(kSWriteError));
+    if (!fs.ReplaceWith(temp, target)) throw fw::EFCreateError(Msg(kSFCreateError, target));
+  } catch (...) {
+    out.reset();
+    fs.Remove(temp);
+    throw;
+  }
+}
+
+}  // namespace setupkit
