@@ -1,0 +1,31 @@
+#include "mailer/client_settings.h"
+
+namespace mailer {
+
+std::optional<TClientChoice> ChoiceOfClientType(int clientType) {
+  switch (clientType) {
+    case 1: return TClientChoice::Automatic;
+    case 2: return TClientChoice::SystemMapi;
+    case 3: return TClientChoice::SelectedClient;
+    default: return std::nullopt;
+  }
+}
+
+int ClientTypeOfChoice(std::optional<TClientChoice> choice) {
+  if (!choice) return 1;
+  return static_cast<int>(*choice) + 1;
+}
+
+void ApplySettings(TSettingsFile& file, TSettingsPage& page) {
+  const int clientType = file.ReadInteger(kSettingsSection, kClientTypeKey, kDefaultClientType);
+  page.CheckChoice(ChoiceOfClientType(clientType));
+  const std::string name = file.ReadString(kSettingsSection, kClientDirectNameKey, "");
+  page.LocateClient(name);
+}
+
+void StoreSettings(const TSettingsPage& page, TSettingsFile& file) {
+  file.WriteInteger(kSettingsSection, kClientTypeKey, ClientTypeOfChoice(page.CheckedChoice()));
+  file.WriteString(kSettingsSection, kClientDirectNameKey, page.CurrentClientName());
+}
+
+}  // namespace mailer

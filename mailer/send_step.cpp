@@ -1,0 +1,97 @@
+#include "mailer/send_step.h"
+
+#include <exception>
+
+#include "framework/core/exceptions.h"
+#include "mailer/vamblo_texts.h"
+
+namespace mailer {
+namespace {
+
+// Blanks and control characters, which trimming removes.
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+// Trimmed at both ends, as the mail object trims addresses.
+std::string Trimmed(std::string_view text) {
+  std::size_t first = 0;
+  std::size_t last = text.size();
+  while (first < last && IsBlank(text[first])) ++first;
+  while (last > first && IsBlank(text[last - 1])) --last;
+  return std::string(text.substr(first, last - first));
+}
+
+char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+  }
+  return true;
+}
+
+// The value of `name` when the caller gave one that is not blank.
+std::optional<std::string> NonBlank(const TParameterSource& params, const char* name) {
+  std::optional<std::string> value = params.Find(name);
+  if (value && Trimmed(*value).empty()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+bool IsValidEmail(std::string_view address) {
+  return address.find('@') != std::string_view::npos && address.find('.') != std::string_view::npos;
+}
+
+std::string SendErrorText(const std::string& message) {
+  std::string text = texts::kSendErrorHead;
+  text += '\r';
+  text += message;
+  text += "\r\r";
+  text += texts::kSendErrorTail;
+  return text;
+}
+
+std::optional<std::string> TParameterList::Find(std::string_view name) const {
+  for (const TParameterRow& row : rows_) {
+    if (SameNameIgnoringCase(row.Nazev, name)) return row.Hodnota;
+  }
+  return std::nullopt;
+}
+
+TSendOutcome SendEmail(const TClientSelection& selection, const TParameterSource& params,
+                       TSendMail& mail, TSendDialogs& dialogs) {
+  if (selection.choice) mail.SetConnectKind(*selection.choice);
+  // An empty list has no row to select; a choice that needs one then fails
+  // inside the hand-over below, where the user is told.
+  if (selection.currentRecNo >= 1) mail.SetSelectedClient(selection.currentRecNo - 1);
+
+  std::string recipient = Trimmed(params.Find(kRecipientName).value_or(""));
+  while (!IsValidEmail(recipient)) {
+    if (!dialogs.InputQuery(texts::kRecipientCaption, texts::kRecipientPrompt, recipient)) {
+      return TSendOutcome::Cancelled;
+    }
+    if (IsValidEmail(recipient)) break;
+    dialogs.ShowWarning(texts::kInvalidRecipient);
+  }
+
+  mail.Clear();
+  mail.AddRecipient(recipient, recipient, TRecipientKind::To);
+  if (const auto cc = NonBlank(params, kCarbonCopyName)) mail.AddRecipient(*cc, *cc, TRecipientKind::Cc);
+  if (const auto bcc = NonBlank(params, kBlindCarbonCopyName)) mail.AddRecipient(*bcc, *bcc, TRecipientKind::Bcc);
+  if (const auto subject = params.Find(kSubjectName)) mail.SetSubject(*subject);
+  if (const auto body = params.Find(kBodyName)) mail.SetBody(*body);
+  mail.SetBodyIsHtml(false);
+  if (const auto attachment = NonBlank(params, kAttachmentName)) mail.AddAttachment(*attachment);
+
+  try {
+    return mail.Send(true) ? TSendOutcome::Sent : TSendOutcome::Abandoned;
+  } catch (const std::exception& e) {
+    // The library's texts and the run-time's alike: the user sees what went
+    // wrong and the program still ends.
+    dialogs.ShowError(SendErrorText(e.what()));
+    return TSendOutcome::Failed;
+  }
+}
+
+}  // namespace mailer
