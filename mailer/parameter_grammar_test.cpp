@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/core/char_tables.h"
 #include "mailer/command_line.h"
-#include "mailer/test_upper_case.h"
 
 namespace mailer {
 namespace {
 
 using Rows = std::vector<TParameterRow>;
 
-Rows Parse(std::string_view joined) { return ParseParameters(joined, testing::UpperCase1250); }
+Rows Parse(std::string_view joined) { return ParseParameters(joined, fw::AnsiUpperCase); }
 
 TEST(ParseParameters, ReadsThePairsOfTheJoinedLine) {
   const std::string longText(300, 'x');

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "framework/core/exceptions.h"
+#include "framework/core/char_tables.h"
 #include "mailer/vamblo_texts.h"
 
 namespace mailer {
@@ -18,16 +18,6 @@ std::string Trimmed(std::string_view text) {
   while (first < last && IsBlank(text[first])) ++first;
   while (last > first && IsBlank(text[last - 1])) --last;
   return std::string(text.substr(first, last - first));
-}
-
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
-  }
-  return true;
 }
 
 // The value of `name` when the caller gave one that is not blank.
@@ -54,7 +44,7 @@ std::string SendErrorText(const std::string& message) {
 
 std::optional<std::string> TParameterList::Find(std::string_view name) const {
   for (const TParameterRow& row : rows_) {
-    if (SameNameIgnoringCase(row.Nazev, name)) return row.Hodnota;
+    if (fw::AnsiSameText(row.Nazev, name)) return row.Hodnota;
   }
   return std::nullopt;
 }
