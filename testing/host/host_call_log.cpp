@@ -1,0 +1,63 @@
+#include "testing/host/host_call_log.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "testing/host/host_text.h"
+
+namespace testing {
+
+std::string FormatHostCallLogLine(const HostCallLogEntry& entry) {
+  std::string line(1, entry.route);
+  line += "\t" + EscapeHostText(entry.operation) + "\t" + entry.result + "\t";
+  for (size_t i = 0; i < entry.types.size(); ++i) line += (i ? " " : "") + entry.types[i];
+  for (const std::string& v : entry.values) line += "\t" + EscapeHostText(v);
+  return line;
+}
+
+HostCallLogEntry ParseHostCallLogLine(const std::string& line) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (;;) {
+    size_t tab = line.find('\t', start);
+    parts.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+    if (tab == std::string::npos) break;
+    start = tab + 1;
+  }
+  HostCallLogEntry e;
+  if (parts.size() < 4 || parts[0].size() != 1) return e;
+  e.route = parts[0][0];
+  e.operation = UnescapeHostText(parts[1]).value_or(parts[1]);
+  e.result = parts[2];
+  size_t s = 0;
+  while (s < parts[3].size()) {
+    size_t blank = parts[3].find(' ', s);
+    e.types.push_back(parts[3].substr(s, blank == std::string::npos ? std::string::npos : blank - s));
+    if (blank == std::string::npos) break;
+    s = blank + 1;
+  }
+  for (size_t i = 4; i < parts.size(); ++i) e.values.push_back(UnescapeHostText(parts[i]).value_or(parts[i]));
+  return e;
+}
+
+std::vector<HostCallLogEntry> ReadHostCallLog(const std::string& path) {
+  std::vector<HostCallLogEntry> entries;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), std::fclose);
+  if (!f) return entries;
+  std::string content;
+  char buf[8192];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) content.append(buf, n);
+  size_t start = 0;
+  while (start < content.size()) {
+    size_t lf = content.find('\n', start);
+    std::string line = content.substr(start, lf == std::string::npos ? std::string::npos : lf - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) entries.push_back(ParseHostCallLogLine(line));
+    if (lf == std::string::npos) break;
+    start = lf + 1;
+  }
+  return entries;
+}
+
+}  // namespace testing

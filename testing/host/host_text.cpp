@@ -1,0 +1,61 @@
+#include "testing/host/host_text.h"
+
+namespace testing {
+
+std::string HostUpper(const std::string& text) {
+  std::string out = text;
+  for (char& ch : out) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (c >= 'a' && c <= 'z') {
+      c = static_cast<unsigned char>(c - 0x20);
+    } else if (c >= 0xE0 && c <= 0xFE && c != 0xF7) {
+      c = static_cast<unsigned char>(c - 0x20);
+    } else {
+      switch (c) {
+        case 0x9A: case 0x9C: case 0x9D: case 0x9E: case 0x9F: c = static_cast<unsigned char>(c - 0x10); break;
+        case 0xB3: c = 0xA3; break;
+        case 0xB9: c = 0xA5; break;
+        case 0xBE: c = 0xBC; break;
+        case 0xBF: c = 0xAF; break;
+        default: break;
+      }
+    }
+    ch = static_cast<char>(c);
+  }
+  return out;
+}
+
+std::string EscapeHostText(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\t': out += "\\t"; break;
+      case '\r': out += "\\r"; break;
+      case '\n': out += "\\n"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> UnescapeHostText(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\') {
+      out += text[i];
+      continue;
+    }
+    if (++i == text.size()) return std::nullopt;
+    switch (text[i]) {
+      case '\\': out += '\\'; break;
+      case 't': out += '\t'; break;
+      case 'r': out += '\r'; break;
+      case 'n': out += '\n'; break;
+      default: return std::nullopt;
+    }
+  }
+  return out;
+}
+
+}  // namespace testing
