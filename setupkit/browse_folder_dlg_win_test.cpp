@@ -1,0 +1,197 @@
+// The shell folder browser under Wine, answered from a second thread that
+// finds the dialog by the window handle the component reports once the
+// dialog exists, reads its state and presses its buttons.
+#include "setupkit/browse_folder_dlg.h"
+
+#include <windows.h>
+#include <objbase.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "setupkit/file_util_win.h"
+
+namespace setupkit {
+namespace {
+
+// Runs `answer` on a second thread with the dialog's window once it exists.
+class DialogAnswer {
+ public:
+  explicit DialogAnswer(std::function<void(HWND)> answer)
+      : thread_([this, answer] {
+          for (int i = 0; i < 1000 && dialog_.load() == nullptr; ++i) Sleep(10);
+          if (HWND d = dialog_.load()) answer(d);
+        }) {}
+  ~DialogAnswer() { thread_.join(); }
+  void Found(HWND dialog) { dialog_.store(dialog); }
+
+ private:
+  std::atomic<HWND> dialog_{nullptr};
+  std::thread thread_;
+};
+
+HWND OkButton(HWND dialog) { return GetDlgItem(dialog, IDOK); }
+
+// The added Help button: a BUTTON with the identifier 0xFFFF (labels of the
+// dialog may carry that identifier too).
+HWND HelpButton(HWND dialog) {
+  for (HWND b = FindWindowExA(dialog, nullptr, "BUTTON", nullptr); b != nullptr;
+       b = FindWindowExA(dialog, b, "BUTTON", nullptr))
+    if (GetDlgCtrlID(b) == 0xFFFF) return b;
+  return nullptr;
+}
+
+void Select(HWND dialog, const std::string& path) {
+  SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(path.c_str()));
+}
+
+// Finds a visible dialog window of this process.
+BOOL CALLBACK FindOwnDialog(HWND w, LPARAM p) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  char cls[16] = {};
+  GetClassNameA(w, cls, sizeof cls);
+  if (pid != GetCurrentProcessId() || std::string(cls) != "#32770" || !IsWindowVisible(w)) return TRUE;
+  *reinterpret_cast<HWND*>(p) = w;
+  return FALSE;
+}
+
+void Press(HWND dialog, int id) { PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+
+class Browser : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CoInitialize(nullptr);
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    folder_ = std::string(temp) + "skbrowse" + std::to_string(GetCurrentProcessId()) + "\\Složka";
+    CreateFolderPath(folder_);
+    ASSERT_TRUE(FolderExists(folder_));
+  }
+  void TearDown() override {
+    RemoveDirectoryA(folder_.c_str());
+    CoUninitialize();
+  }
+  std::string folder_;
+};
+
+TEST_F(Browser, PresetFolderIsChosenWithoutItsBackslash) {
+  TBrowseFolderDlg dlg;
+  dlg.DialogText = "Vyberte složku programu";
+  dlg.FolderName = folder_ + "\\";
+  bool okEnabled = false;
+  std::string selected;
+  DialogAnswer answer([&](HWND d) {
+    okEnabled = IsWindowEnabled(OkButton(d)) != FALSE;
+    Press(d, IDOK);
+  });
+  dlg.OnInitialized = [&](TBrowseFolderDlg& b) { answer.Found(b.Handle()); };
+  dlg.OnSelChanged = [&](TBrowseFolderDlg& b) { selected = b.SelectedName(); };
+  ASSERT_TRUE(dlg.Execute());
+  EXPECT_TRUE(okEnabled);
+  EXPECT_EQ(dlg.FolderName, folder_);
+  EXPECT_EQ(dlg.SelectedName(), folder_);
+  EXPECT_EQ(selected, folder_);
+  EXPECT_FALSE(dlg.DisplayName().empty());  // the shell's own form of the name
+  EXPECT_EQ(dlg.Handle(), nullptr);
+}
+
+TEST_F(Browser, DriveRootKeepsItsBackslash) {
+  std::string folder = "C:\\windows";
+  DialogAnswer answer([&](HWND d) {
+    Select(d, "C:\\");
+    Press(d, IDOK);
+  });
+  TBrowseFolderDlg dlg;
+  dlg.FolderName = folder;
+  dlg.OnInitialized = [&](TBrowseFolderDlg& b) { answer.Found(b.Handle()); };
+  ASSERT_TRUE(dlg.Execute());
+  EXPECT_EQ(dlg.FolderName, "C:\\");
+}
+
+TEST_F(Browser, CancelKeepsTheFolderAndMissingPresetDisablesOk) {
+  HWND mainWnd = CreateWindowExA(0, "STATIC", "main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, nullptr,
+                                 nullptr, nullptr, nullptr);
+  bool okOnComputer = true, mainEnabledMeanwhile = true, helpFound = false, okAfterSelect = false;
+  std::string initialSelection = "none", computerSelection = "none";
+  TBrowseFolderDlg dlg(mainWnd);
+  DialogAnswer answer([&](HWND d) {
+    initialSelection = dlg.SelectedName();
+    mainEnabledMeanwhile = IsWindowEnabled(mainWnd) != FALSE;
+    helpFound = HelpButton(d) != nullptr;
+    // My Computer has no file-system path: OK goes off.
+    LPITEMIDLIST computer = nullptr;
+    SHGetSpecialFolderLocation(nullptr, CSIDL_DRIVES, &computer);
+    SendMessageA(d, BFFM_SETSELECTIONA, FALSE, reinterpret_cast<LPARAM>(computer));
+    CoTaskMemFree(computer);
+    okOnComputer = IsWindowEnabled(OkButton(d)) != FALSE;
+    computerSelection = dlg.SelectedName();
+    Select(d, folder_);
+    okAfterSelect = IsWindowEnabled(OkButton(d)) != FALSE;
+    Press(d, IDCANCEL);
+  });
+  dlg.FolderName = folder_ + "\\nic";
+  dlg.OnInitialized = [&](TBrowseFolderDlg& b) { answer.Found(b.Handle()); };
+  EXPECT_FALSE(dlg.Execute());
+  EXPECT_EQ(dlg.FolderName, folder_ + "\\nic");
+  // The missing folder is not preselected.
+  EXPECT_NE(initialSelection, folder_ + "\\nic");
+  EXPECT_NE(initialSelection, folder_);
+  EXPECT_FALSE(okOnComputer);
+  EXPECT_EQ(computerSelection, "");
+  EXPECT_TRUE(okAfterSelect);
+  EXPECT_FALSE(helpFound);  // HelpContext 0: no Help button
+  EXPECT_FALSE(mainEnabledMeanwhile);
+  EXPECT_TRUE(IsWindowEnabled(mainWnd));
+  DestroyWindow(mainWnd);
+}
+
+TEST_F(Browser, HelpButtonShowsTheHelpContext) {
+  int helpShown = 0;
+  std::string helpText;
+  DialogAnswer answer([&](HWND d) {
+    HWND help = HelpButton(d);
+    char text[32] = {};
+    GetWindowTextA(help, text, sizeof text);
+    helpText = text;
+    SendMessageA(d, WM_COMMAND, MAKEWPARAM(0xFFFF, BN_CLICKED), reinterpret_cast<LPARAM>(help));
+    Press(d, IDCANCEL);
+  });
+  TBrowseFolderDlg dlg;
+  dlg.HelpContext = 42;
+  dlg.OnHelp = [&](int context) { helpShown = context; };
+  dlg.OnInitialized = [&](TBrowseFolderDlg& b) { answer.Found(b.Handle()); };
+  EXPECT_FALSE(dlg.Execute());
+  EXPECT_EQ(helpText, "&Help");
+  EXPECT_EQ(helpShown, 42);
+}
+
+TEST_F(Browser, BrowseForFolderReturnsTheChoice) {
+  std::string folder = folder_;
+  DialogAnswer answer([&](HWND d) { Press(d, IDOK); });
+  // BrowseForFolder builds its own component; the answer finds its window.
+  std::thread finder([&] {
+    for (int i = 0; i < 1000; ++i) {
+      HWND found = nullptr;
+      EnumWindows(FindOwnDialog,
+          reinterpret_cast<LPARAM>(&found));
+      if (found != nullptr) {
+        answer.Found(found);
+        return;
+      }
+      Sleep(10);
+    }
+  });
+  EXPECT_TRUE(BrowseForFolder(folder, "Složka", 0));
+  finder.join();
+  EXPECT_EQ(folder, folder_);
+}
+
+}  // namespace
+}  // namespace setupkit
