@@ -14,16 +14,15 @@
 //               module's path)
 // operation  Open, Close, RecordCount, Last, Next, Post, Value.get,
 //            Value.put, Seek, SeekKeys, Append, SetIndex
-// result     the integer result in decimal; "-" for an operation without
-//            one; "E:" and 8 hex digits for a failing HRESULT
+// result     the integer result in decimal; "-" for Close, Append,
+//            Value.put and Value.get (whose value is not logged); "E:" and 8 hex digits for a failing HRESULT
 // types      the VARTYPE of each argument in call order (first argument
 //            first; for Value.put the field name, then the value), each as 4
 //            upper-case hex digits, separated by blanks; an array argument
 //            is followed by [lowerBound:count:t1/t2/...] with the VARTYPE of
 //            each element (of the VARIANT inside each element for VT_VARIANT
-//            arrays). Vtable calls log the type the parameter is declared
-//            with (0008 for a BSTR, 200C for a SAFEARRAY of VARIANT by
-//            reference seen through the pointer: 600C).
+//            arrays). A vtable call logs its declared parameter types: 0008
+//            for a BSTR, 600C for SeekKeys's SAFEARRAY**.
 // value      each argument as text (integers in decimal, arrays as
 //            {e1|e2|...}), escaped as in the table files (\\ \t \r \n).
 #pragma once

@@ -18,7 +18,8 @@
 //                      the cursor on the first record of the first key
 //   fail:operation     the operation (as named in the call log, e.g.
 //                      fail:RecordCount, fail:Value.get) fails with E_FAIL
-//                      and the description "Injected failure"
+//                      and the description "Injected failure" ("fail" alone:
+//                      every operation)
 #pragma once
 
 #include <string>

@@ -71,6 +71,7 @@ class HostTableWinTest : public ::testing::Test {
     // Every test releases all it took from the double before COM ends.
     if (module_) {
       EXPECT_EQ(Export("DllCanUnloadNow")(), S_OK);
+      Export("DllUnregisterServer")();  // leave the prefix as it was
     }
     SetEnvironmentVariableA("MON2KDBE_FAULTS", nullptr);
     SetEnvironmentVariableA("MON2KDBE_LOG", nullptr);
