@@ -1,0 +1,166 @@
+#include "framework/data/data_source.h"
+
+#include <algorithm>
+
+#include "framework/data/dataset.h"
+
+namespace fw {
+
+TDataSource::~TDataSource() {
+  std::vector<TDataLink*> links = dataLinks_;
+  for (TDataLink* l : links) l->SetDataSource(nullptr);
+  SetDataSet(nullptr);
+}
+
+void TDataSource::SetDataSet(TDataSet* dataSet) {
+  if (dataSet_ == dataSet) return;
+  if (dataSet_) dataSet_->RemoveDataSource(this);
+  dataSet_ = dataSet;
+  if (dataSet_) dataSet_->AddDataSource(this);
+  NotifyLinks(deUpdateState, 0);
+}
+
+void TDataSource::SetEnabled(bool value) {
+  if (enabled_ == value) return;
+  enabled_ = value;
+  NotifyLinks(deUpdateState, 0);
+}
+
+TDataSetState TDataSource::State() const {
+  if (!dataSet_ || !enabled_) return dsInactive;
+  return dataSet_->State();
+}
+
+void TDataSource::Edit() {
+  if (autoEdit_ && dataSet_ && State() == dsBrowse) dataSet_->Edit();
+}
+
+void TDataSource::AddDataLink(TDataLink* link) {
+  if (std::find(dataLinks_.begin(), dataLinks_.end(), link) == dataLinks_.end())
+    dataLinks_.push_back(link);
+  if (dataSet_ && dataSet_->Active()) dataSet_->UpdateBufferCount();
+}
+
+void TDataSource::RemoveDataLink(TDataLink* link) {
+  dataLinks_.erase(std::remove(dataLinks_.begin(), dataLinks_.end(), link), dataLinks_.end());
+}
+
+void TDataSource::DataEvent(TDataEvent event, std::intptr_t info) {
+  if (event == deUpdateState) {
+    TDataSetState s = State();
+    if (s != lastState_) {
+      lastState_ = s;
+      NotifyLinks(event, info);
+      if (OnStateChange) OnStateChange(*this);
+    }
+    return;
+  }
+  if (!enabled_) return;
+  NotifyLinks(event, info);
+  switch (event) {
+    case deFieldChange:
+      if (OnDataChange) OnDataChange(*this, reinterpret_cast<TField*>(info));
+      break;
+    case deRecordChange:
+    case deDataSetChange:
+    case deDataSetScroll:
+    case deLayoutChange:
+      if (OnDataChange) OnDataChange(*this, nullptr);
+      break;
+    case deUpdateRecord:
+      if (OnUpdateData) OnUpdateData(*this);
+      break;
+    default:
+      break;
+  }
+}
+
+void TDataSource::NotifyLinks(TDataEvent event, std::intptr_t info) {
+  std::vector<TDataLink*> links = dataLinks_;
+  for (TDataLink* l : links) {
+    if (event == deUpdateState)
+      l->UpdateState();
+    else
+      l->DataEvent(event, info);
+  }
+}
+
+TDataLink::~TDataLink() {
+  if (dataSource_) dataSource_->RemoveDataLink(this);
+}
+
+void TDataLink::SetDataSource(TDataSource* source) {
+  if (dataSource_ == source) return;
+  if (dataSource_) dataSource_->RemoveDataLink(this);
+  dataSource_ = source;
+  if (dataSource_) dataSource_->AddDataLink(this);
+  UpdateState();
+}
+
+TDataSet* TDataLink::DataSet() const { return dataSource_ ? dataSource_->DataSet() : nullptr; }
+
+void TDataLink::SetBufferCount(int value) {
+  if (value < 1) value = 1;
+  bufferCount_ = value;
+  TDataSet* ds = DataSet();
+  if (ds && ds->Active()) ds->UpdateBufferCount();
+}
+
+bool TDataLink::Edit() {
+  if (dataSource_ && !editing_) dataSource_->Edit();
+  return editing_;
+}
+
+void TDataLink::UpdateRecord() {
+  updating_ = true;
+  try {
+    UpdateData();
+  } catch (...) {
+    updating_ = false;
+    throw;
+  }
+  updating_ = false;
+}
+
+void TDataLink::UpdateState() {
+  bool nowActive = dataSource_ && dataSource_->State() != dsInactive;
+  if (nowActive != active_) {
+    active_ = nowActive;
+    ActiveChanged();
+  }
+  bool nowEditing = dataSource_ && (dataSource_->State() == dsEdit || dataSource_->State() == dsInsert ||
+                                    dataSource_->State() == dsSetKey);
+  if (nowEditing != editing_) {
+    editing_ = nowEditing;
+    EditingChanged();
+  }
+}
+
+void TDataLink::DataEvent(TDataEvent event, std::intptr_t info) {
+  if (!active_) return;
+  switch (event) {
+    case deFieldChange:
+    case deRecordChange:
+      if (!updating_) RecordChanged(reinterpret_cast<TField*>(info));
+      break;
+    case deDataSetChange:
+      DataSetChanged();
+      break;
+    case deDataSetScroll:
+      DataSetScrolled(static_cast<int>(info));
+      break;
+    case deLayoutChange:
+      LayoutChanged();
+      break;
+    case deUpdateRecord:
+      UpdateRecord();
+      break;
+    case deCheckBrowseMode:
+      CheckBrowseMode();
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace fw

@@ -1,0 +1,103 @@
+// TDataSource connects a dataset to the objects that show or follow it
+// (grids, master links); TDataLink is one such follower. The dataset tells
+// each source of every data event; a source tells its links.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "framework/data/data_types.h"
+
+namespace fw {
+
+class TDataSet;
+class TDataLink;
+class TField;
+
+class TDataSource {
+ public:
+  TDataSource() = default;
+  explicit TDataSource(TDataSet* dataSet) { SetDataSet(dataSet); }
+  TDataSource(const TDataSource&) = delete;
+  TDataSource& operator=(const TDataSource&) = delete;
+  // Leaves the dataset and detaches every link.
+  ~TDataSource();
+
+  TDataSet* DataSet() const { return dataSet_; }
+  void SetDataSet(TDataSet* dataSet);
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool value);
+  // The dataset's state, dsInactive without a dataset or while disabled.
+  TDataSetState State() const;
+  bool AutoEdit() const { return autoEdit_; }
+  void SetAutoEdit(bool v) { autoEdit_ = v; }
+  // Puts the dataset in edit state when AutoEdit allows it.
+  void Edit();
+
+  std::function<void(TDataSource& sender)> OnStateChange;
+  // field is the changed field, or none for a record change.
+  std::function<void(TDataSource& sender, TField* field)> OnDataChange;
+  std::function<void(TDataSource& sender)> OnUpdateData;
+
+  void AddDataLink(TDataLink* link);
+  void RemoveDataLink(TDataLink* link);
+  const std::vector<TDataLink*>& DataLinks() const { return dataLinks_; }
+
+ private:
+  friend class TDataSet;
+  void DataEvent(TDataEvent event, std::intptr_t info);
+  void NotifyLinks(TDataEvent event, std::intptr_t info);
+  TDataSet* dataSet_ = nullptr;
+  bool enabled_ = true;
+  bool autoEdit_ = true;
+  TDataSetState lastState_ = dsInactive;
+  std::vector<TDataLink*> dataLinks_;
+};
+
+// A follower of one data source. Descendants override the hooks.
+class TDataLink {
+ public:
+  TDataLink() = default;
+  TDataLink(const TDataLink&) = delete;
+  TDataLink& operator=(const TDataLink&) = delete;
+  virtual ~TDataLink();
+
+  TDataSource* DataSource() const { return dataSource_; }
+  void SetDataSource(TDataSource* source);
+  TDataSet* DataSet() const;
+  // True while the source's dataset is open.
+  bool Active() const { return active_; }
+  // Number of records this link wants to see at once (grids ask for more).
+  int BufferCount() const { return bufferCount_; }
+  void SetBufferCount(int value);
+  // Index of the active record within the link's window.
+  int ActiveRecord() const { return activeRecord_; }
+  bool Editing() const { return editing_; }
+  bool Edit();
+  void UpdateRecord();
+
+ protected:
+  virtual void ActiveChanged() {}
+  virtual void CheckBrowseMode() {}
+  virtual void DataSetChanged() { RecordChanged(nullptr); }
+  virtual void DataSetScrolled(int /*distance*/) { DataSetChanged(); }
+  virtual void EditingChanged() {}
+  virtual void LayoutChanged() { DataSetChanged(); }
+  virtual void RecordChanged(TField* /*field*/) {}
+  virtual void UpdateData() {}
+
+ private:
+  friend class TDataSource;
+  void DataEvent(TDataEvent event, std::intptr_t info);
+  void UpdateState();
+  TDataSource* dataSource_ = nullptr;
+  bool active_ = false;
+  bool editing_ = false;
+  bool updating_ = false;
+  int bufferCount_ = 1;
+  int activeRecord_ = 0;
+};
+
+}  // namespace fw

@@ -1,0 +1,868 @@
+#include "framework/data/dataset.h"
+
+#include <algorithm>
+
+#include "framework/data/data_source.h"
+#include "framework/data/field_factory.h"
+
+namespace fw {
+
+void DatabaseError(const std::string& message, const std::string& componentName) {
+  if (componentName.empty()) throw EDatabaseError(message);
+  throw EDatabaseError(componentName + ": " + message);
+}
+
+void DatabaseError(const std::string& message, const TDataSet* dataSet) {
+  DatabaseError(message, dataSet ? dataSet->Name() : std::string());
+}
+
+TDataSet::TDataSet() = default;
+
+TDataSet::~TDataSet() {
+  // The descendant has closed already when it could; what is left are the
+  // buffers it handed out, which only it can free. They were freed by
+  // CloseCursor; here only the fields and data sources remain.
+  for (TDataSource* s : dataSources_) s->dataSet_ = nullptr;
+  dataSources_.clear();
+  for (auto& f : ownedFields_) f->dataSet_ = nullptr;
+  fields_.clear();
+  ownedFields_.clear();
+}
+
+// ---------------------------------------------------------------- component
+
+void TDataSet::Loaded() {
+  loading_ = false;
+  if (streamedActive_) {
+    streamedActive_ = false;
+    SetActive(true);
+  }
+}
+
+// ---------------------------------------------------------------- state
+
+void TDataSet::CheckActive() {
+  if (state_ == dsInactive) DatabaseError("Cannot perform this operation on a closed dataset", this);
+}
+
+void TDataSet::CheckInactive() {
+  if (state_ != dsInactive) DatabaseError("Cannot perform this operation on an open dataset", this);
+}
+
+void TDataSet::SetState(TDataSetState value) {
+  if (state_ == value) return;
+  state_ = value;
+  modified_ = false;
+  DataEvent(deUpdateState, 0);
+}
+
+TDataSetState TDataSet::SetTempState(TDataSetState value) {
+  TDataSetState old = state_;
+  state_ = value;
+  ++disableCount_;
+  return old;
+}
+
+void TDataSet::RestoreState(TDataSetState value) {
+  state_ = value;
+  --disableCount_;
+}
+
+void TDataSet::SetActive(bool value) {
+  if (loading_) {
+    streamedActive_ = value;
+    return;
+  }
+  if (Active() == value) return;
+  if (value) {
+    DoBeforeOpen();
+    OpenCursor();
+  } else {
+    if (!destroying_) DoBeforeClose();
+    SetState(dsInactive);
+    CloseCursor();
+    if (!destroying_) DoAfterClose();
+  }
+}
+
+void TDataSet::OpenCursor() {
+  internalOpenComplete_ = false;
+  state_ = dsOpening;
+  try {
+    defaultFields_ = fields_.empty();
+    OpenStorage();
+    internalOpenComplete_ = true;
+    UpdateBufferCount();
+    bof_ = true;
+  } catch (...) {
+    state_ = dsInactive;
+    try {
+      CloseCursor();
+    } catch (...) {
+      // The first failure is the one the caller needs to see.
+    }
+    throw;
+  }
+  SetState(dsBrowse);
+  DoAfterOpen();
+  if (!IsEmpty()) DoAfterScroll();
+}
+
+void TDataSet::CloseCursor() {
+  blockReadSize_ = 0;
+  internalOpenComplete_ = false;
+  ClearBuffers();
+  std::exception_ptr failure;
+  try {
+    CloseStorage();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  SetBufListSize(0);
+  bufferCount_ = 0;
+  if (defaultFields_) DestroyFields();
+  defaultFields_ = false;
+  if (failure) std::rethrow_exception(failure);
+}
+
+void TDataSet::UpdateBufferCount() {
+  int count = 1;
+  for (TDataSource* s : dataSources_)
+    for (TDataLink* l : s->dataLinks_) count = std::max(count, l->BufferCount());
+  SetBufferCount(count);
+}
+
+void TDataSet::SetBufListSize(int count) {
+  // The ring keeps one buffer more than it shows: the fetch target.
+  int want = count > 0 ? count + 1 : 0;
+  while (static_cast<int>(buffers_.size()) > want) {
+    TRecordBuffer b = buffers_.back();
+    buffers_.pop_back();
+    if (b) FreeRecordBuffer(b);
+  }
+  while (static_cast<int>(buffers_.size()) < want) {
+    buffers_.push_back(nullptr);
+    buffers_.back() = AllocRecordBuffer();
+  }
+}
+
+void TDataSet::SetBufferCount(int count) {
+  if (bufferCount_ == count) return;
+  if (recordCount_ > count) {
+    // Keep the active record inside the smaller window.
+    int drop = std::min(activeRecord_, recordCount_ - count);
+    for (int i = 0; i < drop; ++i) MoveBuffer(0, recordCount_);
+    activeRecord_ -= drop;
+    recordCount_ = count;
+    if (activeRecord_ >= recordCount_) activeRecord_ = recordCount_ - 1;
+    currentRecord_ = -1;
+  }
+  SetBufListSize(count);
+  bufferCount_ = count;
+  if (IsCursorOpen()) GetNextRecords();
+}
+
+void TDataSet::ClearBuffers() {
+  recordCount_ = 0;
+  activeRecord_ = 0;
+  currentRecord_ = -1;
+  bof_ = true;
+  eof_ = true;
+}
+
+void TDataSet::ActivateBuffers() {
+  recordCount_ = 1;
+  activeRecord_ = 0;
+  currentRecord_ = 0;
+  bof_ = false;
+  eof_ = false;
+}
+
+void TDataSet::MoveBuffer(int from, int to) {
+  if (from == to) return;
+  TRecordBuffer b = buffers_[static_cast<size_t>(from)];
+  buffers_.erase(buffers_.begin() + from);
+  buffers_.insert(buffers_.begin() + to, b);
+}
+
+TRecordBuffer TDataSet::ActiveBuffer() const {
+  if (buffers_.empty()) return nullptr;
+  return buffers_[static_cast<size_t>(activeRecord_)];
+}
+
+void TDataSet::SetCurrentRecord(int index) {
+  if (currentRecord_ == index) return;
+  TRecordBuffer b = buffers_[static_cast<size_t>(index)];
+  switch (GetBookmarkFlag(b)) {
+    case bfCurrent:
+    case bfInserted:
+      InternalSetToRecord(b);
+      break;
+    case bfBOF:
+      InternalFirst();
+      break;
+    case bfEOF:
+      InternalLast();
+      break;
+  }
+  currentRecord_ = index;
+}
+
+void TDataSet::UpdateCursorPos() {
+  if (recordCount_ > 0) SetCurrentRecord(activeRecord_);
+}
+
+bool TDataSet::GetNextRecord() {
+  TGetMode mode = gmNext;
+  if (recordCount_ > 0) {
+    SetCurrentRecord(recordCount_ - 1);
+    // A record being inserted stands where the cursor is: the record after
+    // it is the one under the cursor.
+    if (state_ == dsInsert && currentRecord_ == activeRecord_ &&
+        GetBookmarkFlag(ActiveBuffer()) == bfCurrent)
+      mode = gmCurrent;
+  }
+  TRecordBuffer target = buffers_[static_cast<size_t>(recordCount_)];
+  if (FetchRecord(target, mode, true) != grOK) {
+    CursorPosChanged();
+    return false;
+  }
+  if (recordCount_ == 0) {
+    ActivateBuffers();
+  } else if (recordCount_ < bufferCount_) {
+    ++recordCount_;
+  } else {
+    MoveBuffer(0, recordCount_);
+  }
+  currentRecord_ = recordCount_ - 1;
+  return true;
+}
+
+bool TDataSet::GetPriorRecord() {
+  if (recordCount_ > 0) SetCurrentRecord(0);
+  TRecordBuffer target = buffers_[static_cast<size_t>(recordCount_)];
+  if (FetchRecord(target, gmPrior, true) != grOK) {
+    CursorPosChanged();
+    return false;
+  }
+  if (recordCount_ == 0) {
+    ActivateBuffers();
+  } else {
+    MoveBuffer(recordCount_, 0);
+    if (recordCount_ < bufferCount_) {
+      ++recordCount_;
+      ++activeRecord_;
+    } else if (activeRecord_ < recordCount_ - 1) {
+      ++activeRecord_;
+    }
+  }
+  currentRecord_ = 0;
+  return true;
+}
+
+int TDataSet::GetNextRecords() {
+  int n = 0;
+  while (recordCount_ < bufferCount_ && GetNextRecord()) ++n;
+  return n;
+}
+
+int TDataSet::GetPriorRecords() {
+  int n = 0;
+  while (recordCount_ < bufferCount_ && GetPriorRecord()) ++n;
+  return n;
+}
+
+void TDataSet::Resync(TResyncMode mode) {
+  TRecordBuffer target = buffers_[static_cast<size_t>(recordCount_)];
+  if (mode & rmExact) {
+    CursorPosChanged();
+    if (FetchRecord(target, gmCurrent, true) != grOK) DatabaseError("Record not found", this);
+  } else if (FetchRecord(target, gmCurrent, false) != grOK &&
+             FetchRecord(target, gmNext, false) != grOK &&
+             FetchRecord(target, gmPrior, false) != grOK) {
+    ClearBuffers();
+    DataEvent(deDataSetChange, 0);
+    return;
+  }
+  int before = (mode & rmCenter) ? (bufferCount_ - 1) / 2 : activeRecord_;
+  MoveBuffer(recordCount_, 0);
+  ActivateBuffers();
+  try {
+    while (before > 0 && GetPriorRecord()) --before;
+    GetNextRecords();
+    GetPriorRecords();
+  } catch (...) {
+    DataEvent(deDataSetChange, 0);
+    throw;
+  }
+  DataEvent(deDataSetChange, 0);
+}
+
+void TDataSet::Refresh() {
+  CheckBrowseMode();
+  if (BeforeRefresh) BeforeRefresh(*this);
+  UpdateCursorPos();
+  Resync(0);
+  if (AfterRefresh) AfterRefresh(*this);
+}
+
+void TDataSet::CheckBrowseMode() {
+  CheckActive();
+  DataEvent(deCheckBrowseMode, 0);
+  switch (state_) {
+    case dsEdit:
+    case dsInsert:
+      UpdateRecord();
+      if (modified_)
+        Post();
+      else
+        Cancel();
+      break;
+    case dsSetKey:
+      Post();
+      break;
+    default:
+      break;
+  }
+}
+
+void TDataSet::UpdateRecord() {
+  if (state_ != dsEdit && state_ != dsInsert && state_ != dsSetKey)
+    DatabaseError("Dataset not in edit or insert mode", this);
+  DataEvent(deUpdateRecord, 0);
+}
+
+void TDataSet::DisableControls() {
+  if (disableCount_ == 0) {
+    disableState_ = state_;
+    enableEvent_ = deDataSetChange;
+  }
+  ++disableCount_;
+}
+
+void TDataSet::EnableControls() {
+  if (disableCount_ == 0) return;
+  if (--disableCount_ != 0) return;
+  if (disableState_ != state_) NotifySources(deUpdateState, 0);
+  if (disableState_ != dsInactive && state_ != dsInactive) NotifySources(enableEvent_, 0);
+}
+
+// ---------------------------------------------------------------- navigation
+
+void TDataSet::First() {
+  CheckBrowseMode();
+  DoBeforeScroll();
+  ClearBuffers();
+  try {
+    InternalFirst();
+    GetNextRecord();
+    GetNextRecords();
+  } catch (...) {
+    bof_ = true;
+    DataEvent(deDataSetChange, 0);
+    throw;
+  }
+  bof_ = true;
+  DataEvent(deDataSetChange, 0);
+  DoAfterScroll();
+}
+
+void TDataSet::Last() {
+  CheckBrowseMode();
+  DoBeforeScroll();
+  ClearBuffers();
+  try {
+    InternalLast();
+    GetPriorRecord();
+    GetPriorRecords();
+  } catch (...) {
+    eof_ = true;
+    DataEvent(deDataSetChange, 0);
+    throw;
+  }
+  eof_ = true;
+  DataEvent(deDataSetChange, 0);
+  DoAfterScroll();
+}
+
+void TDataSet::Next() {
+  if (blockReadSize_ > 0 && state_ == dsBlockRead) {
+    // Block reads skip events and the ring's window.
+    if (!GetNextRecord()) eof_ = true;
+    return;
+  }
+  MoveBy(1);
+}
+
+void TDataSet::Prior() { MoveBy(-1); }
+
+int TDataSet::MoveBy(int distance) {
+  CheckBrowseMode();
+  int moved = 0;
+  DoBeforeScroll();
+  if ((distance > 0 && !eof_) || (distance < 0 && !bof_)) {
+    bof_ = false;
+    eof_ = false;
+    int oldCount = recordCount_;
+    int scrolled = 0;
+    auto notify = [&] {
+      if (recordCount_ != oldCount)
+        DataEvent(deDataSetChange, 0);
+      else
+        DataEvent(deDataSetScroll, scrolled);
+    };
+    try {
+      while (distance > 0) {
+        if (activeRecord_ < recordCount_ - 1) {
+          ++activeRecord_;
+        } else {
+          bool full = recordCount_ >= bufferCount_;
+          if (!GetNextRecord()) {
+            eof_ = true;
+            break;
+          }
+          if (full) --scrolled;
+          activeRecord_ = recordCount_ - 1;
+        }
+        --distance;
+        ++moved;
+      }
+      while (distance < 0) {
+        if (activeRecord_ > 0) {
+          --activeRecord_;
+        } else {
+          bool full = recordCount_ >= bufferCount_;
+          if (!GetPriorRecord()) {
+            bof_ = true;
+            break;
+          }
+          if (full) ++scrolled;
+          activeRecord_ = 0;
+        }
+        ++distance;
+        --moved;
+      }
+    } catch (...) {
+      notify();
+      throw;
+    }
+    notify();
+    DoAfterScroll();
+  }
+  return moved;
+}
+
+// ---------------------------------------------------------------- bookmarks
+
+std::string TDataSet::GetBookmark() {
+  if (!Active() || recordCount_ == 0 || bookmarkSize_ <= 0) return std::string();
+  TRecordBuffer b = ActiveBuffer();
+  if (GetBookmarkFlag(b) != bfCurrent) return std::string();
+  std::string bm(static_cast<size_t>(bookmarkSize_), '\0');
+  GetBookmarkData(b, bm.data());
+  return bm;
+}
+
+void TDataSet::GotoBookmark(const std::string& bookmark) {
+  if (bookmark.empty()) return;
+  CheckBrowseMode();
+  DoBeforeScroll();
+  InternalGotoBookmark(bookmark.data());
+  Resync(rmExact | rmCenter);
+  DoAfterScroll();
+}
+
+// ---------------------------------------------------------------- changes
+
+void TDataSet::CheckCanModify() {
+  if (!GetCanModify()) DatabaseError("Cannot modify a read-only dataset", this);
+}
+
+void TDataSet::InitRecord(TRecordBuffer buffer) {
+  InternalInitRecord(buffer);
+  ClearCalcFields(buffer);
+  SetBookmarkFlag(buffer, bfInserted);
+}
+
+void TDataSet::BeginInsertAppend() {
+  CheckBrowseMode();
+  CheckCanModify();
+  DoBeforeInsert();
+  DoBeforeScroll();
+}
+
+void TDataSet::EndInsertAppend() {
+  SetState(dsInsert);
+  try {
+    DoOnNewRecord();
+  } catch (...) {
+    // The new record never appears: back to the records as they were.
+    state_ = dsBrowse;
+    modified_ = false;
+    UpdateCursorPos();
+    Resync(0);
+    DataEvent(deUpdateState, 0);
+    throw;
+  }
+  modified_ = false;
+  DataEvent(deDataSetChange, 0);
+  DoAfterInsert();
+  DoAfterScroll();
+}
+
+void TDataSet::Append() {
+  BeginInsertAppend();
+  ClearBuffers();
+  TRecordBuffer b = buffers_[0];
+  InitRecord(b);
+  SetBookmarkFlag(b, bfEOF);
+  recordCount_ = 1;
+  bof_ = false;
+  GetPriorRecords();
+  InternalInsert();
+  EndInsertAppend();
+}
+
+void TDataSet::Insert() {
+  BeginInsertAppend();
+  std::string oldCurrent = GetBookmark();
+  MoveBuffer(recordCount_, activeRecord_);
+  TRecordBuffer b = ActiveBuffer();
+  InitRecord(b);
+  if (recordCount_ == 0)
+    SetBookmarkFlag(b, bfBOF);
+  else if (!oldCurrent.empty())
+    SetBookmarkData(b, oldCurrent.data());
+  if (recordCount_ < bufferCount_) ++recordCount_;
+  // The cursor stands on the record the new one goes before.
+  currentRecord_ = activeRecord_;
+  InternalInsert();
+  EndInsertAppend();
+}
+
+void TDataSet::Edit() {
+  if (state_ == dsEdit || state_ == dsInsert) return;
+  if (recordCount_ == 0) {
+    Insert();
+    return;
+  }
+  CheckBrowseMode();
+  CheckCanModify();
+  DoBeforeEdit();
+  UpdateCursorPos();
+  CheckOperation(&TDataSet::InternalEdit, OnEditError);
+  GetCalcFields(ActiveBuffer());
+  SetState(dsEdit);
+  DataEvent(deRecordChange, 0);
+  DoAfterEdit();
+}
+
+void TDataSet::CheckOperation(void (TDataSet::*operation)(), const TDataSetErrorEvent& errorEvent) {
+  for (;;) {
+    try {
+      (this->*operation)();
+      return;
+    } catch (EDatabaseError& e) {
+      TDataAction action = daFail;
+      if (errorEvent) errorEvent(*this, e, action);
+      if (action == daFail) throw;
+      if (action == daAbort) throw EAbort();
+    }
+  }
+}
+
+void TDataSet::Post() {
+  UpdateRecord();
+  if (state_ != dsEdit && state_ != dsInsert) return;
+  DataEvent(deCheckBrowseMode, 0);
+  CheckRequiredFields();
+  DoBeforePost();
+  CheckOperation(&TDataSet::PostEditBuffer, OnPostError);
+  SetState(dsBrowse);
+  Resync(0);
+  DoAfterPost();
+}
+
+void TDataSet::Cancel() {
+  if (state_ != dsEdit && state_ != dsInsert) return;
+  DataEvent(deCheckBrowseMode, 0);
+  DoBeforeCancel();
+  bool wasInsert = state_ == dsInsert;
+  UpdateCursorPos();
+  if (state_ == dsEdit || wasInsert) CancelEditState();
+  SetState(dsBrowse);
+  Resync(0);
+  DoAfterCancel();
+}
+
+void TDataSet::Delete() {
+  CheckActive();
+  if (state_ == dsInsert || state_ == dsSetKey) {
+    Cancel();
+    return;
+  }
+  if (recordCount_ == 0) DatabaseError("Cannot perform this operation on an empty dataset", this);
+  DataEvent(deCheckBrowseMode, 0);
+  DoBeforeDelete();
+  DoBeforeScroll();
+  UpdateCursorPos();
+  CheckOperation(&TDataSet::InternalDelete, OnDeleteError);
+  SetState(dsBrowse);
+  Resync(0);
+  DoAfterDelete();
+  DoAfterScroll();
+}
+
+void TDataSet::CheckRequiredFields() {
+  for (TField* f : fields_) {
+    if (f->Required() && !f->ReadOnly() && f->FieldKind() == fkData && f->IsNull())
+      DatabaseError(Format("Field '%s' must have a value", f->DisplayName().c_str()), this);
+  }
+}
+
+// ---------------------------------------------------------------- fields
+
+TField* TDataSet::FindField(const std::string& name) const {
+  for (TField* f : fields_)
+    if (SameName(f->FieldName(), name)) return f;
+  return nullptr;
+}
+
+TField& TDataSet::FieldByName(const std::string& name) const {
+  TField* f = FindField(name);
+  if (!f) DatabaseError(Format("Field '%s' not found", name.c_str()), this);
+  return *f;
+}
+
+TField& TDataSet::AddField(std::unique_ptr<TField> field) {
+  CheckInactive();
+  TField* f = field.get();
+  if (f->dataSet_) f->SetDataSet(nullptr);
+  ownedFields_.push_back(std::move(field));
+  f->dataSet_ = this;
+  fields_.push_back(f);
+  DataEvent(deFieldListChange, 0);
+  return *f;
+}
+
+void TDataSet::RemoveField(TField* field) {
+  fields_.erase(std::remove(fields_.begin(), fields_.end(), field), fields_.end());
+  for (auto it = ownedFields_.begin(); it != ownedFields_.end(); ++it) {
+    if (it->get() == field) {
+      it->release();  // the caller is deleting or moving it
+      ownedFields_.erase(it);
+      break;
+    }
+  }
+}
+
+void TDataSet::CreateFields() {
+  for (int i = 0; i < fieldDefs_.Count(); ++i) {
+    TFieldDef& d = fieldDefs_[i];
+    if (d.DataType() == ftUnknown) continue;
+    std::unique_ptr<TField> f = CreateFieldForType(d.DataType());
+    if (!f) DatabaseError(Format("Field '%s' is of an unknown type", d.Name().c_str()), this);
+    f->SetFieldName(d.Name());
+    if (d.Size() > 0 && f->DataType() != ftInteger) f->SetSize(d.Size());
+    f->SetRequired(d.Required());
+    if (d.InternalCalcField()) f->SetFieldKind(fkInternalCalc);
+    TField* raw = f.get();
+    ownedFields_.push_back(std::move(f));
+    raw->dataSet_ = this;
+    fields_.push_back(raw);
+  }
+}
+
+void TDataSet::DestroyFields() {
+  std::vector<TField*> list = fields_;
+  fields_.clear();
+  for (TField* f : list) f->dataSet_ = nullptr;
+  ownedFields_.clear();
+}
+
+void TDataSet::BindFields(bool binding) {
+  calcFieldsSize_ = 0;
+  calcFieldCount_ = 0;
+  int calcNo = 0;
+  for (TField* f : fields_) {
+    if (!binding) {
+      f->SetFieldNo(0);
+      f->SetOffset(0);
+      f->SetBound(false);
+      continue;
+    }
+    if (f->FieldKind() == fkData || f->FieldKind() == fkInternalCalc) {
+      TFieldDef* d = fieldDefs_.Find(f->FieldName());
+      if (!d) DatabaseError(Format("Field '%s' not found", f->DisplayName().c_str()), this);
+      bool compatible = d->DataType() == f->DataType() ||
+                        (f->DataType() == ftString && (d->DataType() == ftFixedChar || d->DataType() == ftWideString)) ||
+                        (f->DataType() == ftInteger && d->DataType() == ftAutoInc) ||
+                        (f->DataType() == ftBlob && IsBlobType(d->DataType())) ||
+                        (f->DataType() == ftMemo && d->DataType() == ftFmtMemo);
+      if (!compatible)
+        DatabaseError(Format("Type mismatch for field '%s', expecting: %s actual: %s",
+                             f->DisplayName().c_str(), FieldTypeName(f->DataType()),
+                             FieldTypeName(d->DataType())),
+                      this);
+      f->SetFieldNo(d->FieldNo());
+      if (f->FieldKind() == fkInternalCalc) ++calcFieldCount_;
+    } else {
+      f->SetFieldNo(--calcNo);
+      f->SetOffset(calcFieldsSize_);
+      // A null flag byte precedes every calculated value.
+      calcFieldsSize_ += f->DataSize() + 1;
+      ++calcFieldCount_;
+    }
+    f->SetBound(true);
+  }
+}
+
+void TDataSet::GetCalcFields(TRecordBuffer buffer) {
+  if (calcFieldCount_ == 0 && !OnCalcFields) return;
+  if (!buffer) return;
+  TRecordBuffer saved = calcBuffer_;
+  TDataSetState old = SetTempState(dsCalcFields);
+  calcBuffer_ = buffer;
+  try {
+    ClearCalcFields(buffer);
+    if (autoCalcFields_ || old == dsInactive) DoOnCalcFields();
+  } catch (...) {
+    calcBuffer_ = saved;
+    RestoreState(old);
+    throw;
+  }
+  calcBuffer_ = saved;
+  RestoreState(old);
+}
+
+void TDataSet::ClearCalcFields(TRecordBuffer) {}
+
+void TDataSet::WriteFieldValue(TField* field, const void*) {
+  DatabaseError(Format("Field '%s' cannot be modified", field->DisplayName().c_str()), this);
+}
+
+void TDataSet::DataEvent(TDataEvent event, std::intptr_t info) {
+  switch (event) {
+    case deFieldChange: {
+      TField* f = reinterpret_cast<TField*>(info);
+      if (f && (f->FieldKind() == fkData || f->FieldKind() == fkInternalCalc)) modified_ = true;
+      if (f) f->Change();
+      if (state_ != dsSetKey && state_ != dsCalcFields && autoCalcFields_ &&
+          calcFieldCount_ > 0 && (state_ == dsEdit || state_ == dsInsert))
+        GetCalcFields(ActiveBuffer());
+      break;
+    }
+    case deFieldListChange:
+      break;
+    case dePropertyChange:
+      fieldDefs_.SetUpdated(false);
+      break;
+    default:
+      break;
+  }
+  if (disableCount_ == 0) {
+    NotifySources(event, info);
+  } else if (event == deUpdateState && state_ == dsInactive) {
+    // Closing while controls are disabled still has to reach them.
+    NotifySources(event, info);
+  } else if (event == deLayoutChange) {
+    enableEvent_ = deLayoutChange;
+  }
+}
+
+void TDataSet::NotifySources(TDataEvent event, std::intptr_t info) {
+  std::vector<TDataSource*> sources = dataSources_;
+  for (TDataSource* s : sources) s->DataEvent(event, info);
+}
+
+void TDataSet::AddDataSource(TDataSource* source) {
+  if (std::find(dataSources_.begin(), dataSources_.end(), source) == dataSources_.end())
+    dataSources_.push_back(source);
+  if (Active()) UpdateBufferCount();
+}
+
+void TDataSet::RemoveDataSource(TDataSource* source) {
+  dataSources_.erase(std::remove(dataSources_.begin(), dataSources_.end(), source),
+                     dataSources_.end());
+}
+
+bool TDataSet::IsLinkedTo(TDataSource* source) {
+  TDataSet* ds = source ? source->DataSet() : nullptr;
+  for (int guard = 0; ds && guard < 1000; ++guard) {
+    if (ds == this) return true;
+    TDataSource* s = ds->GetDataSource();
+    ds = s ? s->DataSet() : nullptr;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------- filtering
+
+void TDataSet::SetFiltered(bool value) { filtered_ = value; }
+
+void TDataSet::SetFilterText(const std::string& value) { filterText_ = value; }
+
+void TDataSet::SetBlockReadSize(int value) {
+  if (value > 0) {
+    CheckActive();
+    SetState(dsBlockRead);
+  } else if (state_ == dsBlockRead) {
+    SetState(dsBrowse);
+  }
+  blockReadSize_ = value;
+}
+
+// ---------------------------------------------------------------- defaults
+
+void TDataSet::CloseBlob(TField*) {}
+bool TDataSet::FindRecord(bool, bool) { return false; }
+bool TDataSet::GetCanModify() { return true; }
+TDataSource* TDataSet::GetDataSource() { return nullptr; }
+bool TDataSet::GetIsIndexField(TField*) { return false; }
+int TDataSet::GetRecordCount() { return -1; }
+int TDataSet::GetRecNo() { return -1; }
+void TDataSet::SetRecNo(int) {}
+void TDataSet::CancelEditState() {}
+void TDataSet::InternalEdit() {}
+void TDataSet::InternalInsert() {}
+int TDataSet::GetRecordSize() { return 0; }
+void TDataSet::InternalInitRecord(TRecordBuffer) {}
+void TDataSet::InternalHandleException() {}
+bool TDataSet::BookmarkValid(const void*) { return false; }
+int TDataSet::CompareBookmarks(const void*, const void*) { return 0; }
+bool TDataSet::IsSequenced() { return true; }
+TUpdateStatus TDataSet::UpdateStatus() { return usUnmodified; }
+bool TDataSet::Locate(const std::string&, const Variant&, TLocateOptions) { return false; }
+
+void TDataSet::InternalSetToRecord(TRecordBuffer buffer) {
+  if (bookmarkSize_ <= 0) return;
+  std::string bm(static_cast<size_t>(bookmarkSize_), '\0');
+  GetBookmarkData(buffer, bm.data());
+  InternalGotoBookmark(bm.data());
+}
+
+std::unique_ptr<TStream> TDataSet::CreateBlobStream(TField* field, TBlobStreamMode) {
+  DatabaseError(Format("Cannot access field '%s' as type %s", field->DisplayName().c_str(), "Blob"),
+                this);
+}
+
+void TDataSet::DoAfterCancel() { if (AfterCancel) AfterCancel(*this); }
+void TDataSet::DoAfterClose() { if (AfterClose) AfterClose(*this); }
+void TDataSet::DoAfterDelete() { if (AfterDelete) AfterDelete(*this); }
+void TDataSet::DoAfterEdit() { if (AfterEdit) AfterEdit(*this); }
+void TDataSet::DoAfterInsert() { if (AfterInsert) AfterInsert(*this); }
+void TDataSet::DoAfterOpen() { if (AfterOpen) AfterOpen(*this); }
+void TDataSet::DoAfterPost() { if (AfterPost) AfterPost(*this); }
+void TDataSet::DoAfterScroll() { if (AfterScroll) AfterScroll(*this); }
+void TDataSet::DoBeforeCancel() { if (BeforeCancel) BeforeCancel(*this); }
+void TDataSet::DoBeforeClose() { if (BeforeClose) BeforeClose(*this); }
+void TDataSet::DoBeforeDelete() { if (BeforeDelete) BeforeDelete(*this); }
+void TDataSet::DoBeforeEdit() { if (BeforeEdit) BeforeEdit(*this); }
+void TDataSet::DoBeforeInsert() { if (BeforeInsert) BeforeInsert(*this); }
+void TDataSet::DoBeforeOpen() { if (BeforeOpen) BeforeOpen(*this); }
+void TDataSet::DoBeforePost() { if (BeforePost) BeforePost(*this); }
+void TDataSet::DoBeforeScroll() { if (BeforeScroll) BeforeScroll(*this); }
+void TDataSet::DoOnCalcFields() { if (OnCalcFields) OnCalcFields(*this); }
+void TDataSet::DoOnNewRecord() { if (OnNewRecord) OnNewRecord(*this); }
+
+}  // namespace fw

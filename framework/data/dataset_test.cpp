@@ -1,0 +1,460 @@
+// Calling orders between the dataset base and a descendant, shown by a
+// recording dataset that logs every overridden operation.
+#include <gtest/gtest.h>
+
+#include "framework/data/data_source.h"
+#include "framework/data/numeric_fields.h"
+#include "framework/data/recording_dataset.h"
+#include "framework/data/string_field.h"
+
+using namespace fw;
+using fw::testing_support::TRecordingDataSet;
+
+namespace {
+
+// A follower that wants a window of several records, as a grid does.
+class WindowLink : public TDataLink {
+ public:
+  explicit WindowLink(int count) { SetBufferCount(count); }
+};
+
+struct DataSetOrder : ::testing::Test {
+  TRecordingDataSet ds;
+  std::vector<std::string> events;
+  DataSetOrder() {
+    ds.defs = {{"Nazev", ftString, 10}, {"Cislo", ftInteger, 0}};
+    ds.BeforeScroll = [this](TDataSet&) { events.push_back("BeforeScroll"); };
+    ds.AfterScroll = [this](TDataSet&) { events.push_back("AfterScroll"); };
+  }
+  void Add(const char* name, int n) {
+    ds.Append();
+    ds.FieldByName("Nazev").SetAsString(name);
+    ds.FieldByName("Cislo").SetAsInteger(n);
+    ds.Post();
+  }
+  void OpenWith(std::initializer_list<const char*> names) {
+    ds.Open();
+    int n = 1;
+    for (const char* s : names) Add(s, n++);
+    ds.TakeLog();
+    events.clear();
+  }
+  std::string Name() { return ds.FieldByName("Nazev").AsString(); }
+  // Names visited from First to Eof.
+  std::string Walk() {
+    std::string s;
+    for (ds.First(); !ds.Eof(); ds.Next()) s += Name();
+    return s;
+  }
+};
+
+TEST_F(DataSetOrder, OpenAndClose) {
+  ds.Open();
+  EXPECT_EQ(ds.TakeLog(),
+            "OpenStorage InternalInitFieldDefs AllocRecordBuffer AllocRecordBuffer "
+            "FetchRecord(next)=EOF DoAfterOpen");
+  EXPECT_TRUE(ds.Active());
+  EXPECT_EQ(ds.State(), dsBrowse);
+  EXPECT_TRUE(ds.IsEmpty());
+  EXPECT_TRUE(events.empty());  // no scroll events on an empty dataset
+  EXPECT_EQ(ds.FieldCount(), 2);
+  EXPECT_TRUE(ds.DefaultFields());
+
+  ds.Close();
+  EXPECT_EQ(ds.TakeLog(), "DoBeforeClose CloseStorage FreeRecordBuffer FreeRecordBuffer");
+  EXPECT_EQ(ds.FieldCount(), 0);  // default fields go with the close
+}
+
+TEST_F(DataSetOrder, OpenOverRecordsFetchesTheFirstAndScrolls) {
+  ds.Open();
+  Add("a", 1);
+  ds.Close();
+  // Records survive in this double's vector; reopen sees them.
+  ds.TakeLog();
+  events.clear();
+  ds.Open();
+  EXPECT_EQ(ds.TakeLog(),
+            "OpenStorage InternalInitFieldDefs AllocRecordBuffer AllocRecordBuffer "
+            "FetchRecord(next)=OK DoAfterOpen");
+  EXPECT_EQ(events, std::vector<std::string>{"AfterScroll"});
+  EXPECT_EQ(Name(), "a");
+}
+
+TEST_F(DataSetOrder, FailedOpenClosesAndStaysInactive) {
+  ds.defs.clear();
+  EXPECT_THROW(ds.Open(), EDatabaseError);
+  EXPECT_EQ(ds.TakeLog(), "OpenStorage InternalInitFieldDefs CloseStorage");
+  EXPECT_EQ(ds.State(), dsInactive);
+}
+
+TEST_F(DataSetOrder, AppendAndPost) {
+  ds.Open();
+  ds.TakeLog();
+  ds.Append();
+  EXPECT_EQ(ds.TakeLog(),
+            "InternalInitRecord SetBookmarkFlag(3) SetBookmarkFlag(2) InternalInsert DoOnNewRecord");
+  EXPECT_EQ(ds.State(), dsInsert);
+  EXPECT_EQ(ds.RecNo(), -1);
+  EXPECT_TRUE(ds.FieldByName("Nazev").IsNull());
+  ds.FieldByName("Nazev").SetAsString("a");
+  EXPECT_TRUE(ds.Modified());
+  ds.TakeLog();
+  ds.Post();
+  EXPECT_EQ(ds.TakeLog(), "DoBeforePost PostEditBuffer FetchRecord(current)=OK DoAfterPost");
+  EXPECT_EQ(ds.State(), dsBrowse);
+  EXPECT_EQ(ds.RecNo(), 1);
+  EXPECT_EQ(ds.RecordCount(), 1);
+  EXPECT_EQ(Name(), "a");
+  EXPECT_FALSE(ds.Modified());
+}
+
+TEST_F(DataSetOrder, AppendWithAWindowFetchesTheRecordsBeforeIt) {
+  TDataSource src(&ds);
+  WindowLink link(3);
+  link.SetDataSource(&src);
+  OpenWith({"a", "b", "c"});
+  ds.First();
+  ds.TakeLog();
+  ds.Append();
+  EXPECT_EQ(ds.TakeLog(),
+            "InternalInitRecord SetBookmarkFlag(3) SetBookmarkFlag(2) InternalLast "
+            "FetchRecord(prior)=OK FetchRecord(prior)=OK InternalInsert DoOnNewRecord");
+  ds.FieldByName("Nazev").SetAsString("d");
+  ds.Post();
+  EXPECT_EQ(Walk(), "abcd");
+}
+
+TEST_F(DataSetOrder, WalkFromFirstToEnd) {
+  OpenWith({"a", "b", "c"});
+  ds.First();
+  EXPECT_EQ(ds.TakeLog(), "InternalFirst FetchRecord(next)=OK");
+  EXPECT_TRUE(ds.Bof());
+  EXPECT_FALSE(ds.Eof());
+  std::string seen = Name();
+  for (ds.Next(); !ds.Eof(); ds.Next()) seen += Name();
+  EXPECT_EQ(seen, "abc");
+  EXPECT_EQ(ds.TakeLog(),
+            "FetchRecord(next)=OK FetchRecord(next)=OK FetchRecord(next)=EOF");
+  EXPECT_EQ(Name(), "c");  // at the end the last record stays current
+  // Next at the end asks nothing more.
+  ds.Next();
+  EXPECT_EQ(ds.TakeLog(), "");
+}
+
+TEST_F(DataSetOrder, FirstOnEmptyGivesEof) {
+  ds.Open();
+  ds.First();
+  EXPECT_TRUE(ds.Eof());
+  EXPECT_TRUE(ds.Bof());
+  EXPECT_EQ(ds.RecNo(), -1);
+  EXPECT_EQ(ds.RecordCount(), 0);
+}
+
+TEST_F(DataSetOrder, PriorAfterTheEnd) {
+  OpenWith({"a", "b", "c"});
+  Walk();
+  ds.TakeLog();
+  ds.Prior();
+  // The cursor is put back on the last buffered record first.
+  EXPECT_EQ(ds.TakeLog(),
+            "InternalSetToRecord GetBookmarkData InternalGotoBookmark FetchRecord(prior)=OK");
+  EXPECT_EQ(Name(), "b");
+  EXPECT_FALSE(ds.Eof());
+}
+
+TEST_F(DataSetOrder, WindowOfThreeWalksBothWays) {
+  TDataSource src(&ds);
+  WindowLink link(3);
+  link.SetDataSource(&src);
+  OpenWith({"a", "b", "c", "d", "e"});
+  EXPECT_EQ(Walk(), "abcde");
+  std::string back;
+  for (ds.Last(); !ds.Bof(); ds.Prior()) back += Name();
+  EXPECT_EQ(back, "edcba");
+  EXPECT_EQ(ds.MoveBy(3), 3);
+  EXPECT_EQ(Name(), "d");
+  EXPECT_EQ(ds.MoveBy(-10), -3);
+  EXPECT_EQ(Name(), "a");
+  EXPECT_TRUE(ds.Bof());
+  ds.Last();
+  EXPECT_EQ(ds.RecNo(), 5);
+  ds.Prior();
+  EXPECT_EQ(Name(), "d");
+}
+
+TEST_F(DataSetOrder, EditAndPost) {
+  OpenWith({"a", "b"});
+  ds.First();
+  ds.Next();
+  ds.TakeLog();
+  ds.Edit();
+  EXPECT_EQ(ds.TakeLog(), "InternalEdit");
+  EXPECT_EQ(ds.State(), dsEdit);
+  ds.FieldByName("Nazev").SetAsString("B");
+  ds.Post();
+  EXPECT_EQ(ds.TakeLog(),
+            "WriteFieldValue(Nazev) DoBeforePost PostEditBuffer FetchRecord(current)=OK DoAfterPost");
+  EXPECT_EQ(Walk(), "aB");
+}
+
+TEST_F(DataSetOrder, CancelKeepsTheStoredValue) {
+  OpenWith({"a", "b"});
+  ds.First();
+  ds.Edit();
+  ds.FieldByName("Nazev").SetAsString("x");
+  ds.TakeLog();
+  ds.Cancel();
+  EXPECT_EQ(ds.TakeLog(), "CancelEditState FetchRecord(current)=OK");
+  EXPECT_EQ(Name(), "a");
+
+  // Cancelling an append goes back to the last record.
+  ds.Append();
+  ds.TakeLog();
+  ds.Cancel();
+  EXPECT_EQ(ds.TakeLog(),
+            "InternalLast CancelEditState FetchRecord(current)=Error FetchRecord(next)=EOF "
+            "FetchRecord(prior)=OK");
+  EXPECT_EQ(Name(), "b");
+  EXPECT_EQ(ds.RecordCount(), 2);
+}
+
+TEST_F(DataSetOrder, CheckBrowseModePostsWhenModifiedElseCancels) {
+  OpenWith({"a"});
+  ds.Edit();
+  ds.TakeLog();
+  ds.CheckBrowseMode();
+  EXPECT_EQ(ds.TakeLog(), "CancelEditState FetchRecord(current)=OK");
+  ds.Edit();
+  ds.FieldByName("Nazev").SetAsString("z");
+  ds.TakeLog();
+  ds.First();  // navigation posts the pending change first
+  EXPECT_EQ(ds.TakeLog(),
+            "DoBeforePost PostEditBuffer FetchRecord(current)=OK DoAfterPost InternalFirst "
+            "FetchRecord(next)=OK");
+  EXPECT_EQ(Name(), "z");
+}
+
+TEST_F(DataSetOrder, Delete) {
+  OpenWith({"a", "b", "c"});
+  ds.First();
+  ds.Next();
+  ds.TakeLog();
+  events.clear();
+  ds.Delete();
+  EXPECT_EQ(ds.TakeLog(), "InternalDelete FetchRecord(current)=OK DoAfterDelete");
+  EXPECT_EQ(events, (std::vector<std::string>{"BeforeScroll", "AfterScroll"}));
+  EXPECT_EQ(Name(), "c");
+  // Deleting the last record moves to the one before it.
+  ds.Delete();
+  EXPECT_EQ(ds.TakeLog(),
+            "InternalDelete FetchRecord(current)=Error FetchRecord(next)=EOF "
+            "FetchRecord(prior)=OK DoAfterDelete");
+  EXPECT_EQ(Name(), "a");
+  ds.Delete();
+  EXPECT_TRUE(ds.IsEmpty());
+  EXPECT_THROW(ds.Delete(), EDatabaseError);
+}
+
+TEST_F(DataSetOrder, RecNoReadAndSet) {
+  OpenWith({"a", "b", "c"});
+  ds.First();
+  EXPECT_EQ(ds.RecNo(), 1);
+  ds.TakeLog();
+  ds.SetRecNo(3);
+  EXPECT_EQ(ds.TakeLog(), "SetRecNo(3) GetRecNo FetchRecord(current)=OK");
+  EXPECT_EQ(Name(), "c");
+  EXPECT_EQ(ds.RecNo(), 3);
+  for (int n : {0, -1, 4, 3}) {
+    ds.SetRecNo(n);
+    EXPECT_EQ(ds.RecNo(), 3) << n;
+  }
+  ds.Close();
+  EXPECT_EQ(ds.RecNo(), -1);
+  try {
+    ds.RecordCount();
+    FAIL();
+  } catch (const EDatabaseError& e) {
+    EXPECT_EQ(e.Message(), "rec: Cannot perform this operation on a closed dataset");
+  }
+}
+
+TEST_F(DataSetOrder, Bookmarks) {
+  OpenWith({"a", "b", "c"});
+  ds.First();
+  ds.Next();
+  std::string bm = ds.GetBookmark();
+  ASSERT_EQ(bm.size(), sizeof(int));
+  ds.Last();
+  std::string last = ds.GetBookmark();
+  ds.TakeLog();
+  ds.GotoBookmark(bm);
+  EXPECT_EQ(ds.TakeLog(), "InternalGotoBookmark FetchRecord(current)=OK");
+  EXPECT_EQ(Name(), "b");
+  EXPECT_TRUE(ds.BookmarkValid(bm));
+  EXPECT_LT(ds.CompareBookmarks(bm, last), 0);
+  EXPECT_GT(ds.CompareBookmarks(last, bm), 0);
+  ds.Delete();
+  EXPECT_FALSE(ds.BookmarkValid(bm));
+  EXPECT_FALSE(ds.BookmarkValid(std::string()));
+  // A record being appended has no bookmark.
+  ds.Append();
+  EXPECT_EQ(ds.GetBookmark(), "");
+}
+
+TEST_F(DataSetOrder, Locate) {
+  OpenWith({"a", "B", "b"});
+  ds.First();
+  ds.TakeLog();
+  events.clear();
+  EXPECT_TRUE(ds.LocateText("Nazev", "b", true));
+  EXPECT_EQ(ds.TakeLog(), "FetchRecord(current)=OK");
+  EXPECT_EQ(ds.RecNo(), 2);  // the first match
+  EXPECT_TRUE(ds.Found());
+  EXPECT_EQ(events, (std::vector<std::string>{"BeforeScroll", "AfterScroll"}));
+  events.clear();
+  ds.TakeLog();
+  EXPECT_FALSE(ds.LocateText("Nazev", "x", true));
+  EXPECT_EQ(ds.TakeLog(), "");
+  EXPECT_FALSE(ds.Found());
+  EXPECT_EQ(ds.RecNo(), 2);
+  EXPECT_EQ(events, std::vector<std::string>{"BeforeScroll"});
+}
+
+TEST_F(DataSetOrder, InsertGoesBeforeTheCurrentRecord) {
+  OpenWith({"a", "c"});
+  ds.First();
+  ds.Next();
+  ds.TakeLog();
+  ds.Insert();
+  EXPECT_EQ(ds.TakeLog(),
+            "GetBookmarkData InternalInitRecord SetBookmarkFlag(3) SetBookmarkData InternalInsert "
+            "DoOnNewRecord");
+  ds.FieldByName("Nazev").SetAsString("b");
+  ds.Post();
+  EXPECT_EQ(Walk(), "abc");
+}
+
+TEST_F(DataSetOrder, EventsRunInOrder) {
+  std::vector<std::string> seen;
+  auto note = [&](const char* n) { return [&seen, n](TDataSet&) { seen.push_back(n); }; };
+  ds.BeforeOpen = note("BeforeOpen");
+  ds.AfterOpen = note("AfterOpen");
+  ds.BeforeInsert = note("BeforeInsert");
+  ds.AfterInsert = note("AfterInsert");
+  ds.OnNewRecord = note("OnNewRecord");
+  ds.BeforePost = note("BeforePost");
+  ds.AfterPost = note("AfterPost");
+  ds.BeforeEdit = note("BeforeEdit");
+  ds.AfterEdit = note("AfterEdit");
+  ds.BeforeCancel = note("BeforeCancel");
+  ds.AfterCancel = note("AfterCancel");
+  ds.BeforeDelete = note("BeforeDelete");
+  ds.AfterDelete = note("AfterDelete");
+  ds.BeforeClose = note("BeforeClose");
+  ds.AfterClose = note("AfterClose");
+  ds.BeforeScroll = nullptr;
+  ds.AfterScroll = nullptr;
+  ds.Open();
+  ds.Append();
+  ds.FieldByName("Nazev").SetAsString("a");
+  ds.Post();
+  ds.Edit();
+  ds.Cancel();
+  ds.Delete();
+  ds.Close();
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      "BeforeOpen", "AfterOpen", "BeforeInsert", "OnNewRecord", "AfterInsert",
+                      "BeforePost", "AfterPost", "BeforeEdit", "AfterEdit", "BeforeCancel",
+                      "AfterCancel", "BeforeDelete", "AfterDelete", "BeforeClose", "AfterClose"}));
+}
+
+TEST_F(DataSetOrder, FailingNewRecordHandlerLeavesNoInsert) {
+  OpenWith({"a"});
+  ds.OnNewRecord = [](TDataSet&) { throw EDatabaseError("no"); };
+  EXPECT_THROW(ds.Append(), EDatabaseError);
+  EXPECT_EQ(ds.State(), dsBrowse);
+  EXPECT_EQ(Name(), "a");
+  EXPECT_EQ(ds.RecordCount(), 1);
+}
+
+TEST_F(DataSetOrder, ReadOnlyDatasetRefusesChanges) {
+  OpenWith({"a"});
+  ds.canModify = false;
+  for (auto op : {&TDataSet::Append, &TDataSet::Insert, &TDataSet::Edit}) {
+    try {
+      (ds.*op)();
+      FAIL();
+    } catch (const EDatabaseError& e) {
+      EXPECT_EQ(e.Message(), "rec: Cannot modify a read-only dataset");
+    }
+    EXPECT_EQ(ds.State(), dsBrowse);
+  }
+}
+
+TEST_F(DataSetOrder, RequiredFieldStopsPostBeforeTheDescendantIsAsked) {
+  OpenWith({"a"});
+  ds.FieldByName("Nazev").SetRequired(true);
+  ds.Append();
+  ds.TakeLog();
+  try {
+    ds.Post();
+    FAIL();
+  } catch (const EDatabaseError& e) {
+    EXPECT_EQ(e.Message(), "rec: Field 'Nazev' must have a value");
+  }
+  EXPECT_EQ(ds.TakeLog(), "");
+  EXPECT_EQ(ds.State(), dsInsert);
+  ds.Cancel();
+}
+
+TEST_F(DataSetOrder, PostErrorHandlerDecides) {
+  OpenWith({"a"});
+  int calls = 0;
+  TDataAction answer = daRetry;
+  ds.OnPostError = [&](TDataSet&, EDatabaseError&, TDataAction& action) {
+    ++calls;
+    action = answer;
+    answer = daAbort;
+  };
+  ds.Edit();
+  ds.FieldByName("Nazev").SetAsString("x");
+  ds.records.clear();  // the record under edit is gone: PostEditBuffer fails
+  EXPECT_THROW(ds.Post(), EAbort);
+  EXPECT_EQ(calls, 2);  // retried once, then aborted
+  EXPECT_EQ(ds.State(), dsEdit);
+}
+
+TEST_F(DataSetOrder, DisableControlsHoldsNotificationsUntilEnabled) {
+  int changes = 0;
+  TDataSource src(&ds);
+  src.OnDataChange = [&](TDataSource&, TField*) { ++changes; };
+  OpenWith({"a", "b"});
+  changes = 0;
+  ds.DisableControls();
+  ds.DisableControls();
+  ds.First();
+  ds.Next();
+  EXPECT_EQ(changes, 0);
+  ds.EnableControls();
+  EXPECT_EQ(changes, 0);
+  ds.EnableControls();
+  EXPECT_EQ(changes, 1);
+  EXPECT_FALSE(ds.ControlsDisabled());
+}
+
+TEST_F(DataSetOrder, FieldErrors) {
+  ds.Open();
+  try {
+    ds.FieldByName("Nic");
+    FAIL();
+  } catch (const EDatabaseError& e) {
+    EXPECT_EQ(e.Message(), "rec: Field 'Nic' not found");
+  }
+  EXPECT_EQ(ds.FindField("nazev"), &ds.FieldByName("NAZEV"));
+  // Writing in browse state is refused by the descendant.
+  Add("a", 1);
+  EXPECT_THROW(ds.FieldByName("Nazev").SetAsString("x"), EDatabaseError);
+  EXPECT_EQ(Name(), "a");
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+// Field values: cut to size, nulls, conversions and their errors, validation.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "framework/data/numeric_fields.h"
+#include "framework/data/recording_dataset.h"
+#include "framework/data/string_field.h"
+
+using namespace fw;
+using fw::testing_support::TRecordingDataSet;
+
+namespace {
+
+struct FieldValues : ::testing::Test {
+  TRecordingDataSet ds;
+  TStringField* name;
+  TIntegerField* number;
+  TSmallintField* small;
+  TWordField* word;
+  TLargeintField* big;
+  TFloatField* real;
+  FieldValues() {
+    ds.defs = {{"Nazev", ftString, 5},     {"Cislo", ftInteger, 0}, {"Male", ftSmallint, 0},
+               {"Slovo", ftWord, 0},       {"Velke", ftLargeint, 0}, {"Realne", ftFloat, 0}};
+    name = &ds.AddField<TStringField>("Nazev", 5);
+    number = &ds.AddField<TIntegerField>("Cislo");
+    small = &ds.AddField<TSmallintField>("Male");
+    word = &ds.AddField<TWordField>("Slovo");
+    big = &ds.AddField<TLargeintField>("Velke");
+    real = &ds.AddField<TFloatField>("Realne");
+    ds.Open();
+    ds.Append();
+  }
+  std::string ErrorOf(const std::function<void()>& f) {
+    try {
+      f();
+    } catch (const Exception& e) {
+      return e.Message();
+    }
+    return "no error";
+  }
+};
+
+TEST_F(FieldValues, PersistentFieldsStayAfterClose) {
+  EXPECT_FALSE(ds.DefaultFields());
+  EXPECT_EQ(name->FieldNo(), 1);
+  EXPECT_EQ(real->FieldNo(), 6);
+  ds.Cancel();
+  ds.Close();
+  EXPECT_EQ(ds.FieldCount(), 6);
+  EXPECT_EQ(name->FieldNo(), 0);
+  EXPECT_TRUE(name->IsNull());  // a closed dataset has no values
+}
+
+TEST_F(FieldValues, TextIsCutToSize) {
+  name->SetAsString("abcdefgh");
+  EXPECT_EQ(name->AsString(), "abcde");
+  name->SetAsString("příliš");  // 1250 bytes: one byte per letter
+  EXPECT_EQ(name->AsString(), "příli");
+  name->SetAsString("");
+  EXPECT_FALSE(name->IsNull());  // an empty text is a value, not null
+  EXPECT_EQ(name->AsString(), "");
+}
+
+TEST_F(FieldValues, NullsReadAsEmptyAndZero) {
+  for (TField* f : std::initializer_list<TField*>{name, number, small, word, big, real}) {
+    EXPECT_TRUE(f->IsNull()) << f->FieldName();
+    EXPECT_EQ(f->AsString(), "") << f->FieldName();
+  }
+  EXPECT_EQ(number->AsInteger(), 0);
+  EXPECT_EQ(real->AsFloat(), 0.0);
+  number->SetAsInteger(5);
+  EXPECT_FALSE(number->IsNull());
+  number->SetAsString("");  // empty text makes a number null
+  EXPECT_TRUE(number->IsNull());
+  name->SetAsString("x");
+  name->Clear();
+  EXPECT_TRUE(name->IsNull());
+}
+
+TEST_F(FieldValues, Conversions) {
+  struct Case {
+    TField* field;
+    const char* in;
+    const char* out;
+  };
+  Case cases[] = {
+      {number, "42", "42"},         {number, " -7", "-7"},          {number, "$1F", "31"},
+      {small, "-32768", "-32768"},  {word, "65535", "65535"},       {big, "9223372036854775807", "9223372036854775807"},
+      {real, "1,5", "1.5"},         {real, "2.25e2", "225"},        {real, "1e20", "1E20"},
+      {real, "0.1", "0.1"},         {name, "12", "12"},
+  };
+  for (const Case& c : cases) {
+    c.field->SetAsString(c.in);
+    EXPECT_EQ(c.field->AsString(), c.out) << c.field->FieldName() << " " << c.in;
+  }
+  number->SetAsFloat(2.6);
+  EXPECT_EQ(number->AsInteger(), 3);
+  real->SetAsInteger(7);
+  EXPECT_EQ(real->AsString(), "7");
+  name->SetAsInteger(123456);
+  EXPECT_EQ(name->AsString(), "12345");  // cut like any text
+  name->SetAsString("77");
+  EXPECT_EQ(name->AsInteger(), 77);
+  EXPECT_EQ(name->AsFloat(), 77.0);
+  big->SetAsLargeInt(int64_t{1} << 40);
+  EXPECT_EQ(big->AsLargeInt(), int64_t{1} << 40);
+}
+
+TEST_F(FieldValues, ConversionErrors) {
+  struct Case {
+    std::function<void()> op;
+    const char* message;
+  };
+  Case cases[] = {
+      {[&] { number->SetAsString("abc"); },
+       "rec: 'abc' is not a valid integer value for field 'Cislo'"},
+      {[&] { number->SetAsString("99999999999"); },
+       "rec: 99999999999 is not a valid value for field 'Cislo'. The allowed range is "
+       "-2147483648 to 2147483647"},
+      {[&] { small->SetAsInteger(70000); },
+       "rec: 70000 is not a valid value for field 'Male'. The allowed range is -32768 to 32767"},
+      {[&] { word->SetAsInteger(-1); },
+       "rec: -1 is not a valid value for field 'Slovo'. The allowed range is 0 to 65535"},
+      {[&] { real->SetAsString("1,2,3"); },
+       "rec: '1,2,3' is not a valid floating point value for field 'Realne'"},
+      {[&] { name->SetAsString("12x"); (void)name->AsInteger(); }, "'12x' is not a valid integer value"},
+      {[&] { name->SetAsString("x"); (void)name->AsFloat(); }, "'x' is not a valid floating point value"},
+      {[&] { big->SetAsLargeInt(int64_t{1} << 40); (void)big->AsInteger(); },
+       "'1099511627776' is not a valid integer value"},
+      {[&] { (void)real->AsBoolean(); },
+       "rec: Cannot access field 'Realne' as type Boolean"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ErrorOf(c.op), c.message);
+  // A range set on the field replaces the type's range.
+  number->SetMinValue(1);
+  number->SetMaxValue(10);
+  EXPECT_EQ(ErrorOf([&] { number->SetAsInteger(11); }),
+            "rec: 11 is not a valid value for field 'Cislo'. The allowed range is 1 to 10");
+  number->SetAsInteger(10);
+  EXPECT_EQ(number->AsInteger(), 10);
+}
+
+TEST_F(FieldValues, ConvertErrorsHaveTheirClass) {
+  name->SetAsString("x");
+  EXPECT_THROW((void)name->AsInteger(), EConvertError);
+  EXPECT_THROW(number->SetAsString("x"), EDatabaseError);
+}
+
+TEST_F(FieldValues, ValidationRejectsAndKeepsTheOldValue) {
+  name->SetAsString("old");
+  std::string seenDuringValidate;
+  name->OnValidate = [&](TField& f) {
+    seenDuringValidate = f.AsString();
+    if (f.AsString() == "bad") throw EDatabaseError("Nazev nesmí být bad");
+  };
+  int changes = 0;
+  name->OnChange = [&](TField&) { ++changes; };
+  EXPECT_EQ(ErrorOf([&] { name->SetAsString("bad"); }), "Nazev nesmí být bad");
+  EXPECT_EQ(seenDuringValidate, "bad");  // the pending value is visible to the handler
+  EXPECT_EQ(name->AsString(), "old");
+  EXPECT_EQ(changes, 0);
+  name->SetAsString("good");
+  EXPECT_EQ(name->AsString(), "good");
+  EXPECT_EQ(changes, 1);
+}
+
+TEST_F(FieldValues, ChangeMarksTheDatasetModified) {
+  ds.Post();
+  ds.Edit();
+  EXPECT_FALSE(ds.Modified());
+  number->SetAsInteger(1);
+  EXPECT_TRUE(ds.Modified());
+}
+
+TEST_F(FieldValues, DisplayNameIsTheLabelElseTheName) {
+  EXPECT_EQ(number->DisplayName(), "Cislo");
+  number->SetDisplayLabel("Číslo");
+  EXPECT_EQ(ErrorOf([&] { number->SetAsString("x"); }),
+            "rec: 'x' is not a valid integer value for field 'Číslo'");
+}
+
+TEST_F(FieldValues, DefinitionTypeMustMatchTheField) {
+  ds.Cancel();
+  ds.Close();
+  ds.defs[1].type = ftString;
+  EXPECT_EQ(ErrorOf([&] { ds.Open(); }),
+            "rec: Type mismatch for field 'Cislo', expecting: Integer actual: String");
+  EXPECT_FALSE(ds.Active());
+}
+
+}  // namespace

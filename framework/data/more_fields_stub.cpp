@@ -1,0 +1,7 @@
+#include "framework/data/field_factory.h"
+
+namespace fw {
+
+std::unique_ptr<TField> CreateMoreFieldForType(TFieldType) { return nullptr; }
+
+}  // namespace fw

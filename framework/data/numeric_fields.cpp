@@ -1,0 +1,212 @@
+#include "framework/data/numeric_fields.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "framework/core/exceptions.h"
+#include "framework/data/field_text.h"
+
+namespace fw {
+
+TNumericField::TNumericField(TFieldType type) : TField(type) { SetAlignment(1); }
+
+// ---------------------------------------------------------------- integers
+
+TIntegerField::TIntegerField() : TIntegerField(ftInteger, INT32_MIN, INT32_MAX) {}
+
+TIntegerField::TIntegerField(TFieldType type, int32_t minRange, int32_t maxRange)
+    : TNumericField(type), minRange_(minRange), maxRange_(maxRange) {}
+
+TSmallintField::TSmallintField() : TIntegerField(ftSmallint, -32768, 32767) {}
+TWordField::TWordField() : TIntegerField(ftWord, 0, 65535) {}
+TAutoIncField::TAutoIncField() : TIntegerField(ftAutoInc, INT32_MIN, INT32_MAX) {}
+
+bool TIntegerField::ReadValue(int32_t& v) const {
+  unsigned char buf[4] = {};
+  if (!GetData(buf)) return false;
+  switch (DataType()) {
+    case ftSmallint: {
+      int16_t s;
+      std::memcpy(&s, buf, 2);
+      v = s;
+      break;
+    }
+    case ftWord: {
+      uint16_t w;
+      std::memcpy(&w, buf, 2);
+      v = w;
+      break;
+    }
+    default:
+      std::memcpy(&v, buf, 4);
+  }
+  return true;
+}
+
+std::string TIntegerField::GetAsString() const {
+  int32_t v;
+  return ReadValue(v) ? std::to_string(v) : std::string();
+}
+
+void TIntegerField::SetAsStringValue(const std::string& v) {
+  if (v.empty()) {
+    Clear();
+    return;
+  }
+  int64_t n;
+  if (!TryTextToInt64(v, n))
+    FieldError(Format("'%s' is not a valid integer value for field '%s'", v.c_str(),
+                      DisplayName().c_str()));
+  if (n < INT32_MIN || n > INT32_MAX)
+    FieldError(Format("%s is not a valid value for field '%s'. The allowed range is %d to %d",
+                      v.c_str(), DisplayName().c_str(), minValue_ || maxValue_ ? minValue_ : minRange_,
+                      minValue_ || maxValue_ ? maxValue_ : maxRange_));
+  SetAsIntegerValue(static_cast<int32_t>(n));
+}
+
+int32_t TIntegerField::GetAsInteger() const {
+  int32_t v;
+  return ReadValue(v) ? v : 0;
+}
+
+void TIntegerField::SetAsIntegerValue(int32_t v) {
+  int32_t lo = minRange_, hi = maxRange_;
+  if (minValue_ != 0 || maxValue_ != 0) {
+    lo = minValue_;
+    hi = maxValue_;
+  }
+  if (v < lo || v > hi)
+    FieldError(Format("%d is not a valid value for field '%s'. The allowed range is %d to %d", v,
+                      DisplayName().c_str(), lo, hi));
+  unsigned char buf[4] = {};
+  if (DataType() == ftSmallint) {
+    int16_t s = static_cast<int16_t>(v);
+    std::memcpy(buf, &s, 2);
+  } else if (DataType() == ftWord) {
+    uint16_t w = static_cast<uint16_t>(v);
+    std::memcpy(buf, &w, 2);
+  } else {
+    std::memcpy(buf, &v, 4);
+  }
+  SetData(buf);
+}
+
+void TIntegerField::SetAsFloatValue(double v) {
+  double r = std::nearbyint(v);
+  if (!(r >= INT32_MIN && r <= INT32_MAX))
+    FieldError(Format("%s is not a valid value for field '%s'. The allowed range is %d to %d",
+                      FloatToText(v).c_str(), DisplayName().c_str(), minRange_, maxRange_));
+  SetAsIntegerValue(static_cast<int32_t>(r));
+}
+
+// ---------------------------------------------------------------- largeint
+
+TLargeintField::TLargeintField() : TNumericField(ftLargeint) {}
+
+int64_t TLargeintField::GetAsLargeInt() const {
+  int64_t v = 0;
+  unsigned char buf[8] = {};
+  if (!GetData(buf)) return 0;
+  std::memcpy(&v, buf, 8);
+  return v;
+}
+
+std::string TLargeintField::GetAsString() const {
+  return IsNull() ? std::string() : std::to_string(GetAsLargeInt());
+}
+
+void TLargeintField::SetAsStringValue(const std::string& v) {
+  if (v.empty()) {
+    Clear();
+    return;
+  }
+  int64_t n;
+  if (!TryTextToInt64(v, n))
+    FieldError(Format("'%s' is not a valid integer value for field '%s'", v.c_str(),
+                      DisplayName().c_str()));
+  SetAsLargeIntValue(n);
+}
+
+int32_t TLargeintField::GetAsInteger() const {
+  int64_t v = GetAsLargeInt();
+  if (v < INT32_MIN || v > INT32_MAX)
+    throw EConvertError(Format("'%lld' is not a valid integer value", static_cast<long long>(v)));
+  return static_cast<int32_t>(v);
+}
+
+void TLargeintField::SetAsLargeIntValue(int64_t v) {
+  if ((minValue_ != 0 || maxValue_ != 0) && (v < minValue_ || v > maxValue_))
+    FieldError(Format("%lld is not a valid value for field '%s'. The allowed range is %lld to %lld",
+                      static_cast<long long>(v), DisplayName().c_str(),
+                      static_cast<long long>(minValue_), static_cast<long long>(maxValue_)));
+  unsigned char buf[8];
+  std::memcpy(buf, &v, 8);
+  SetData(buf);
+}
+
+void TLargeintField::SetAsFloatValue(double v) {
+  double r = std::nearbyint(v);
+  // 2^63 itself does not fit; the bound is exclusive.
+  if (!(r >= -9223372036854775808.0 && r < 9223372036854775808.0))
+    FieldError(Format("%s is not a valid value for field '%s'", FloatToText(v).c_str(),
+                      DisplayName().c_str()));
+  SetAsLargeIntValue(static_cast<int64_t>(r));
+}
+
+// ---------------------------------------------------------------- float
+
+TFloatField::TFloatField() : TFloatField(ftFloat) {}
+TFloatField::TFloatField(TFieldType type) : TNumericField(type) {}
+TCurrencyField::TCurrencyField() : TFloatField(ftCurrency) { SetCurrency(true); }
+
+double TFloatField::GetAsFloat() const {
+  unsigned char buf[8] = {};
+  if (!GetData(buf)) return 0;
+  double v;
+  std::memcpy(&v, buf, 8);
+  return v;
+}
+
+std::string TFloatField::GetAsString() const {
+  return IsNull() ? std::string() : FloatToText(GetAsFloat());
+}
+
+void TFloatField::SetAsStringValue(const std::string& v) {
+  if (v.empty()) {
+    Clear();
+    return;
+  }
+  double d;
+  if (!TryTextToFloat(v, d))
+    FieldError(Format("'%s' is not a valid floating point value for field '%s'", v.c_str(),
+                      DisplayName().c_str()));
+  SetAsFloatValue(d);
+}
+
+int32_t TFloatField::GetAsInteger() const {
+  double r = std::nearbyint(GetAsFloat());
+  if (!(r >= INT32_MIN && r <= INT32_MAX))
+    throw EConvertError(Format("'%s' is not a valid integer value", GetAsString().c_str()));
+  return static_cast<int32_t>(r);
+}
+
+int64_t TFloatField::GetAsLargeInt() const {
+  double r = std::nearbyint(GetAsFloat());
+  if (!(r >= -9223372036854775808.0 && r < 9223372036854775808.0))
+    throw EConvertError(Format("'%s' is not a valid integer value", GetAsString().c_str()));
+  return static_cast<int64_t>(r);
+}
+
+void TFloatField::SetAsFloatValue(double v) {
+  bool ranged = minValue_ != 0 || maxValue_ != 0;
+  if (!std::isfinite(v) || (ranged && (v < minValue_ || v > maxValue_)))
+    FieldError(Format("%s is not a valid value for field '%s'. The allowed range is %s to %s",
+                      FloatToText(v).c_str(), DisplayName().c_str(),
+                      FloatToText(ranged ? minValue_ : -1.7976931348623157e308).c_str(),
+                      FloatToText(ranged ? maxValue_ : 1.7976931348623157e308).c_str()));
+  unsigned char buf[8];
+  std::memcpy(buf, &v, 8);
+  SetData(buf);
+}
+
+}  // namespace fw

@@ -1,0 +1,362 @@
+#include "framework/data/recording_dataset.h"
+
+#include <cstring>
+#include <memory>
+
+#include "framework/core/exceptions.h"
+
+namespace fw::testing_support {
+
+namespace {
+const char* ModeName(TGetMode m) { return m == gmNext ? "next" : m == gmPrior ? "prior" : "current"; }
+const char* ResultName(TGetResult r) {
+  switch (r) {
+    case grOK: return "OK";
+    case grBOF: return "BOF";
+    case grEOF: return "EOF";
+    default: return "Error";
+  }
+}
+}  // namespace
+
+struct TRecordingDataSet::Buffer {
+  int recNo = -1;  // index of the record it holds, -1 for a new one
+  int id = 0;      // bookmark: the record's id
+  TBookmarkFlag flag = bfCurrent;
+  std::vector<std::optional<std::string>> values;
+  std::vector<std::optional<std::string>> calc;
+};
+
+TRecordingDataSet::TRecordingDataSet() { SetName("rec"); }
+
+TRecordingDataSet::~TRecordingDataSet() {
+  SetDestroying();
+  Close();
+}
+
+std::string TRecordingDataSet::TakeLog() {
+  std::string s;
+  for (auto& e : log) s += (s.empty() ? "" : " ") + e;
+  log.clear();
+  return s;
+}
+
+TRecordingDataSet::Buffer* TRecordingDataSet::RecordForState() const {
+  switch (State()) {
+    case dsBrowse:
+      return BufferedRecordCount() == 0 ? nullptr : reinterpret_cast<Buffer*>(ActiveBuffer());
+    case dsEdit:
+    case dsInsert:
+      return reinterpret_cast<Buffer*>(ActiveBuffer());
+    case dsCalcFields:
+      return reinterpret_cast<Buffer*>(CalcBuffer());
+    default:
+      return nullptr;
+  }
+}
+
+int TRecordingDataSet::IndexOfId(int id) const {
+  for (size_t i = 0; i < records.size(); ++i)
+    if (records[i].id == id) return static_cast<int>(i);
+  return -1;
+}
+
+void TRecordingDataSet::Fill(Buffer* b, int index) {
+  b->recNo = index;
+  b->id = records[static_cast<size_t>(index)].id;
+  b->flag = bfCurrent;
+  b->values = records[static_cast<size_t>(index)].values;
+  GetCalcFields(reinterpret_cast<TRecordBuffer>(b));
+}
+
+// ------------------------------------------------------------ open and close
+
+void TRecordingDataSet::InternalInitFieldDefs() {
+  log.push_back("InternalInitFieldDefs");
+  FieldDefs().Clear();
+  for (auto& d : defs) FieldDefs().Add(d.name, d.type, d.size);
+}
+
+void TRecordingDataSet::OpenStorage() {
+  log.push_back("OpenStorage");
+  InternalInitFieldDefs();
+  if (FieldDefs().Count() == 0) throw EDatabaseError("There must be at least one field");
+  if (DefaultFields()) CreateFields();
+  BindFields(true);
+  SetBookmarkSize(static_cast<int>(sizeof(int)));
+  pos_ = -1;
+  open_ = true;
+}
+
+void TRecordingDataSet::CloseStorage() {
+  log.push_back("CloseStorage");
+  BindFields(false);
+  if (DefaultFields()) DestroyFields();
+  open_ = false;
+}
+
+void TRecordingDataSet::DoAfterOpen() {
+  log.push_back("DoAfterOpen");
+  TDataSet::DoAfterOpen();
+}
+void TRecordingDataSet::DoBeforeClose() {
+  log.push_back("DoBeforeClose");
+  TDataSet::DoBeforeClose();
+}
+void TRecordingDataSet::DoBeforePost() {
+  log.push_back("DoBeforePost");
+  TDataSet::DoBeforePost();
+}
+void TRecordingDataSet::DoAfterPost() {
+  log.push_back("DoAfterPost");
+  TDataSet::DoAfterPost();
+}
+void TRecordingDataSet::DoAfterDelete() {
+  log.push_back("DoAfterDelete");
+  TDataSet::DoAfterDelete();
+}
+void TRecordingDataSet::DoOnNewRecord() {
+  log.push_back("DoOnNewRecord");
+  TDataSet::DoOnNewRecord();
+}
+bool TRecordingDataSet::GetCanModify() { return canModify; }
+void TRecordingDataSet::CancelEditState() { log.push_back("CancelEditState"); }
+void TRecordingDataSet::InternalEdit() { log.push_back("InternalEdit"); }
+void TRecordingDataSet::InternalInsert() { log.push_back("InternalInsert"); }
+void TRecordingDataSet::InternalHandleException() { log.push_back("InternalHandleException"); }
+
+// ------------------------------------------------------------ buffers
+
+TRecordBuffer TRecordingDataSet::AllocRecordBuffer() {
+  log.push_back("AllocRecordBuffer");
+  auto b = std::make_unique<Buffer>();
+  return reinterpret_cast<TRecordBuffer>(b.release());
+}
+
+void TRecordingDataSet::FreeRecordBuffer(TRecordBuffer& buffer) {
+  log.push_back("FreeRecordBuffer");
+  std::unique_ptr<Buffer> owned(reinterpret_cast<Buffer*>(buffer));
+  buffer = nullptr;
+}
+
+void TRecordingDataSet::InternalInitRecord(TRecordBuffer buffer) {
+  log.push_back("InternalInitRecord");
+  auto* b = reinterpret_cast<Buffer*>(buffer);
+  b->recNo = -1;
+  b->id = 0;
+  b->values.assign(static_cast<size_t>(FieldDefs().Count()), std::nullopt);
+}
+
+void TRecordingDataSet::ClearCalcFields(TRecordBuffer buffer) {
+  auto* b = reinterpret_cast<Buffer*>(buffer);
+  b->calc.assign(static_cast<size_t>(FieldCount()), std::nullopt);
+}
+
+void TRecordingDataSet::GetBookmarkData(TRecordBuffer buffer, void* data) {
+  log.push_back("GetBookmarkData");
+  std::memcpy(data, &reinterpret_cast<Buffer*>(buffer)->id, sizeof(int));
+}
+
+void TRecordingDataSet::SetBookmarkData(TRecordBuffer buffer, const void* data) {
+  log.push_back("SetBookmarkData");
+  std::memcpy(&reinterpret_cast<Buffer*>(buffer)->id, data, sizeof(int));
+}
+
+TBookmarkFlag TRecordingDataSet::GetBookmarkFlag(TRecordBuffer buffer) {
+  return reinterpret_cast<Buffer*>(buffer)->flag;
+}
+
+void TRecordingDataSet::SetBookmarkFlag(TRecordBuffer buffer, TBookmarkFlag flag) {
+  log.push_back("SetBookmarkFlag(" + std::to_string(flag) + ")");
+  reinterpret_cast<Buffer*>(buffer)->flag = flag;
+}
+
+bool TRecordingDataSet::BookmarkValid(const void* bookmark) {
+  log.push_back("BookmarkValid");
+  if (!bookmark) return false;
+  int id;
+  std::memcpy(&id, bookmark, sizeof id);
+  return IndexOfId(id) >= 0;
+}
+
+int TRecordingDataSet::CompareBookmarks(const void* a, const void* b) {
+  log.push_back("CompareBookmarks");
+  if (!a || !b) return a ? -1 : (b ? 1 : 0);
+  int ia, ib;
+  std::memcpy(&ia, a, sizeof ia);
+  std::memcpy(&ib, b, sizeof ib);
+  int pa = IndexOfId(ia), pb = IndexOfId(ib);
+  return pa < pb ? -1 : (pa > pb ? 1 : 0);
+}
+
+// ------------------------------------------------------------ cursor
+
+void TRecordingDataSet::InternalFirst() {
+  log.push_back("InternalFirst");
+  pos_ = -1;
+}
+
+void TRecordingDataSet::InternalLast() {
+  log.push_back("InternalLast");
+  pos_ = static_cast<int>(records.size());
+}
+
+void TRecordingDataSet::InternalGotoBookmark(const void* bookmark) {
+  log.push_back("InternalGotoBookmark");
+  int id;
+  std::memcpy(&id, bookmark, sizeof id);
+  int i = IndexOfId(id);
+  if (i >= 0) pos_ = i;
+}
+
+void TRecordingDataSet::InternalSetToRecord(TRecordBuffer buffer) {
+  log.push_back("InternalSetToRecord");
+  TDataSet::InternalSetToRecord(buffer);
+}
+
+TGetResult TRecordingDataSet::FetchRecord(TRecordBuffer buffer, TGetMode mode, bool) {
+  int n = static_cast<int>(records.size());
+  TGetResult r = grOK;
+  switch (mode) {
+    case gmNext:
+      if (pos_ < n - 1) ++pos_; else { pos_ = n; r = grEOF; }
+      break;
+    case gmPrior:
+      if (pos_ > 0) --pos_; else { pos_ = -1; r = grBOF; }
+      break;
+    case gmCurrent:
+      if (pos_ < 0 || pos_ >= n) r = grError;
+      break;
+  }
+  if (r == grOK) Fill(reinterpret_cast<Buffer*>(buffer), pos_);
+  log.push_back(std::string("FetchRecord(") + ModeName(mode) + ")=" + ResultName(r));
+  return r;
+}
+
+int TRecordingDataSet::GetRecordCount() {
+  log.push_back("GetRecordCount");
+  CheckActive();
+  return static_cast<int>(records.size());
+}
+
+int TRecordingDataSet::GetRecNo() {
+  log.push_back("GetRecNo");
+  if (!Active() || BufferedRecordCount() == 0) return -1;
+  auto* b = reinterpret_cast<Buffer*>(ActiveBuffer());
+  return b->recNo < 0 ? -1 : b->recNo + 1;
+}
+
+void TRecordingDataSet::SetRecNo(int value) {
+  log.push_back("SetRecNo(" + std::to_string(value) + ")");
+  CheckActive();
+  CheckBrowseMode();
+  int current = GetRecNo();
+  if (value < 1 || value > static_cast<int>(records.size()) || value == current) return;
+  DoBeforeScroll();
+  pos_ = value - 1;
+  Resync(rmExact | rmCenter);
+  DoAfterScroll();
+}
+
+// ------------------------------------------------------------ changes
+
+void TRecordingDataSet::PostEditBuffer() {
+  log.push_back("PostEditBuffer");
+  auto* b = reinterpret_cast<Buffer*>(ActiveBuffer());
+  if (State() == dsEdit) {
+    int i = IndexOfId(b->id);
+    if (i < 0) throw EDatabaseError("Record not found");
+    records[static_cast<size_t>(i)].values = b->values;
+    pos_ = i;
+    return;
+  }
+  Record r;
+  r.id = nextId_++;
+  r.values = b->values;
+  int at = static_cast<int>(records.size());
+  if (b->flag == bfInserted) {
+    int i = IndexOfId(b->id);
+    if (i >= 0) at = i;
+  } else if (b->flag == bfBOF) {
+    at = 0;
+  }
+  records.insert(records.begin() + at, r);
+  pos_ = at;
+}
+
+void TRecordingDataSet::InternalAddRecord(TRecordBuffer buffer, bool append) {
+  log.push_back(std::string("InternalAddRecord(") + (append ? "append" : "insert") + ")");
+  auto* b = reinterpret_cast<Buffer*>(buffer);
+  Record r;
+  r.id = nextId_++;
+  r.values = b->values;
+  int at = append || pos_ < 0 ? static_cast<int>(records.size()) : pos_;
+  records.insert(records.begin() + at, r);
+  pos_ = at;
+}
+
+void TRecordingDataSet::InternalDelete() {
+  log.push_back("InternalDelete");
+  if (pos_ >= 0 && pos_ < static_cast<int>(records.size())) records.erase(records.begin() + pos_);
+}
+
+// ------------------------------------------------------------ field values
+
+bool TRecordingDataSet::ReadFieldValue(TField* field, void* buffer) {
+  Buffer* b = RecordForState();
+  if (!b) return false;
+  const std::optional<std::string>* slot = nullptr;
+  if (field->FieldNo() > 0) {
+    size_t i = static_cast<size_t>(field->FieldNo() - 1);
+    if (i < b->values.size()) slot = &b->values[i];
+  } else {
+    size_t i = static_cast<size_t>(field->Index());
+    if (i < b->calc.size()) slot = &b->calc[i];
+  }
+  if (!slot || !slot->has_value()) return false;
+  if (buffer) std::memcpy(buffer, (*slot)->data(), (*slot)->size());
+  return true;
+}
+
+void TRecordingDataSet::WriteFieldValue(TField* field, const void* buffer) {
+  TDataSetState s = State();
+  if (s != dsEdit && s != dsInsert && s != dsCalcFields)
+    DatabaseError("Dataset not in edit or insert mode", this);
+  Buffer* b = RecordForState();
+  if (!b) return;
+  // The new value is checked before anything changes.
+  field->Validate(buffer);
+  std::optional<std::string> value;
+  if (buffer) value.emplace(static_cast<const char*>(buffer), static_cast<size_t>(field->DataSize()));
+  if (field->FieldNo() > 0) {
+    b->values[static_cast<size_t>(field->FieldNo() - 1)] = value;
+  } else {
+    b->calc[static_cast<size_t>(field->Index())] = value;
+  }
+  log.push_back("WriteFieldValue(" + field->FieldName() + ")");
+  if (s != dsCalcFields) DataEvent(deFieldChange, reinterpret_cast<std::intptr_t>(field));
+}
+
+bool TRecordingDataSet::LocateText(const std::string& fieldName, const std::string& text,
+                                   bool caseInsensitive) {
+  CheckBrowseMode();
+  DoBeforeScroll();
+  TField& f = FieldByName(fieldName);
+  auto same = [&](const std::string& a) {
+    if (!caseInsensitive) return a == text;
+    return SameName(a, text);
+  };
+  int found = -1;
+  for (size_t i = 0; i < records.size() && found < 0; ++i) {
+    const auto& v = records[i].values[static_cast<size_t>(f.FieldNo() - 1)];
+    if (v && same(std::string(v->c_str()))) found = static_cast<int>(i);
+  }
+  SetFound(found >= 0);
+  if (found < 0) return false;
+  pos_ = found;
+  Resync(rmExact | rmCenter);
+  DoAfterScroll();
+  return true;
+}
+
+}  // namespace fw::testing_support

@@ -1,0 +1,65 @@
+#include "framework/data/string_field.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "framework/core/exceptions.h"
+#include "framework/data/field_text.h"
+
+namespace fw {
+
+TStringField::TStringField() : TField(ftString) { TField::SetSize(20); }
+
+void TStringField::SetSize(int size) {
+  if (size < 1) FieldError("Invalid field size");
+  TField::SetSize(size);
+}
+
+std::string TStringField::GetAsString() const {
+  std::vector<char> buf(static_cast<size_t>(DataSize()) + 1, '\0');
+  if (!GetData(buf.data())) return std::string();
+  size_t len = strnlen(buf.data(), static_cast<size_t>(Size()));
+  return std::string(buf.data(), len);
+}
+
+void TStringField::SetAsStringValue(const std::string& v) {
+  std::vector<char> buf(static_cast<size_t>(DataSize()), '\0');
+  size_t len = std::min(v.size(), static_cast<size_t>(Size()));
+  std::memcpy(buf.data(), v.data(), len);
+  SetData(buf.data());
+}
+
+int32_t TStringField::GetAsInteger() const {
+  int64_t v = TextToInt64OrRaise(GetAsString());
+  if (v < INT32_MIN || v > INT32_MAX)
+    throw EConvertError(Format("'%s' is not a valid integer value", GetAsString().c_str()));
+  return static_cast<int32_t>(v);
+}
+
+void TStringField::SetAsIntegerValue(int32_t v) { SetAsStringValue(std::to_string(v)); }
+
+int64_t TStringField::GetAsLargeInt() const { return TextToInt64OrRaise(GetAsString()); }
+
+void TStringField::SetAsLargeIntValue(int64_t v) { SetAsStringValue(std::to_string(v)); }
+
+double TStringField::GetAsFloat() const { return TextToFloatOrRaise(GetAsString()); }
+
+void TStringField::SetAsFloatValue(double v) { SetAsStringValue(FloatToText(v)); }
+
+bool TStringField::GetAsBoolean() const {
+  std::string s = GetAsString();
+  if (s.empty()) return false;
+  switch (s[0]) {
+    case 'T': case 't': case 'Y': case 'y': case '1':
+      return true;
+    case 'F': case 'f': case 'N': case 'n': case '0':
+      return false;
+    default:
+      throw EConvertError(Format("'%s' is not a valid boolean value", s.c_str()));
+  }
+}
+
+void TStringField::SetAsBooleanValue(bool v) { SetAsStringValue(v ? "T" : "F"); }
+
+}  // namespace fw
