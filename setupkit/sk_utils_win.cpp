@@ -2,6 +2,114 @@
 
 namespace setupkit {
 
+namespace {
+// A memory device context with one object selected into it, both released
+// in the right order.
+class MemoryDC {
+ public:
+  explicit MemoryDC(HGDIOBJ selected) : dc_(CreateCompatibleDC(nullptr)) {
+    old_ = SelectObject(dc_, selected);
+  }
+  MemoryDC(const MemoryDC&) = delete;
+  MemoryDC& operator=(const MemoryDC&) = delete;
+  ~MemoryDC() {
+    SelectObject(dc_, old_);
+    DeleteDC(dc_);
+  }
+  HDC get() const { return dc_; }
+
+ private:
+  HDC dc_;
+  HGDIOBJ old_;
+};
+
+// A solid brush selected into a device context while it lives.
+class BrushIn {
+ public:
+  BrushIn(HDC dc, TColor color) : dc_(dc), brush_(CreateSolidBrush(ColorToRGB(color))) {
+    old_ = SelectObject(dc_, brush_);
+  }
+  BrushIn(const BrushIn&) = delete;
+  BrushIn& operator=(const BrushIn&) = delete;
+  ~BrushIn() {
+    SelectObject(dc_, old_);
+    DeleteObject(brush_);
+  }
+
+ private:
+  HDC dc_;
+  HBRUSH brush_;
+  HGDIOBJ old_;
+};
+
+// Paints the selected brush where the mask is white and keeps the
+// destination where it is black.
+constexpr DWORD kRopBrushThroughMask = 0xE20746;
+
+// Copies a monochrome mask onto dest at (x, y) in `color`, through the mask's
+// white pixels when whiteIsPaint, else through its black ones.
+void PaintThroughMask(HDC dest, int x, int y, int w, int h, HDC mask, TColor color, bool whiteIsPaint) {
+  BrushIn brush(dest, color);
+  const COLORREF oldText = SetTextColor(dest, whiteIsPaint ? RGB(0, 0, 0) : RGB(255, 255, 255));
+  const COLORREF oldBack = SetBkColor(dest, whiteIsPaint ? RGB(255, 255, 255) : RGB(0, 0, 0));
+  BitBlt(dest, x, y, w, h, mask, 0, 0, kRopBrushThroughMask);
+  SetTextColor(dest, oldText);
+  SetBkColor(dest, oldBack);
+}
+}  // namespace
+
+COLORREF ColorToRGB(TColor color) {
+  if ((color & 0x80000000u) != 0) return GetSysColor(static_cast<int>(color & 0xFF));
+  return static_cast<COLORREF>(color & 0x00FFFFFFu);
+}
+
+TOwnedBitmap MakeDisabledBitmapEx(HBITMAP source, TColor outline, TColor back, TColor highlight, TColor shadow,
+                                  bool drawHighlight) {
+  BITMAP info{};
+  if (source == nullptr || GetObject(source, sizeof info, &info) == 0) return nullptr;
+  const int w = info.bmWidth, h = info.bmHeight;
+  HDC screen = GetDC(nullptr);
+  TOwnedBitmap result(CreateCompatibleBitmap(screen, w, h));
+  ReleaseDC(nullptr, screen);
+  TOwnedBitmap mask(CreateBitmap(w, h, 1, 1, nullptr));
+  if (!result || !mask) return nullptr;
+  {
+    // Colour to monochrome: the source pixels of the source DC's background
+    // colour become white, all others black; a monochrome source is copied.
+    MemoryDC src(source);
+    MemoryDC m(mask.get());
+    SetBkColor(src.get(), ColorToRGB(outline));
+    BitBlt(m.get(), 0, 0, w, h, src.get(), 0, 0, SRCCOPY);
+  }
+  MemoryDC r(result.get());
+  MemoryDC m(mask.get());
+  {
+    BrushIn fill(r.get(), back);
+    PatBlt(r.get(), 0, 0, w, h, PATCOPY);
+  }
+  if (drawHighlight) PaintThroughMask(r.get(), 1, 1, w, h, m.get(), highlight, true);
+  PaintThroughMask(r.get(), 0, 0, w, h, m.get(), shadow, true);
+  return result;
+}
+
+TOwnedBitmap MakeDisabledBitmap(HBITMAP source, TColor outline) {
+  return MakeDisabledBitmapEx(source, outline, clBtnFace, clBtnHighlight, clBtnShadow, true);
+}
+
+void DrawImageDisabled(HIMAGELIST list, HDC canvas, int x, int y, int index, TColor highlight, TColor grey,
+                       bool drawHighlight) {
+  int w = 0, h = 0;
+  if (!ImageList_GetIconSize(list, &w, &h)) return;
+  TOwnedBitmap mask(CreateBitmap(w, h, 1, 1, nullptr));
+  if (!mask) return;
+  MemoryDC m(mask.get());
+  PatBlt(m.get(), 0, 0, w, h, WHITENESS);
+  // The image's mask: transparent pixels white, opaque ones black.
+  ImageList_Draw(list, index, m.get(), 0, 0, ILD_MASK);
+  if (drawHighlight) PaintThroughMask(canvas, x + 1, y + 1, w, h, m.get(), highlight, false);
+  PaintThroughMask(canvas, x, y, w, h, m.get(), grey, false);
+}
+
 void FitRectToScreen(TRect& r) {
   FitRectToScreenSize(r, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
 }

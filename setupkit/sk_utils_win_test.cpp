@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace setupkit {
 namespace {
 
@@ -62,6 +64,83 @@ TEST(WindowHelpers, ActiveWindowAndModalFrame) {
   DestroyWindow(a);
   DestroyWindow(b);
   EXPECT_FALSE(ActiveWindowInThisThread());
+}
+
+// A colour bitmap of w x h filled with `fill`, with `dot` at the given points.
+TOwnedBitmap Picture(int w, int h, COLORREF fill, COLORREF dot, std::initializer_list<POINT> dots) {
+  HDC screen = GetDC(nullptr);
+  TOwnedBitmap bmp(CreateCompatibleBitmap(screen, w, h));
+  ReleaseDC(nullptr, screen);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, bmp.get());
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) SetPixel(dc, x, y, fill);
+  for (POINT p : dots) SetPixel(dc, p.x, p.y, dot);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  return bmp;
+}
+
+// The pixels of a bitmap, row by row.
+std::vector<COLORREF> Pixels(HBITMAP bmp, int w, int h) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, bmp);
+  std::vector<COLORREF> px;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) px.push_back(GetPixel(dc, x, y));
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  return px;
+}
+
+const COLORREF kRed = RGB(255, 0, 0), kWhite = RGB(255, 255, 255), kBack = RGB(0, 0, 255),
+               kHigh = RGB(0, 255, 0), kShadow = RGB(128, 0, 128);
+
+TEST(DisabledImages, OutlinePixelsAreEmbossed) {
+  TOwnedBitmap src = Picture(4, 4, kWhite, kRed, {{1, 1}});
+  for (bool highlight : {true, false}) {
+    TOwnedBitmap out = MakeDisabledBitmapEx(src.get(), kRed, kBack, kHigh, kShadow, highlight);
+    ASSERT_TRUE(out);
+    const std::vector<COLORREF> px = Pixels(out.get(), 4, 4);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 4; ++x) {
+        COLORREF expected = x == 1 && y == 1 ? kShadow : highlight && x == 2 && y == 2 ? kHigh : kBack;
+        EXPECT_EQ(px[static_cast<size_t>(y * 4 + x)], expected) << x << "," << y << " " << highlight;
+      }
+  }
+  // The shadow lies on top where both copies meet.
+  TOwnedBitmap diag = Picture(4, 4, kWhite, kRed, {{1, 1}, {2, 2}});
+  TOwnedBitmap out = MakeDisabledBitmapEx(diag.get(), kRed, kBack, kHigh, kShadow, true);
+  const std::vector<COLORREF> px = Pixels(out.get(), 4, 4);
+  EXPECT_EQ(px[2 * 4 + 2], kShadow);
+  EXPECT_EQ(px[3 * 4 + 3], kHigh);
+  EXPECT_FALSE(MakeDisabledBitmapEx(nullptr, kRed, kBack, kHigh, kShadow, true));
+}
+
+TEST(DisabledImages, ImageListImageIsDrawnGreyAndTheBrushRestored) {
+  HIMAGELIST list = ImageList_Create(4, 4, ILC_COLOR24 | ILC_MASK, 1, 1);
+  TOwnedBitmap img = Picture(4, 4, kWhite, RGB(10, 20, 30), {{1, 1}});
+  ASSERT_EQ(ImageList_AddMasked(list, img.get(), kWhite), 0);  // white is transparent
+
+  TOwnedBitmap canvasBmp = Picture(8, 8, kBack, kBack, {});
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ oldBmp = SelectObject(dc, canvasBmp.get());
+  HBRUSH mine = CreateSolidBrush(RGB(1, 2, 3));
+  HGDIOBJ oldBrush = SelectObject(dc, mine);
+  DrawImageDisabled(list, dc, 2, 2, 0, kHigh, kShadow, true);
+  EXPECT_EQ(GetCurrentObject(dc, OBJ_BRUSH), mine);
+  SelectObject(dc, oldBrush);
+  SelectObject(dc, oldBmp);
+  DeleteDC(dc);
+  DeleteObject(mine);
+  ImageList_Destroy(list);
+
+  const std::vector<COLORREF> px = Pixels(canvasBmp.get(), 8, 8);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      COLORREF expected = x == 3 && y == 3 ? kShadow : x == 4 && y == 4 ? kHigh : kBack;
+      EXPECT_EQ(px[static_cast<size_t>(y * 8 + x)], expected) << x << "," << y;
+    }
 }
 
 }  // namespace
