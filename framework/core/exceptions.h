@@ -66,6 +66,57 @@ class EWriteError : public EStreamError {
   using EStreamError::EStreamError;
 };
 
+// A list index outside the list.
+class EStringListError : public Exception {
+  using Exception::Exception;
+};
+
+// Variant values that do not convert, arrays used out of bounds, operations
+// a variant's type does not allow.
+class EVariantError : public Exception {
+  using Exception::Exception;
+};
+class EVariantTypeCastError : public EVariantError {
+  using EVariantError::EVariantError;
+};
+class EVariantOverflowError : public EVariantError {
+  using EVariantError::EVariantError;
+};
+class EVariantBadIndexError : public EVariantError {
+  using EVariantError::EVariantError;
+};
+class EVariantInvalidOpError : public EVariantError {
+  using EVariantError::EVariantError;
+};
+
+// Arithmetic faults, raised instead of letting the machine trap or wrap.
+class EIntError : public Exception {
+  using Exception::Exception;
+};
+class EDivByZero : public EIntError {
+ public:
+  EDivByZero() : EIntError("Division by zero") {}
+};
+class EIntOverflow : public EIntError {
+ public:
+  EIntOverflow() : EIntError("Integer overflow") {}
+};
+class EMathError : public Exception {
+  using Exception::Exception;
+};
+class EZeroDivide : public EMathError {
+ public:
+  EZeroDivide() : EMathError("Floating point division by zero") {}
+};
+class EOverflow : public EMathError {
+ public:
+  EOverflow() : EMathError("Floating point overflow") {}
+};
+class EInvalidOp : public EMathError {
+ public:
+  EInvalidOp() : EMathError("Invalid floating point operation") {}
+};
+
 // An operating-system call failed: "System Error.  Code: %d.\n<system text>".
 class EOSError : public Exception {
  public:

@@ -1,0 +1,243 @@
+#include "framework/core/number_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "framework/core/exceptions.h"
+
+namespace fw {
+
+std::string Trim(std::string_view text) { return TrimLeft(TrimRight(text)); }
+
+std::string TrimLeft(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && static_cast<unsigned char>(text[i]) <= ' ') ++i;
+  return std::string(text.substr(i));
+}
+
+std::string TrimRight(std::string_view text) {
+  size_t n = text.size();
+  while (n > 0 && static_cast<unsigned char>(text[n - 1]) <= ' ') --n;
+  return std::string(text.substr(0, n));
+}
+
+std::string IntToStr(std::int64_t value) { return std::to_string(value); }
+
+namespace {
+
+// Reads the magnitude as unsigned 64-bit so that the most negative value
+// fits; false on any stray character or overflow.
+bool ParseInteger(std::string_view text, bool& negative, std::uint64_t& magnitude) {
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  int base = 10;
+  if (i < text.size() && text[i] == '$') {
+    base = 16;
+    ++i;
+  } else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+    base = 16;
+    i += 2;
+  }
+  if (i >= text.size()) return false;
+  std::uint64_t value = 0;
+  for (; i < text.size(); ++i) {
+    char c = text[i];
+    unsigned digit;
+    if (c >= '0' && c <= '9')
+      digit = static_cast<unsigned>(c - '0');
+    else if (base == 16 && c >= 'a' && c <= 'f')
+      digit = static_cast<unsigned>(c - 'a' + 10);
+    else if (base == 16 && c >= 'A' && c <= 'F')
+      digit = static_cast<unsigned>(c - 'A' + 10);
+    else
+      return false;
+    if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / static_cast<unsigned>(base))
+      return false;
+    value = value * static_cast<unsigned>(base) + digit;
+  }
+  magnitude = value;
+  return true;
+}
+
+}  // namespace
+
+bool TryStrToInt64(std::string_view text, std::int64_t& value) {
+  bool negative;
+  std::uint64_t magnitude;
+  if (!ParseInteger(text, negative, magnitude)) return false;
+  const std::uint64_t limit = negative ? (std::uint64_t{1} << 63) : (std::uint64_t{1} << 63) - 1;
+  if (magnitude > limit) return false;
+  value = negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+  return true;
+}
+
+bool TryStrToInt(std::string_view text, std::int32_t& value) {
+  std::int64_t wide;
+  if (!TryStrToInt64(text, wide)) return false;
+  if (wide < std::numeric_limits<std::int32_t>::min() || wide > std::numeric_limits<std::int32_t>::max())
+    return false;
+  value = static_cast<std::int32_t>(wide);
+  return true;
+}
+
+std::int32_t StrToInt(std::string_view text) {
+  std::int32_t value;
+  if (!TryStrToInt(text, value))
+    throw EConvertError(Format("'%s' is not a valid integer value", std::string(text).c_str()));
+  return value;
+}
+
+std::int64_t StrToInt64(std::string_view text) {
+  std::int64_t value;
+  if (!TryStrToInt64(text, value))
+    throw EConvertError(Format("'%s' is not a valid integer value", std::string(text).c_str()));
+  return value;
+}
+
+std::int32_t StrToIntDef(std::string_view text, std::int32_t fallback) {
+  std::int32_t value;
+  return TryStrToInt(text, value) ? value : fallback;
+}
+
+bool TryStrToFloat(std::string_view text, double& value, const TFormatSettings& fs) {
+  std::string t = Trim(text);
+  // Rewrite into the form from_chars reads: '.' as the separator, no '+'.
+  std::string plain;
+  size_t i = 0;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
+    if (t[i] == '-') plain += '-';
+    ++i;
+  }
+  bool digits = false, point = false;
+  for (; i < t.size(); ++i) {
+    char c = t[i];
+    if (c >= '0' && c <= '9') {
+      plain += c;
+      digits = true;
+    } else if (c == fs.DecimalSeparator && !point) {
+      plain += '.';
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (!digits) return false;
+  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+    plain += 'e';
+    ++i;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
+      if (t[i] == '-') plain += '-';
+      ++i;
+    }
+    bool expDigits = false;
+    for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) {
+      plain += t[i];
+      expDigits = true;
+    }
+    if (!expDigits) return false;
+  }
+  if (i != t.size()) return false;
+  double parsed = 0;
+  auto result = std::from_chars(plain.data(), plain.data() + plain.size(), parsed);
+  if (result.ec != std::errc() || result.ptr != plain.data() + plain.size() || !std::isfinite(parsed))
+    return false;
+  value = parsed;
+  return true;
+}
+
+double StrToFloat(std::string_view text, const TFormatSettings& fs) {
+  double value;
+  if (!TryStrToFloat(text, value, fs))
+    throw EConvertError(Format("'%s' is not a valid floating point value", std::string(text).c_str()));
+  return value;
+}
+
+std::string FloatToStr(double value, const TFormatSettings& fs) {
+  if (std::isnan(value)) return "NAN";
+  if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
+  if (value == 0) return "0";
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.15G", value);
+  std::string c(buffer);
+  std::string out;
+  size_t e = c.find('E');
+  std::string mantissa = c.substr(0, e);
+  for (char ch : mantissa) out += (ch == '.') ? fs.DecimalSeparator : ch;
+  if (e != std::string::npos) {
+    out += 'E';
+    size_t i = e + 1;
+    if (c[i] == '-') out += '-';
+    if (c[i] == '+' || c[i] == '-') ++i;
+    while (i + 1 < c.size() && c[i] == '0') ++i;
+    out += c.substr(i);
+  }
+  return out;
+}
+
+std::string CurrToStr(TCurrency value, const TFormatSettings& fs) {
+  const bool negative = value.Value < 0;
+  const std::uint64_t magnitude =
+      negative ? 0 - static_cast<std::uint64_t>(value.Value) : static_cast<std::uint64_t>(value.Value);
+  std::string out = negative ? "-" : "";
+  out += std::to_string(magnitude / 10000);
+  std::uint64_t fraction = magnitude % 10000;
+  if (fraction != 0) {
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%04u", static_cast<unsigned>(fraction));
+    std::string f(digits);
+    while (!f.empty() && f.back() == '0') f.pop_back();
+    out += fs.DecimalSeparator;
+    out += f;
+  }
+  return out;
+}
+
+bool TryStrToCurr(std::string_view text, TCurrency& value, const TFormatSettings& fs) {
+  std::string t = Trim(text);
+  size_t i = 0;
+  bool negative = false;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
+  std::uint64_t units = 0;  // ten-thousandths
+  bool digits = false;
+  const std::uint64_t limit = (std::uint64_t{1} << 63) - 1;
+  for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) {
+    digits = true;
+    if (units > (limit / 10 - 9) / 10000) return false;
+    units = units * 10 + static_cast<unsigned>(t[i] - '0');
+  }
+  units *= 10000;
+  if (i < t.size() && t[i] == fs.DecimalSeparator) {
+    ++i;
+    std::uint64_t scale = 1000;
+    bool roundUp = false;
+    bool first = true;
+    for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) {
+      digits = true;
+      if (scale > 0) {
+        units += static_cast<unsigned>(t[i] - '0') * scale;
+        scale /= 10;
+      } else if (first) {
+        roundUp = t[i] >= '5';
+        first = false;
+      }
+    }
+    if (roundUp) ++units;
+  }
+  if (!digits || i != t.size() || units > limit) return false;
+  value.Value = negative ? -static_cast<std::int64_t>(units) : static_cast<std::int64_t>(units);
+  return true;
+}
+
+TCurrency DoubleToCurr(double value) {
+  if (std::isnan(value)) throw EInvalidOp();
+  const double scaled = std::nearbyint(value * 10000.0);
+  // 2^63 is exactly representable; anything at or beyond it does not fit.
+  if (!(scaled > -9223372036854775808.0 && scaled < 9223372036854775808.0)) throw EOverflow();
+  return TCurrency{static_cast<std::int64_t>(scaled)};
+}
+
+}  // namespace fw

@@ -1,0 +1,56 @@
+// Numbers to text and back, under explicit format settings.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "framework/core/format_settings.h"
+
+namespace fw {
+
+// Text without leading and trailing blanks and control characters (every
+// byte up to the space); TrimLeft and TrimRight do one side only.
+std::string Trim(std::string_view text);
+std::string TrimLeft(std::string_view text);
+std::string TrimRight(std::string_view text);
+
+std::string IntToStr(std::int64_t value);
+
+// Reads an integer: leading blanks, an optional sign, decimal digits or a
+// hexadecimal number after "$" or "0x"; nothing may follow. False (and the
+// value untouched) when the text is not such a number or it does not fit.
+bool TryStrToInt(std::string_view text, std::int32_t& value);
+bool TryStrToInt64(std::string_view text, std::int64_t& value);
+// The same; raises EConvertError "'%s' is not a valid integer value".
+std::int32_t StrToInt(std::string_view text);
+std::int64_t StrToInt64(std::string_view text);
+std::int32_t StrToIntDef(std::string_view text, std::int32_t fallback);
+
+// Reads a real number: blanks around it, an optional sign, digits with the
+// settings' decimal separator, an optional exponent ("E", sign, digits).
+bool TryStrToFloat(std::string_view text, double& value, const TFormatSettings& fs);
+// The same; raises EConvertError "'%s' is not a valid floating point value".
+double StrToFloat(std::string_view text, const TFormatSettings& fs);
+
+// The shortest of fixed or scientific notation with 15 significant digits,
+// as the platform writes reals: "0.1", "1E15", "1.5E-5", "-2,5" (with ','
+// as the decimal separator); "NAN", "INF", "-INF" for the special values.
+std::string FloatToStr(double value, const TFormatSettings& fs);
+
+// Currency: a 64-bit count of ten-thousandths.
+struct TCurrency {
+  std::int64_t Value = 0;  // the amount times 10000
+  friend bool operator==(TCurrency a, TCurrency b) { return a.Value == b.Value; }
+};
+// The amount with at most four decimals, trailing zeros dropped: "12.5".
+std::string CurrToStr(TCurrency value, const TFormatSettings& fs);
+// Reads an amount exactly (digits beyond the fourth decimal round half away
+// from zero); false when it is no number or out of range.
+bool TryStrToCurr(std::string_view text, TCurrency& value, const TFormatSettings& fs);
+// The double as currency, rounded to the nearest ten-thousandth; raises
+// EOverflow when it does not fit and EInvalidOp for NaN.
+TCurrency DoubleToCurr(double value);
+inline double CurrToDouble(TCurrency value) { return static_cast<double>(value.Value) / 10000.0; }
+
+}  // namespace fw

@@ -1,0 +1,80 @@
+#include "framework/core/number_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "framework/core/exceptions.h"
+
+namespace fw {
+namespace {
+
+TEST(NumberText, IntegersFromText) {
+  struct Case {
+    const char* text;
+    bool ok;
+    std::int32_t value;
+  } cases[] = {
+      {"0", true, 0},           {"  42", true, 42},       {"-17", true, -17},
+      {"+5", true, 5},          {"$1F", true, 31},        {"0x10", true, 16},
+      {"2147483647", true, 2147483647}, {"-2147483648", true, -2147483647 - 1},
+      {"2147483648", false, 0}, {"", false, 0},           {"12 ", false, 0},
+      {"1.5", false, 0},        {"abc", false, 0},        {"-", false, 0},
+      {"99999999999999999999999", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::int32_t value = -99;
+    EXPECT_EQ(TryStrToInt(c.text, value), c.ok);
+    EXPECT_EQ(value, c.ok ? c.value : -99);
+    EXPECT_EQ(StrToIntDef(c.text, -1), c.ok ? c.value : -1);
+  }
+  try {
+    StrToInt("12a");
+    FAIL();
+  } catch (const EConvertError& e) {
+    EXPECT_EQ(e.Message(), "'12a' is not a valid integer value");
+  }
+}
+
+TEST(NumberText, RealsAndCurrencyToTextAndBack) {
+  TFormatSettings comma;
+  comma.DecimalSeparator = ',';
+  struct Case {
+    double value;
+    const char* dot;
+    const char* comma;
+  } cases[] = {
+      {0, "0", "0"},          {0.1, "0.1", "0,1"},         {-2.5, "-2.5", "-2,5"},
+      {1e15, "1E15", "1E15"}, {1e14, "100000000000000", "100000000000000"},
+      {0.0001, "0.0001", "0,0001"}, {1.5e-5, "1.5E-5", "1,5E-5"},
+      {123456789012345678.0, "1.23456789012346E17", "1,23456789012346E17"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dot);
+    EXPECT_EQ(FloatToStr(c.value, FixedFormatSettings()), c.dot);
+    EXPECT_EQ(FloatToStr(c.value, comma), c.comma);
+    EXPECT_EQ(StrToFloat(c.comma, comma), StrToFloat(c.dot, FixedFormatSettings()));
+    EXPECT_NEAR(StrToFloat(c.dot, FixedFormatSettings()), c.value, std::abs(c.value) * 1e-14);
+  }
+  double v;
+  EXPECT_FALSE(TryStrToFloat("1,5", v, FixedFormatSettings()));
+  EXPECT_FALSE(TryStrToFloat("1e", v, FixedFormatSettings()));
+  EXPECT_FALSE(TryStrToFloat("1e999", v, FixedFormatSettings()));
+  EXPECT_TRUE(TryStrToFloat(" -1.5E+3 ", v, FixedFormatSettings()));
+  EXPECT_EQ(v, -1500);
+
+  TCurrency c;
+  ASSERT_TRUE(TryStrToCurr("12.34567", c, FixedFormatSettings()));
+  EXPECT_EQ(c.Value, 123457);
+  EXPECT_EQ(CurrToStr(c, FixedFormatSettings()), "12.3457");
+  ASSERT_TRUE(TryStrToCurr("-0.5", c, FixedFormatSettings()));
+  EXPECT_EQ(CurrToStr(c, comma), "-0,5");
+  EXPECT_FALSE(TryStrToCurr("922337203685478", c, FixedFormatSettings()));
+  EXPECT_EQ(DoubleToCurr(0.00005).Value, 0);  // half to even
+  EXPECT_THROW(DoubleToCurr(1e300), EOverflow);
+  EXPECT_EQ(Trim(" \t x y \r\n"), "x y");
+}
+
+}  // namespace
+}  // namespace fw

@@ -1,0 +1,183 @@
+#include "framework/core/variant.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "framework/core/exceptions.h"
+
+namespace fw {
+namespace {
+
+TEST(Variant, ConvertsByThePlatformsRules) {
+  struct Case {
+    Variant value;
+    const char* text;
+    std::int64_t integer;
+    double real;
+    bool boolean;
+  } cases[] = {
+      {Variant(), "", 0, 0, false},
+      {Variant(true), "True", -1, -1, true},
+      {Variant(false), "False", 0, 0, false},
+      {Variant(42), "42", 42, 42, true},
+      {Variant::Smallint(-7), "-7", -7, -7, true},
+      {Variant(std::int64_t{1} << 40), "1099511627776", std::int64_t{1} << 40, 1099511627776.0, true},
+      {Variant(2.5), "2.5", 2, 2.5, true},    // half to even
+      {Variant(3.5), "3.5", 4, 3.5, true},
+      {Variant(-0.5), "-0.5", 0, -0.5, true},
+      {Variant(1e15), "1E15", 1000000000000000, 1e15, true},
+      {Variant(TCurrency{123450}), "12.345", 12, 12.345, true},
+      {Variant(TCurrency{25000}), "2.5", 2, 2.5, true},
+      {Variant(" 17"), " 17", 17, 17, true},
+      {Variant("0x1F"), "0x1F", 31, 31, true},
+      {Variant("2.75"), "2.75", 3, 2.75, true},
+      {Variant::FromDate(EncodeDate(2000, 2, 29) + EncodeTime(23, 59, 59, 0)), "29/02/2000 23:59:59",
+       36586, 36585.999988425923, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(c.value.AsString(), c.text);
+    EXPECT_EQ(c.value.AsInt64(), c.integer);
+    EXPECT_DOUBLE_EQ(c.value.AsDouble(), c.real);
+    EXPECT_EQ(c.value.AsBoolean(), c.boolean);
+  }
+  EXPECT_TRUE(Variant("true").AsBoolean());
+  EXPECT_FALSE(Variant("FALSE").AsBoolean());
+  EXPECT_EQ(Variant("12,5").AsDouble(UserFormatSettings()), 12.5);
+  EXPECT_EQ(Variant(12.5).AsString(UserFormatSettings()), "12,5");
+  EXPECT_EQ(Variant("12.5").AsCurrency().Value, 125000);
+  EXPECT_EQ(Variant("29/02/2000").AsDateTime(), EncodeDate(2000, 2, 29));
+  EXPECT_EQ(VarToStr(Variant::Null()), "");
+}
+
+TEST(Variant, RefusedConversionsRaise) {
+  const Variant null = Variant::Null();
+  EXPECT_THROW(null.AsInteger(), EVariantTypeCastError);
+  EXPECT_THROW(null.AsString(), EVariantTypeCastError);
+  EXPECT_THROW(null.AsBoolean(), EVariantTypeCastError);
+  try {
+    Variant("abc").AsInteger();
+    FAIL();
+  } catch (const EVariantTypeCastError& e) {
+    EXPECT_EQ(e.Message(), "Could not convert variant of type (String) into type (Integer)");
+  }
+  EXPECT_THROW(Variant("yes").AsBoolean(), EVariantTypeCastError);
+  EXPECT_THROW(Variant("31/02/2000").AsDateTime(), EVariantTypeCastError);
+  EXPECT_THROW(Variant(std::int64_t{1} << 40).AsInteger(), EVariantOverflowError);
+  EXPECT_THROW(Variant(1e300).AsInt64(), EVariantOverflowError);
+  EXPECT_THROW(Variant(std::numeric_limits<double>::quiet_NaN()).AsInt64(), EVariantOverflowError);
+  EXPECT_THROW(Variant(1e300).AsCurrency(), EVariantOverflowError);
+  EXPECT_THROW(Variant::Array(0, 1).AsString(), EVariantTypeCastError);
+}
+
+TEST(Variant, ComparesMixedTypes) {
+  using R = TVariantRelationship;
+  struct Case {
+    Variant a, b;
+    R expected;
+  } cases[] = {
+      {Variant(5), Variant("5"), R::vrEqual},           // text read as a number
+      {Variant("10"), Variant(9), R::vrGreaterThan},    // numerically, not "10" < "9"
+      {Variant("10"), Variant("9"), R::vrLessThan},     // two texts by their bytes
+      {Variant(2), Variant(2.5), R::vrLessThan},
+      {Variant(TCurrency{25000}), Variant(2.5), R::vrEqual},
+      {Variant(TCurrency{20000}), Variant(2), R::vrEqual},
+      {Variant(std::int64_t{1} << 62), Variant((std::int64_t{1} << 62) + 1), R::vrLessThan},
+      {Variant::Null(), Variant::Null(), R::vrEqual},
+      {Variant::Null(), Variant(0), R::vrNotEqual},
+      {Variant::Null(), Variant(""), R::vrNotEqual},
+      {Variant(), Variant(0), R::vrEqual},
+      {Variant(), Variant(""), R::vrEqual},
+      {Variant(), Variant("a"), R::vrLessThan},
+      {Variant(true), Variant("True"), R::vrEqual},
+      {Variant(false), Variant(true), R::vrLessThan},
+      {Variant("příjemce"), Variant("příjemce"), R::vrEqual},
+      {Variant("abc"), Variant("ABC"), R::vrGreaterThan},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(VarToStr(c.a) + " vs " + VarToStr(c.b));
+    EXPECT_EQ(VarCompareValue(c.a, c.b), c.expected);
+  }
+  EXPECT_FALSE(Variant::Null() == Variant(1));
+  EXPECT_TRUE(Variant::Null() != Variant(1));
+  EXPECT_FALSE(Variant::Null() < Variant(1));
+  EXPECT_FALSE(Variant::Null() >= Variant(1));
+  EXPECT_THROW(Variant(5) == Variant("abc"), EVariantTypeCastError);
+  EXPECT_THROW(Variant::Array(0, 0) == Variant(1), EVariantInvalidOpError);
+}
+
+TEST(Variant, ArithmeticFollowsTypesAndRaisesInsteadOfWrapping) {
+  struct Case {
+    Variant result;
+    std::uint16_t type;
+    const char* text;
+  } cases[] = {
+      {Variant(1) + Variant(2), varInteger, "3"},
+      {Variant("5") + Variant(1), varInteger, "6"},
+      {Variant("2.5") + Variant(1), varDouble, "3.5"},
+      {Variant("ab") + Variant("cd"), varString, "abcd"},
+      {Variant() + Variant("x"), varString, "x"},
+      {Variant(2147483647) + Variant(1), varInt64, "2147483648"},
+      {Variant(-2147483647 - 1) * Variant(-1), varInt64, "2147483648"},
+      {-Variant(-2147483647 - 1), varInt64, "2147483648"},
+      {Variant(7) / Variant(2), varDouble, "3.5"},
+      {Variant(TCurrency{15000}) + Variant(1), varCurrency, "2.5"},
+      {Variant(TCurrency{15000}) * Variant(TCurrency{20000}), varCurrency, "3"},
+      {Variant(1.5) * Variant(2), varDouble, "3"},
+      {Mod(Variant(7), Variant(-3)), varInteger, "1"},
+      {Mod(Variant(std::numeric_limits<std::int64_t>::min()), Variant(-1)), varInt64, "0"},
+      {Variant(true) + Variant(1), varInteger, "0"},
+      {!Variant(true), varBoolean, "False"},
+      {Variant::FromDate(EncodeDate(2000, 2, 28)) + Variant(1), varDate, "29/02/2000"},
+      {Variant::Null() + Variant(1), varNull, ""},
+      {Variant(1) * Variant::Null(), varNull, ""},
+      {Mod(Variant::Null(), Variant(0)), varNull, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(c.result.VarType(), c.type);
+    EXPECT_EQ(VarToStr(c.result), c.text);
+  }
+  const Variant big(std::numeric_limits<std::int64_t>::max());
+  EXPECT_THROW(big + Variant(1), EIntOverflow);
+  EXPECT_THROW(big * Variant(2), EIntOverflow);
+  EXPECT_THROW(-Variant(std::numeric_limits<std::int64_t>::min()), EIntOverflow);
+  EXPECT_THROW(Mod(Variant(1), Variant(0)), EDivByZero);
+  EXPECT_THROW(Variant(1) / Variant(0), EZeroDivide);
+  EXPECT_THROW(Variant(0) / Variant(0.0), EInvalidOp);
+  EXPECT_THROW(Variant(1e308) * Variant(10), EOverflow);
+  EXPECT_THROW(Variant(TCurrency{std::numeric_limits<std::int64_t>::max()}) + Variant(1), EOverflow);
+  EXPECT_THROW(Variant("x") - Variant(1), EVariantTypeCastError);
+  EXPECT_THROW(Variant::Array(0, 1) + Variant(1), EVariantInvalidOpError);
+}
+
+TEST(Variant, ArraysKnowTheirBoundsAndDimensions) {
+  Variant values = Variant::Array(0, 50);
+  EXPECT_EQ(values.DimCount(), 1);
+  EXPECT_EQ(values.LowBound(), 0);
+  EXPECT_EQ(values.HighBound(), 50);
+  EXPECT_TRUE(values[50].IsEmpty());
+  values[0] = Variant("a");
+  values[1] = Variant(2);
+  Variant copy = values;  // arrays copy by value
+  copy[0] = Variant("changed");
+  EXPECT_EQ(values[0].AsString(), "a");
+  EXPECT_EQ(copy[1].AsInteger(), 2);
+  EXPECT_THROW(values[51], EVariantBadIndexError);
+  EXPECT_THROW(values[-1], EVariantBadIndexError);
+
+  Variant grid = Variant::ArrayOf({{1, 2}, {0, 2}});
+  EXPECT_EQ(grid.DimCount(), 2);
+  EXPECT_EQ(grid.HighBound(2), 2);
+  grid.At({2, 1}) = Variant(21);
+  EXPECT_EQ(grid.At({2, 1}).AsInteger(), 21);
+  EXPECT_TRUE(grid.At({1, 1}).IsEmpty());
+  EXPECT_THROW(grid[1], EVariantBadIndexError);
+  EXPECT_EQ(grid.VarType(), varArray | varVariant);
+  EXPECT_EQ(Variant(1).DimCount(), 0);
+  EXPECT_THROW(Variant(1).LowBound(), EVariantInvalidOpError);
+}
+
+}  // namespace
+}  // namespace fw
