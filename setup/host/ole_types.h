@@ -8,6 +8,7 @@
 #include <oleauto.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <utility>
 
