@@ -17,12 +17,14 @@ void TDataSource::SetDataSet(TDataSet* dataSet) {
   if (dataSet_) dataSet_->RemoveDataSource(this);
   dataSet_ = dataSet;
   if (dataSet_) dataSet_->AddDataSource(this);
+  lastState_ = State();
   NotifyLinks(deUpdateState, 0);
 }
 
 void TDataSource::SetEnabled(bool value) {
   if (enabled_ == value) return;
   enabled_ = value;
+  lastState_ = State();
   NotifyLinks(deUpdateState, 0);
 }
 
@@ -47,10 +49,10 @@ void TDataSource::RemoveDataLink(TDataLink* link) {
 
 void TDataSource::DataEvent(TDataEvent event, std::intptr_t info) {
   if (event == deUpdateState) {
+    NotifyLinks(event, info);
     TDataSetState s = State();
     if (s != lastState_) {
       lastState_ = s;
-      NotifyLinks(event, info);
       if (OnStateChange) OnStateChange(*this);
     }
     return;

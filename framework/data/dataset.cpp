@@ -634,6 +634,17 @@ TField& TDataSet::FieldByName(const std::string& name) const {
   return *f;
 }
 
+void TDataSet::GetFieldList(std::vector<TField*>& list, const std::string& names) const {
+  size_t start = 0;
+  while (start <= names.size()) {
+    size_t end = names.find(';', start);
+    if (end == std::string::npos) end = names.size();
+    std::string name = names.substr(start, end - start);
+    if (!name.empty()) list.push_back(&FieldByName(name));
+    start = end + 1;
+  }
+}
+
 TField& TDataSet::AddField(std::unique_ptr<TField> field) {
   CheckInactive();
   TField* f = field.get();

@@ -193,6 +193,9 @@ class TDataSet {
   TField* FindField(const std::string& name) const;
   // The field with that name; "Field '%s' not found" otherwise.
   TField& FieldByName(const std::string& name) const;
+  // The fields named in names (separated by ";"), in that order; the
+  // field-not-found error for an unknown name. Empty names are skipped.
+  void GetFieldList(std::vector<TField*>& list, const std::string& names) const;
   // Takes ownership of a field declared before opening (a persistent field).
   // REQUIRES: the dataset is closed.
   TField& AddField(std::unique_ptr<TField> field);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/data/data_source.h"
+#include "framework/data/master_data_link.h"
 #include "framework/data/numeric_fields.h"
 #include "framework/data/recording_dataset.h"
 #include "framework/data/string_field.h"
@@ -455,6 +456,122 @@ TEST_F(DataSetOrder, FieldErrors) {
   Add("a", 1);
   EXPECT_THROW(ds.FieldByName("Nazev").SetAsString("x"), EDatabaseError);
   EXPECT_EQ(Name(), "a");
+}
+
+}  // namespace
+
+namespace {
+
+struct DataSetPasses : ::testing::Test {
+  TRecordingDataSet ds;
+  TStringField* name;
+  TIntegerField* number;
+  TStringField* label;  // calculated
+  int calcRuns = 0;
+  DataSetPasses() {
+    ds.defs = {{"Nazev", ftString, 10}, {"Cislo", ftInteger, 0}};
+    name = &ds.AddField<TStringField>("Nazev", 10);
+    number = &ds.AddField<TIntegerField>("Cislo");
+    label = &ds.AddField<TStringField>("Popis", 20);
+    label->SetFieldKind(fkCalculated);
+    ds.OnCalcFields = [this](TDataSet&) {
+      ++calcRuns;
+      label->SetAsString(name->AsString() + "#" + number->AsString());
+    };
+    ds.Open();
+    for (int i = 1; i <= 4; ++i) {
+      ds.Append();
+      name->SetAsString(std::string(1, static_cast<char>('a' + i - 1)));
+      number->SetAsInteger(i);
+      ds.Post();
+    }
+  }
+  std::string Walk(TField* f) {
+    std::string s;
+    for (ds.First(); !ds.Eof(); ds.Next()) s += f->AsString() + " ";
+    return s;
+  }
+};
+
+TEST_F(DataSetPasses, CalculatedFieldsFollowEveryFetchAndChange) {
+  EXPECT_GT(ds.CalcFieldsSize(), 0);
+  EXPECT_LT(label->FieldNo(), 0);
+  EXPECT_EQ(Walk(label), "a#1 b#2 c#3 d#4 ");
+  ds.First();
+  ds.Edit();
+  number->SetAsInteger(9);  // a change in edit state recalculates
+  EXPECT_EQ(label->AsString(), "a#9");
+  ds.Cancel();
+  EXPECT_EQ(label->AsString(), "a#1");
+  // Calculated fields are written only in the calculated-fields state.
+  ds.Edit();
+  EXPECT_THROW(label->SetAsString("x"), EDatabaseError);
+  ds.Cancel();
+  ds.SetAutoCalcFields(false);
+  calcRuns = 0;
+  ds.Edit();
+  number->SetAsInteger(5);
+  EXPECT_EQ(calcRuns, 0);
+  ds.Cancel();
+}
+
+TEST_F(DataSetPasses, FilterHookSeesTheRecordUnderTest) {
+  std::vector<TDataSetState> states;
+  ds.OnFilterRecord = [&](TDataSet& d, bool& accept) {
+    states.push_back(d.State());
+    accept = number->AsInteger() % 2 == 0;
+  };
+  EXPECT_EQ(Walk(name), "a b c d ");  // not filtered until switched on
+  EXPECT_TRUE(states.empty());
+  ds.SetFiltered(true);
+  EXPECT_EQ(Walk(name), "b d ");
+  EXPECT_EQ(ds.RecordCount(), 2);
+  EXPECT_EQ(states.front(), dsFilter);
+  EXPECT_EQ(ds.State(), dsBrowse);  // the temporary state is left again
+  // An error in the hook reaches the caller and leaves the state as it was.
+  ds.OnFilterRecord = [](TDataSet&, bool&) { throw EDatabaseError("filtr"); };
+  EXPECT_THROW(ds.First(), EDatabaseError);
+  EXPECT_EQ(ds.State(), dsBrowse);
+}
+
+TEST_F(DataSetPasses, RefreshRereadsTheCurrentRecord) {
+  ds.First();
+  ds.Next();
+  ds.records[1].values[0] = std::string("Z\0\0\0\0\0\0\0\0\0\0", 11);
+  EXPECT_EQ(name->AsString(), "b");
+  ds.Refresh();
+  EXPECT_EQ(name->AsString(), "Z");
+  EXPECT_EQ(ds.RecNo(), 2);
+}
+
+TEST_F(DataSetPasses, MasterLinkFollowsTheMaster) {
+  TRecordingDataSet master;
+  master.defs = {{"Id", ftInteger, 0}};
+  master.Open();
+  for (int i = 1; i <= 2; ++i) {
+    master.Append();
+    master.FieldByName("Id").SetAsInteger(i);
+    master.Post();
+  }
+  TDataSource source(&master);
+  TMasterDataLink link(&ds);
+  std::vector<int> seen;
+  int disabled = 0;
+  link.OnMasterChange = [&](TMasterDataLink& l) { seen.push_back(l.Fields()[0]->AsInteger()); };
+  link.OnMasterDisable = [&](TMasterDataLink&) { ++disabled; };
+  link.SetDataSource(&source);
+  link.SetFieldNames("Id");
+  EXPECT_EQ(seen, std::vector<int>{2});  // resolved on the master's current record
+  master.First();
+  master.Next();
+  EXPECT_EQ(seen, (std::vector<int>{2, 1, 2}));
+  EXPECT_THROW(link.SetFieldNames("Nic"), EDatabaseError);
+  EXPECT_TRUE(link.Fields().empty());
+  link.SetFieldNames("");
+  EXPECT_GE(disabled, 1);
+  EXPECT_TRUE(ds.IsLinkedTo(nullptr) == false);
+  master.Close();
+  EXPECT_FALSE(link.Active());
 }
 
 }  // namespace

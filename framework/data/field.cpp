@@ -23,9 +23,9 @@ int FieldDataSize(TFieldType type, int size) {
       return 2;
     case ftInteger:
     case ftAutoInc:
+      return 4;
     case ftDate:
     case ftTime:
-      return 4;
     case ftFloat:
     case ftCurrency:
     case ftDateTime:

@@ -8,8 +8,10 @@
 //   ftSmallint, ftWord      2 bytes (int16 / uint16)
 //   ftBoolean               2 bytes, non-zero is true
 //   ftInteger, ftAutoInc    4 bytes (int32)
-//   ftDate                  4 bytes: days of the time stamp (1 = 0001-01-01)
-//   ftTime                  4 bytes: milliseconds since midnight
+//   ftDate                  8 bytes: days of the time stamp (1 = 0001-01-01)
+//                           as int32 in the first 4, the rest zero
+//   ftTime                  8 bytes: milliseconds since midnight as int32
+//                           in the first 4, the rest zero
 //   ftFloat, ftCurrency     8 bytes (double)
 //   ftDateTime              8 bytes: the time stamp in milliseconds (double)
 //   ftLargeint              8 bytes (int64)

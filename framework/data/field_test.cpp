@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "framework/data/boolean_field.h"
 #include "framework/data/numeric_fields.h"
 #include "framework/data/recording_dataset.h"
 #include "framework/data/string_field.h"
@@ -188,6 +189,54 @@ TEST_F(FieldValues, DefinitionTypeMustMatchTheField) {
   EXPECT_EQ(ErrorOf([&] { ds.Open(); }),
             "rec: Type mismatch for field 'Cislo', expecting: Integer actual: String");
   EXPECT_FALSE(ds.Active());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FieldKinds, BooleanAndBytes) {
+  TRecordingDataSet ds;
+  ds.defs = {{"Ano", ftBoolean, 0}, {"Bajty", ftBytes, 4}, {"Promenne", ftVarBytes, 4}};
+  ds.Open();
+  EXPECT_EQ(ds.FieldCount(), 3);
+  TField& flag = ds.FieldByName("Ano");
+  TField& bytes = ds.FieldByName("Bajty");
+  TField& var = ds.FieldByName("Promenne");
+  EXPECT_EQ(flag.DataType(), ftBoolean);
+  EXPECT_EQ(bytes.DataSize(), 4);
+  EXPECT_EQ(var.DataSize(), 6);
+  ds.Append();
+  EXPECT_EQ(flag.AsString(), "");
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {{"true", "True"}, {"F", "False"}, {"tr", "True"}, {"", ""}};
+  for (const Case& c : cases) {
+    flag.SetAsString(c.in);
+    EXPECT_EQ(flag.AsString(), c.out) << c.in;
+  }
+  try {
+    flag.SetAsString("ano");
+    FAIL();
+  } catch (const EDatabaseError& e) {
+    EXPECT_EQ(e.Message(), "rec: 'ano' is not a valid boolean value for field 'Ano'");
+  }
+  static_cast<TBooleanField&>(flag).SetDisplayValues("Ano;Ne");
+  flag.SetAsString("ne");
+  EXPECT_FALSE(flag.AsBoolean());
+  EXPECT_EQ(flag.AsString(), "Ne");
+  flag.SetAsBoolean(true);
+  EXPECT_EQ(flag.AsInteger(), 1);
+
+  bytes.SetAsString(std::string("ab\0cdef", 7));
+  EXPECT_EQ(bytes.AsString(), std::string("ab\0c", 4));
+  bytes.SetAsString("x");
+  EXPECT_EQ(bytes.AsString(), std::string("x\0\0\0", 4));
+  var.SetAsString("xyz12");
+  EXPECT_EQ(var.AsString(), "xyz1");
+  var.SetAsString("q");
+  EXPECT_EQ(var.AsString(), "q");
 }
 
 }  // namespace

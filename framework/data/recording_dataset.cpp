@@ -19,14 +19,6 @@ const char* ResultName(TGetResult r) {
 }
 }  // namespace
 
-struct TRecordingDataSet::Buffer {
-  int recNo = -1;  // index of the record it holds, -1 for a new one
-  int id = 0;      // bookmark: the record's id
-  TBookmarkFlag flag = bfCurrent;
-  std::vector<std::optional<std::string>> values;
-  std::vector<std::optional<std::string>> calc;
-};
-
 TRecordingDataSet::TRecordingDataSet() { SetName("rec"); }
 
 TRecordingDataSet::~TRecordingDataSet() {
@@ -50,6 +42,8 @@ TRecordingDataSet::Buffer* TRecordingDataSet::RecordForState() const {
       return reinterpret_cast<Buffer*>(ActiveBuffer());
     case dsCalcFields:
       return reinterpret_cast<Buffer*>(CalcBuffer());
+    case dsFilter:
+      return filterBuffer_;
     default:
       return nullptr;
   }
@@ -66,7 +60,8 @@ void TRecordingDataSet::Fill(Buffer* b, int index) {
   b->id = records[static_cast<size_t>(index)].id;
   b->flag = bfCurrent;
   b->values = records[static_cast<size_t>(index)].values;
-  GetCalcFields(reinterpret_cast<TRecordBuffer>(b));
+  b->calc.assign(static_cast<size_t>(FieldCount()), std::nullopt);
+  if (State() != dsFilter) GetCalcFields(reinterpret_cast<TRecordBuffer>(b));
 }
 
 // ------------------------------------------------------------ open and close
@@ -145,6 +140,7 @@ void TRecordingDataSet::InternalInitRecord(TRecordBuffer buffer) {
   b->recNo = -1;
   b->id = 0;
   b->values.assign(static_cast<size_t>(FieldDefs().Count()), std::nullopt);
+  b->calc.assign(static_cast<size_t>(FieldCount()), std::nullopt);
 }
 
 void TRecordingDataSet::ClearCalcFields(TRecordBuffer buffer) {
@@ -214,18 +210,42 @@ void TRecordingDataSet::InternalSetToRecord(TRecordBuffer buffer) {
   TDataSet::InternalSetToRecord(buffer);
 }
 
+bool TRecordingDataSet::Accepted(int index) {
+  if (!Filtered() || !OnFilterRecord) return true;
+  Buffer probe;
+  Fill(&probe, index);
+  Buffer* saved = filterBuffer_;
+  TDataSetState old = SetTempState(dsFilter);
+  filterBuffer_ = &probe;
+  bool accept = true;
+  try {
+    OnFilterRecord(*this, accept);
+  } catch (...) {
+    filterBuffer_ = saved;
+    RestoreState(old);
+    throw;
+  }
+  filterBuffer_ = saved;
+  RestoreState(old);
+  return accept;
+}
+
 TGetResult TRecordingDataSet::FetchRecord(TRecordBuffer buffer, TGetMode mode, bool) {
   int n = static_cast<int>(records.size());
   TGetResult r = grOK;
   switch (mode) {
     case gmNext:
-      if (pos_ < n - 1) ++pos_; else { pos_ = n; r = grEOF; }
+      do {
+        if (pos_ < n - 1) ++pos_; else { pos_ = n; r = grEOF; }
+      } while (r == grOK && !Accepted(pos_));
       break;
     case gmPrior:
-      if (pos_ > 0) --pos_; else { pos_ = -1; r = grBOF; }
+      do {
+        if (pos_ > 0) --pos_; else { pos_ = -1; r = grBOF; }
+      } while (r == grOK && !Accepted(pos_));
       break;
     case gmCurrent:
-      if (pos_ < 0 || pos_ >= n) r = grError;
+      if (pos_ < 0 || pos_ >= n || !Accepted(pos_)) r = grError;
       break;
   }
   if (r == grOK) Fill(reinterpret_cast<Buffer*>(buffer), pos_);
@@ -236,7 +256,9 @@ TGetResult TRecordingDataSet::FetchRecord(TRecordBuffer buffer, TGetMode mode, b
 int TRecordingDataSet::GetRecordCount() {
   log.push_back("GetRecordCount");
   CheckActive();
-  return static_cast<int>(records.size());
+  int n = 0;
+  for (size_t i = 0; i < records.size(); ++i) n += Accepted(static_cast<int>(i)) ? 1 : 0;
+  return n;
 }
 
 int TRecordingDataSet::GetRecNo() {
@@ -320,6 +342,8 @@ bool TRecordingDataSet::ReadFieldValue(TField* field, void* buffer) {
 
 void TRecordingDataSet::WriteFieldValue(TField* field, const void* buffer) {
   TDataSetState s = State();
+  if (field->FieldNo() <= 0 && s != dsCalcFields)
+    DatabaseError(Format("Field '%s' cannot be modified", field->DisplayName().c_str()), this);
   if (s != dsEdit && s != dsInsert && s != dsCalcFields)
     DatabaseError("Dataset not in edit or insert mode", this);
   Buffer* b = RecordForState();

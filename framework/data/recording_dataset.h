@@ -84,8 +84,17 @@ class TRecordingDataSet : public TDataSet {
   void ClearCalcFields(TRecordBuffer buffer) override;
 
  private:
-  struct Buffer;
+  struct Buffer {
+    int recNo = -1;  // index of the record it holds, -1 for a new one
+    int id = 0;      // bookmark: the record's id
+    TBookmarkFlag flag = bfCurrent;
+    std::vector<std::optional<std::string>> values;
+    std::vector<std::optional<std::string>> calc;  // by field index
+  };
   Buffer* RecordForState() const;
+  // Runs the filter hook on record index in the filter state.
+  bool Accepted(int index);
+  Buffer* filterBuffer_ = nullptr;  // record under test in dsFilter
   int IndexOfId(int id) const;
   void Fill(Buffer* b, int index);
   int pos_ = -1;       // cursor: -1 before the first, records.size() after the last

@@ -1,7 +1,0 @@
-#include "framework/data/field_factory.h"
-
-namespace fw {
-
-std::unique_ptr<TField> CreateMoreFieldForType(TFieldType) { return nullptr; }
-
-}  // namespace fw
