@@ -1,0 +1,122 @@
+#include "mailbridge/email.h"
+
+#include <cstring>
+
+#include "mailbridge/mcl_errors.h"
+#include "mailbridge/mcl_file_utils.h"
+#include "mailbridge/mcl_strings.h"
+#include "mailbridge/mcl_sys_info.h"
+
+namespace mailbridge {
+
+namespace {
+
+constexpr int kAttachmentNotFound = 11;  // MAPI_E_ATTACHMENT_NOT_FOUND
+constexpr size_t kMessageIdSize = 513;
+
+// The temporary file an HTML body travels in: removed from disk, and from
+// the front of the attachment list once it is there, however the call ends.
+class TempBodyFile {
+ public:
+  explicit TempBodyFile(std::vector<std::string>& attachments) : attachments_(attachments) {}
+  ~TempBodyFile() {
+    if (path_.empty()) return;
+    DeleteFileA(path_.c_str());
+    if (listed_ && !attachments_.empty()) attachments_.erase(attachments_.begin());
+  }
+  TempBodyFile(const TempBodyFile&) = delete;
+  TempBodyFile& operator=(const TempBodyFile&) = delete;
+
+  // Writes body into a free file in the temporary folder and puts its path
+  // first in the attachments. A failed write removes what was written and
+  // leaves the list untouched.
+  void Create(const std::string& body) {
+    path_ = FreeNumberedFileName(TempFolderPath() + "\\MclMapi", "htm", "Temp");
+    WriteTextFile(path_, body);
+    attachments_.insert(attachments_.begin(), path_);
+    listed_ = true;
+  }
+
+ private:
+  std::vector<std::string>& attachments_;
+  std::string path_;    // the file, once chosen
+  bool listed_ = false; // its path is the first attachment
+};
+
+}  // namespace
+
+TMclEmail::TMclEmail() { Recipients.DefaultAddressType = "SMTP"; }
+
+TMclEmail::~TMclEmail() {
+  try {
+    UnloadClientDll();
+  } catch (...) {
+    // A failed log-off at the end changes nothing: the library is released.
+  }
+}
+
+void TMclEmail::Clear() {
+  Attachments.clear();
+  body_.clear();
+  Subject.clear();
+  Recipients.Clear();
+  ReadMessage = TMclEmailReadMsg();
+}
+
+void TMclEmail::SetBody(const std::string& text) { body_ = BodyWithLineEnd(text); }
+
+bool TMclEmail::Send(bool showDialog) { return SendOrSave(false, showDialog); }
+
+HWND TMclEmail::GetParentWindow() const {
+  return ParentWindowSet ? ParentWindow : FindProcessMainWindow(GetCurrentProcessId());
+}
+
+ULONG TMclEmail::MapiFlags(bool showDialog) const {
+  return mailbridge::MapiFlags(HasSession(), LogonFlags, showDialog);
+}
+
+void TMclEmail::Logoff() {
+  if (!HasSession()) return;
+  const LHANDLE session = Session;
+  Session = 0;
+  if (LPMAPILOGOFF logoff = MAPILogoff())
+    CheckMapiResult(static_cast<int>(logoff(session, reinterpret_cast<ULONG_PTR>(GetParentWindow()), 0, 0)),
+                    true);
+}
+
+void TMclEmail::NotifyClientUnload() {
+  Logoff();
+  TMclSimpleMapi::NotifyClientUnload();
+}
+
+bool TMclEmail::SendOrSave(bool save, bool showDialog) {
+  if (!AnyClientUsable()) throw EMclMapiError(MclTextId::NoClientInstalled);
+
+  TempBodyFile tempBody(Attachments);
+  if (BodyIsHtml) tempBody.Create(body_);
+
+  for (std::string& attachment : Attachments) {
+    if (!FileOrFolderFound(attachment)) CheckMapiResult(kAttachmentNotFound, true);
+    attachment = ExpandFileName(attachment);
+  }
+
+  TMclMapiMessage message(Recipients, Subject, BodyIsHtml ? std::string() : body_, Attachments,
+                          showDialog);
+  LoadClientDll();
+  const FLAGS flags = MapiFlags(showDialog);
+  const auto parent = reinterpret_cast<ULONG_PTR>(GetParentWindow());
+
+  ULONG result;
+  if (save) {
+    char messageId[kMessageIdSize] = {};
+    std::strncpy(messageId, MessageId.c_str(), kMessageIdSize - 1);
+    result = MAPISaveMail()(Session, parent, message.Get(), flags, 0, messageId);
+    messageId[kMessageIdSize - 1] = '\0';
+    if (result == 0) MessageId = messageId;
+  } else {
+    result = MAPISendMail()(Session, parent, message.Get(), flags, 0);
+  }
+  return CheckMapiResult(static_cast<int>(result), true) == 0;
+}
+
+}  // namespace mailbridge

@@ -1,0 +1,235 @@
+// Sending through the recording test client under Wine: the record the
+// client receives, the outcomes, and the temporary HTML body file.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/core/exceptions.h"
+#include "mailbridge/email.h"
+#include "mailbridge/mcl_errors.h"
+#include "mailbridge/mcl_file_utils.h"
+#include "mailbridge/mcl_sys_info.h"
+#include "testing/mapi/test_mail_clients.h"
+
+namespace mailbridge {
+namespace {
+
+namespace tm = ::testing::mapi;
+
+// The recording client registered as the only, default, client; a work
+// folder of the test's own, which is also the current folder and, for HTML
+// bodies, the temporary folder.
+class EmailTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tm::WriteRegistryText(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows Messaging Subsystem",
+                          "MAPI", "1");
+    tm::RegisterMailClient("MclTestRecorder", "Záznamník", tm::RecordingClientPath());
+    tm::SetDefaultMailClient("MclTestRecorder");
+
+    dir_ = TempFolderPath() + "\\mcl_email_" + std::to_string(GetCurrentProcessId()) + "_" +
+           std::to_string(GetTickCount());
+    ASSERT_TRUE(CreateDirectoryA(dir_.c_str(), nullptr));
+    GetCurrentDirectoryA(MAX_PATH, previousDir_);
+    SetCurrentDirectoryA(dir_.c_str());
+    Touch("příloha.txt");
+  }
+  void TearDown() override {
+    SetCurrentDirectoryA(previousDir_);
+    for (const std::string& f : files_) DeleteFileA(f.c_str());
+    RemoveDirectoryA(dir_.c_str());
+  }
+  std::string Touch(const std::string& name) {
+    const std::string path = dir_ + "\\" + name;
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    CloseHandle(h);
+    files_.push_back(path);
+    return path;
+  }
+  void FillMessage(TMclEmail& mail) {
+    mail.Recipients.AddRecipient("  a@b.cz  ", "", "", MAPI_TO);
+    mail.Recipients.AddRecipient("c@d.cz", "Účetní", "", MAPI_CC);
+    mail.Recipients.AddRecipient("e@f.cz", "", "", MAPI_BCC);
+    mail.Subject = "Faktura 12 – příliš";
+    mail.SetBody("Dobrý den,\r\nv příloze.");
+    mail.Attachments = {"příloha.txt"};
+  }
+  std::string ExpectedSendRecord(const std::string& attachment) {
+    return "MAPISendMail\n"
+           "session: 0\n"
+           "window: none\n"
+           "flags: 0x00000009\n"
+           "subject: \"Faktura 12 – příliš\"\n"
+           "note: \"Dobrý den,<CR><LF>v příloze.<CR><LF>\"\n"
+           "message type: (none)\n"
+           "originator: (none)\n"
+           "recipients: 3\n"
+           "recipient 1: class 1, name \"a@b.cz\", address \"SMTP:a@b.cz\"\n"
+           "recipient 2: class 2, name \"Účetní\", address \"SMTP:c@d.cz\"\n"
+           "recipient 3: class 3, name \"e@f.cz\", address \"SMTP:e@f.cz\"\n"
+           "files: 1\n"
+           "file 1: position -1, path \"" + attachment + "\", name (none), present yes\n"
+           "result: 0\n"
+           "end\n";
+  }
+
+  tm::ScratchRegistry registry_;
+  tm::RecordingSession recording_;
+  std::string dir_;
+  char previousDir_[MAX_PATH + 1] = {};
+  std::vector<std::string> files_;
+};
+
+TEST_F(EmailTest, SendingThroughEachRouteGivesExactlyTheExpectedRecord) {
+  for (TMclConnectKind kind : {ConnectSelectedClient, ConnectSystemMapi}) {
+    SCOPED_TRACE(kind == ConnectSystemMapi ? "system library" : "selected client");
+    tm::RecordingSession recording;
+    TMclEmail mail;
+    mail.SetConnectKind(kind);
+    FillMessage(mail);
+    EXPECT_TRUE(mail.Send(true));
+    const std::string full = dir_ + "\\příloha.txt";
+    EXPECT_EQ(recording.Record(), ExpectedSendRecord(full));
+    EXPECT_EQ(mail.Attachments, std::vector<std::string>{full});  // full paths stay
+    EXPECT_TRUE(mail.IsClientLoaded());  // kept for the next send
+  }
+}
+
+TEST_F(EmailTest, OutcomesOfTheCall) {
+  const struct {
+    int clientResult;
+    bool showDialog;
+    bool noRecipients;
+    bool missingAttachment;
+    const char* error;  // nullptr: returns
+    bool returns;
+    bool called;
+  } cases[] = {
+      {1, true, false, false, nullptr, false, true},  // the user cancelled: no error
+      {2, true, false, false, "MAPI Error: (2) \"General MAPI failure\"", false, true},
+      {26, false, false, false, "MAPI Error: (26) \"Not supported\"", false, true},
+      {0, true, false, true, "MAPI Error: (11) \"A specified attachment was not found\"", false, false},
+      {0, false, true, false, "MAPI Error: (25) \"Invalid recipients\"", false, false},
+      {0, true, true, false, nullptr, true, true},  // the user adds them in the compose window
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.clientResult) + (c.error ? c.error : ""));
+    tm::RecordingSession recording(c.clientResult);
+    TMclEmail mail;
+    mail.SetConnectKind(ConnectSelectedClient);
+    FillMessage(mail);
+    if (c.noRecipients) mail.Recipients.Clear();
+    if (c.missingAttachment) mail.Attachments.push_back("chybí.pdf");
+    if (c.error == nullptr) {
+      EXPECT_EQ(mail.Send(c.showDialog), c.returns);
+    } else {
+      try {
+        mail.Send(c.showDialog);
+        ADD_FAILURE() << "no error";
+      } catch (const EMclMapiError& e) {
+        EXPECT_EQ(e.Message(), c.error);
+      }
+    }
+    const std::string record = recording.Record();
+    EXPECT_EQ(!record.empty(), c.called) << record;
+    // Failures before the call never load a library.
+    EXPECT_EQ(mail.IsClientLoaded(), c.called);
+    if (c.noRecipients && c.called) {
+      EXPECT_NE(record.find("recipients: 0\n"), std::string::npos);
+    }
+    if (!c.showDialog && c.called) {
+      EXPECT_NE(record.find("flags: 0x00000001\n"), std::string::npos);
+    }
+  }
+}
+
+TEST_F(EmailTest, SaveHandsBackTheMessageIdentifier) {
+  TMclEmail mail;
+  mail.SetConnectKind(ConnectSelectedClient);
+  FillMessage(mail);
+  mail.MessageId = "předchozí";
+  EXPECT_TRUE(mail.SendOrSave(true, false));
+  EXPECT_EQ(mail.MessageId, "MclRecorded-1");
+  const std::string record = recording_.Record();
+  EXPECT_EQ(record.rfind("MAPISaveMail\n", 0), 0u) << record;
+  EXPECT_NE(record.find("message id: \"předchozí\"\n"), std::string::npos) << record;
+}
+
+TEST(EmailNoClient, NothingUsableIsReportedBeforeAnythingElse) {
+  tm::ScratchRegistry registry;
+  tm::RegisterMailClient("MclTestPartial", "Částečný", tm::PartialClientPath());
+  TMclEmail mail;
+  mail.Recipients.AddRecipient("a@b.cz", "", "", MAPI_TO);
+  mail.Attachments = {"chybí.pdf"};
+  try {
+    mail.Send(true);
+    ADD_FAILURE() << "sent";
+  } catch (const EMclMapiError& e) {
+    EXPECT_EQ(e.Message(), "No Simple MAPI client installed, cannot send the message");
+    EXPECT_EQ(e.ErrorCode(), 0);
+  }
+}
+
+// HTML bodies travel as a temporary first attachment in the temporary folder.
+class EmailHtmlTest : public EmailTest {
+ protected:
+  void SetUp() override {
+    EmailTest::SetUp();
+    GetEnvironmentVariableA("TMP", previousTmp_, MAX_PATH);
+    SetEnvironmentVariableA("TMP", dir_.c_str());
+    ASSERT_EQ(TempFolderPath(), dir_);
+    Touch("MclMapi.htm");  // taken: the body goes into MclMapiTemp1.htm
+  }
+  void TearDown() override {
+    SetEnvironmentVariableA("TMP", previousTmp_);
+    EmailTest::TearDown();
+  }
+  char previousTmp_[MAX_PATH + 1] = {};
+};
+
+TEST_F(EmailHtmlTest, BodyFileIsFirstAttachmentDuringTheCallAndGoneAfterwards) {
+  const std::string temp = dir_ + "\\MclMapiTemp1.htm";
+  const std::string full = dir_ + "\\příloha.txt";
+  for (int result : {0, 2}) {
+    SCOPED_TRACE(result);
+    tm::RecordingSession recording(result);
+    TMclEmail mail;
+    mail.SetConnectKind(ConnectSelectedClient);
+    FillMessage(mail);
+    mail.BodyIsHtml = true;
+    mail.SetBody("<p>Dobrý den</p>");
+    if (result == 0) {
+      EXPECT_TRUE(mail.Send(true));
+    } else {
+      EXPECT_THROW(mail.Send(true), EMclMapiError);
+    }
+    const std::string record = recording.Record();
+    EXPECT_NE(record.find("note: (none)\n"), std::string::npos) << record;
+    EXPECT_NE(record.find("files: 2\nfile 1: position -1, path \"" + temp +
+                          "\", name (none), present yes\nfile 2: position -1, path \"" + full + "\""),
+              std::string::npos)
+        << record;
+    EXPECT_FALSE(FileOrFolderFound(temp));
+    EXPECT_EQ(mail.Attachments, std::vector<std::string>{full});
+  }
+}
+
+TEST_F(EmailHtmlTest, AFailedBodyWriteLeavesNothingBehind) {
+  const std::string missing = dir_ + "\\chybějící-složka";
+  SetEnvironmentVariableA("TMP", missing.c_str());
+  TMclEmail mail;
+  mail.SetConnectKind(ConnectSelectedClient);
+  FillMessage(mail);
+  mail.BodyIsHtml = true;
+  mail.SetBody("<p>x</p>");
+  EXPECT_THROW(mail.Send(true), fw::EFCreateError);
+  EXPECT_EQ(mail.Attachments, std::vector<std::string>{"příloha.txt"});
+  EXPECT_TRUE(recording_.Record().empty());
+  EXPECT_FALSE(mail.IsClientLoaded());
+}
+
+}  // namespace
+}  // namespace mailbridge

@@ -1,0 +1,98 @@
+#include "mailbridge/mcl_strings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "framework/core/exceptions.h"
+
+namespace mailbridge {
+namespace {
+
+TEST(AppendSuffixIfMissing, AppendsOnlyWhenTheEndDiffers) {
+  const struct {
+    const char* suffix;
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {"\r\n", "x", "x\r\n"},
+      {"\r\n", "x\r\n", "x\r\n"},
+      {"\r\n", "x\n", "x\n\r\n"},
+      {"\r\n", "\n", "\n\r\n"},
+      {"\r\n", "", "\r\n"},
+      {"abc", "bc", "bcabc"},
+      {"", "x", "x"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(AppendSuffixIfMissing(c.suffix, c.text), c.expected) << c.text;
+}
+
+TEST(TextRoutines, TrimLengthAndCut) {
+  EXPECT_EQ(TrimText("  x  "), "x");
+  EXPECT_EQ(TrimText("\t\r\n a b \x01"), "a b");
+  EXPECT_EQ(TrimText("   "), "");
+  EXPECT_EQ(TrimText("příjemce"), "příjemce");  // bytes above 0x80 are not blanks
+
+  EXPECT_EQ(TextLengthToNul(nullptr), 0u);
+  EXPECT_EQ(TextLengthToNul(""), 0u);
+  EXPECT_EQ(TextLengthToNul("abcdefg"), 7u);  // odd lengths: no word-wise overread
+
+  std::string text("ab\0cd", 5);
+  CutAtNul(text);
+  EXPECT_EQ(text, "ab");
+  std::string whole = "abc";
+  CutAtNul(whole);
+  EXPECT_EQ(whole, "abc");
+}
+
+TEST(CaseTables, FollowTheCodePage) {
+  const unsigned char upper[] = {'A', 'Z', 0xC8 /*Č*/, 0xD8 /*Ř*/, 0x8A /*Š*/, 0x8D /*Ť*/};
+  const unsigned char lower[] = {'a', 'z', 0xE8 /*č*/, 0xF8 /*ř*/, 0x9A /*š*/, 0x9D /*ť*/};
+  for (size_t i = 0; i < sizeof upper; ++i) {
+    EXPECT_TRUE(IsUpperChar(upper[i]));
+    EXPECT_FALSE(IsLowerChar(upper[i]));
+    EXPECT_TRUE(IsLowerChar(lower[i]));
+    EXPECT_EQ(LowerCaseChar(static_cast<char>(upper[i])), static_cast<char>(lower[i]));
+    EXPECT_EQ(UpperCaseChar(static_cast<char>(lower[i])), static_cast<char>(upper[i]));
+    EXPECT_EQ(ReflectedCaseChar(static_cast<char>(upper[i])), static_cast<char>(lower[i]));
+    EXPECT_EQ(ReflectedCaseChar(static_cast<char>(lower[i])), static_cast<char>(upper[i]));
+  }
+  for (char c : {'1', ' ', '@', static_cast<char>(0xDF) /*ß*/}) EXPECT_EQ(ReflectedCaseChar(c), c);
+}
+
+class WriteTextFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("mcl_write_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::string Read(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::filesystem::path dir_;
+};
+
+TEST_F(WriteTextFileTest, WritesBytesUnchangedAndEmptiesAnExistingFile) {
+  const auto file = dir_ / "body.htm";
+  const std::string bytes("<p>příliš\r\n\0x\n", 15);
+  WriteTextFile(file.string(), bytes);
+  EXPECT_EQ(Read(file), bytes);
+  WriteTextFile(file.string(), "");
+  EXPECT_TRUE(std::filesystem::exists(file));
+  EXPECT_EQ(std::filesystem::file_size(file), 0u);
+}
+
+TEST_F(WriteTextFileTest, RaisesCreateErrorForAnImpossibleFile) {
+  const auto file = dir_ / "missing-folder" / "body.htm";
+  EXPECT_THROW(WriteTextFile(file.string(), "x"), fw::EFCreateError);
+}
+
+}  // namespace
+}  // namespace mailbridge

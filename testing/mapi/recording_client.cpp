@@ -1,0 +1,216 @@
+// A Simple MAPI client for tests: exports the twelve Simple MAPI functions
+// under their plain names and writes down what it is handed.
+//
+// Environment (read at each call, so a test may change it between calls):
+//   MCL_MAPI_RECORD  file the record is appended to; a Windows path, or a
+//                    Unix path beginning with "/" (taken as Z:, Wine's view
+//                    of the Unix root). Unset or empty: nothing is written.
+//   MCL_MAPI_RESULT  decimal result of MAPISendMail and MAPISaveMail; unset
+//                    or empty gives 0 (success). 1 is the user's abort,
+//                    2 a general failure.
+// Every other function records its call and returns 26 (not supported),
+// MAPIFreeBuffer 0.
+//
+// Record format: Windows-1250 text, lines ending in LF; one block per call,
+// appended. A block is the function's name on a line of its own, then
+// "key: value" lines, then "end". Texts are written in double quotes, or
+// (none) for a null pointer; inside the quotes every byte is kept as it is
+// except the control bytes, which are written <CR>, <LF>, <TAB> or <xHH>
+// (two upper-case hex digits). A send or save block:
+//
+//   MAPISendMail
+//   session: 0
+//   window: present             ("none" when the window handle is 0)
+//   flags: 0x00000009
+//   subject: "Faktura 12"
+//   note: "Dobrý den<CR><LF>"
+//   message type: (none)
+//   originator: (none)          (or: class 0, name "…", address "…")
+//   recipients: 2
+//   recipient 1: class 1, name "x", address "SMTP:x"
+//   recipient 2: class 2, name "Jan", address (none)
+//   files: 1
+//   file 1: position -1, path "C:\T\a.pdf", name (none), present yes
+//   message id: "…"             (MAPISaveMail only: the identifier passed in)
+//   result: 0
+//   end
+//
+// "present" tells whether the attachment's path named an existing file or
+// folder while the call ran; positions are signed 32-bit numbers. Any other
+// call:
+//
+//   MAPILogoff
+//   result: 26
+//   end
+#include <windows.h>
+#include <mapi.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#if defined(MCL_CLIENT_UNRESOLVED)
+// From a library that is never built: this client maps, but cannot load.
+extern "C" __declspec(dllimport) int MclAbsentFunction(void);
+#endif
+
+namespace {
+
+std::string Env(const char* name) {
+  char buffer[1024] = {};
+  const DWORD n = GetEnvironmentVariableA(name, buffer, sizeof buffer - 1);
+  if (n == 0 || n >= sizeof buffer - 1) return std::string();
+  return std::string(buffer, n);
+}
+
+std::string RecordPath() {
+  std::string path = Env("MCL_MAPI_RECORD");
+  if (!path.empty() && path[0] == '/') {
+    for (char& c : path)
+      if (c == '/') c = '\\';
+    path = "Z:" + path;
+  }
+  return path;
+}
+
+ULONG ChosenResult() {
+  const std::string text = Env("MCL_MAPI_RESULT");
+  return text.empty() ? 0 : static_cast<ULONG>(std::strtol(text.c_str(), nullptr, 10));
+}
+
+std::string Quoted(const char* text) {
+  if (text == nullptr) return "(none)";
+  std::string out = "\"";
+  for (const char* p = text; *p != '\0'; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (c == '\r') {
+      out += "<CR>";
+    } else if (c == '\n') {
+      out += "<LF>";
+    } else if (c == '\t') {
+      out += "<TAB>";
+    } else if (c < 0x20 || c == 0x7F) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "<x%02X>", c);
+      out += hex;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+std::string Number(long long value) { return std::to_string(value); }
+
+std::string Hex(ULONG value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(value));
+  return text;
+}
+
+std::string Recipient(const MapiRecipDesc& r) {
+  return "class " + Number(r.ulRecipClass) + ", name " + Quoted(r.lpszName) + ", address " +
+         Quoted(r.lpszAddress);
+}
+
+void Append(const std::string& block) {
+  const std::string path = RecordPath();
+  if (path.empty()) return;
+  HANDLE file = CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  DWORD written = 0;
+  WriteFile(file, block.data(), static_cast<DWORD>(block.size()), &written, nullptr);
+  CloseHandle(file);
+}
+
+std::string MessageBlock(const char* function, LHANDLE session, ULONG_PTR window,
+                         const MapiMessage* message, FLAGS flags) {
+  std::string b = std::string(function) + "\n";
+  b += "session: " + Number(static_cast<long long>(session)) + "\n";
+  b += std::string("window: ") + (window != 0 ? "present" : "none") + "\n";
+  b += "flags: " + Hex(flags) + "\n";
+  if (message == nullptr) return b + "message: (none)\n";
+  b += "subject: " + Quoted(message->lpszSubject) + "\n";
+  b += "note: " + Quoted(message->lpszNoteText) + "\n";
+  b += "message type: " + Quoted(message->lpszMessageType) + "\n";
+  b += "originator: " +
+       (message->lpOriginator ? Recipient(*message->lpOriginator) : std::string("(none)")) + "\n";
+  b += "recipients: " + Number(message->nRecipCount) + "\n";
+  for (ULONG i = 0; i < message->nRecipCount && message->lpRecips != nullptr; ++i)
+    b += "recipient " + Number(i + 1) + ": " + Recipient(message->lpRecips[i]) + "\n";
+  b += "files: " + Number(message->nFileCount) + "\n";
+  for (ULONG i = 0; i < message->nFileCount && message->lpFiles != nullptr; ++i) {
+    const MapiFileDesc& f = message->lpFiles[i];
+    const bool present =
+        f.lpszPathName != nullptr && GetFileAttributesA(f.lpszPathName) != INVALID_FILE_ATTRIBUTES;
+    b += "file " + Number(i + 1) + ": position " + Number(static_cast<LONG>(f.nPosition)) +
+         ", path " + Quoted(f.lpszPathName) + ", name " + Quoted(f.lpszFileName) + ", present " +
+         (present ? "yes" : "no") + "\n";
+  }
+  return b;
+}
+
+ULONG PlainCall(const char* function, ULONG result) {
+  Append(std::string(function) + "\nresult: " + Number(result) + "\nend\n");
+  return result;
+}
+
+}  // namespace
+
+extern "C" {
+
+ULONG WINAPI MAPISendMail(LHANDLE session, ULONG_PTR window, lpMapiMessage message, FLAGS flags,
+                          ULONG) {
+  const ULONG result = ChosenResult();
+  Append(MessageBlock("MAPISendMail", session, window, message, flags) + "result: " +
+         Number(result) + "\nend\n");
+  return result;
+}
+
+ULONG WINAPI MAPISaveMail(LHANDLE session, ULONG_PTR window, lpMapiMessage message, FLAGS flags,
+                          ULONG, LPSTR messageId) {
+  const ULONG result = ChosenResult();
+  std::string b = MessageBlock("MAPISaveMail", session, window, message, flags);
+  b += "message id: " + Quoted(messageId) + "\n";
+  Append(b + "result: " + Number(result) + "\nend\n");
+  if (result == 0 && messageId != nullptr) lstrcpyA(messageId, "MclRecorded-1");
+  return result;
+}
+
+ULONG WINAPI MAPIAddress(LHANDLE, ULONG_PTR, LPSTR, ULONG, LPSTR, ULONG, lpMapiRecipDesc, FLAGS,
+                         ULONG, LPULONG, lpMapiRecipDesc*) {
+  return PlainCall("MAPIAddress", MAPI_E_NOT_SUPPORTED);
+}
+ULONG WINAPI MAPIDeleteMail(LHANDLE, ULONG_PTR, LPSTR, FLAGS, ULONG) {
+  return PlainCall("MAPIDeleteMail", MAPI_E_NOT_SUPPORTED);
+}
+ULONG WINAPI MAPIDetails(LHANDLE, ULONG_PTR, lpMapiRecipDesc, FLAGS, ULONG) {
+  return PlainCall("MAPIDetails", MAPI_E_NOT_SUPPORTED);
+}
+ULONG WINAPI MAPIFindNext(LHANDLE, ULONG_PTR, LPSTR, LPSTR, FLAGS, ULONG, LPSTR) {
+  return PlainCall("MAPIFindNext", MAPI_E_NOT_SUPPORTED);
+}
+ULONG WINAPI MAPIFreeBuffer(LPVOID) {
+#if defined(MCL_CLIENT_UNRESOLVED)
+  if (MclAbsentFunction() != 0) return MAPI_E_FAILURE;
+#endif
+  return PlainCall("MAPIFreeBuffer", SUCCESS_SUCCESS);
+}
+ULONG WINAPI MAPILogoff(LHANDLE, ULONG_PTR, FLAGS, ULONG) {
+  return PlainCall("MAPILogoff", MAPI_E_NOT_SUPPORTED);
+}
+ULONG WINAPI MAPILogon(ULONG_PTR, LPSTR, LPSTR, FLAGS, ULONG, LPLHANDLE) {
+  return PlainCall("MAPILogon", MAPI_E_NOT_SUPPORTED);
+}
+ULONG WINAPI MAPIReadMail(LHANDLE, ULONG_PTR, LPSTR, FLAGS, ULONG, lpMapiMessage*) {
+  return PlainCall("MAPIReadMail", MAPI_E_NOT_SUPPORTED);
+}
+ULONG WINAPI MAPIResolveName(LHANDLE, ULONG_PTR, LPSTR, FLAGS, ULONG, lpMapiRecipDesc*) {
+  return PlainCall("MAPIResolveName", MAPI_E_NOT_SUPPORTED);
+}
+ULONG WINAPI MAPISendDocuments(ULONG_PTR, LPSTR, LPSTR, LPSTR, ULONG) {
+  return PlainCall("MAPISendDocuments", MAPI_E_NOT_SUPPORTED);
+}
+
+}  // extern "C"
