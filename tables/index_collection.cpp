@@ -1,0 +1,303 @@
+#include "tables/index_collection.h"
+
+#include <algorithm>
+
+#include "tables/mem_table_error.h"
+#include "tables/shared_storage.h"
+#include "tables/table_host.h"
+
+namespace tables {
+
+namespace {
+
+constexpr const char* kDuplicateIndexValue = "Duplicate index value. Operation aborted.";
+
+char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Options that change the order a field list gives.
+constexpr int kOrderOptions = mtcoDescending | mtcoCaseInsensitive | mtcoIgnoreLocale;
+
+// Whether list searches the index's order: the same fields with the same
+// order options, and no field that a null key skips.
+bool SearchesInOrder(const TorvFieldList& list, const TorvFieldList& own) {
+  if (!SameFieldLists(list, own)) return false;
+  for (int i = 0; i < list.Count(); ++i) {
+    if ((list.Options(i) & kOrderOptions) != (own.Options(i) & kOrderOptions)) return false;
+    if ((list.Options(i) & mtcoIgnoreNullKey) != 0) return false;
+  }
+  return true;
+}
+
+void InsertAt(std::vector<TorvRecord*>& refs, int place, TorvRecord* record) {
+  place = std::clamp(place, 0, static_cast<int>(refs.size()));
+  refs.insert(refs.begin() + place, record);
+}
+
+}  // namespace
+
+bool SameTextAsciiCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+  return true;
+}
+
+TorvIndexes::TorvIndexes(TorvTableHost& table) : table_(table) {}
+
+TorvIndexes::~TorvIndexes() = default;
+
+TorvIndex& TorvIndexes::CreateRowOrderIndex() {
+  auto index = std::make_unique<TorvIndex>(kRowOrderIndexName, table_, "", 0, false, true);
+  index->SetRowOrder(true);
+  TorvIndex& added = Add(std::move(index));
+  row_order_ = &added;
+  return added;
+}
+
+void TorvIndexes::Clear() {
+  for (std::size_t i = list_.size(); i-- > 0;) {
+    list_[i]->Clear();
+    if (list_[i].get() != row_order_) Remove(static_cast<int>(i));
+  }
+}
+
+TorvIndex* TorvIndexes::FindByName(const std::string& name) const {
+  for (const auto& index : list_)
+    if (SameTextAsciiCase(index->Name(), name)) return index.get();
+  return nullptr;
+}
+
+TorvIndex* TorvIndexes::FindByFieldNames(const std::string& fieldNames) const {
+  for (const auto& index : list_)
+    if (SameTextAsciiCase(index->FieldNames(), fieldNames)) return index.get();
+  return nullptr;
+}
+
+TorvIndex& TorvIndexes::Add(std::unique_ptr<TorvIndex> index) {
+  index->SetPosition(Count());
+  list_.push_back(std::move(index));
+  return *list_.back();
+}
+
+TorvIndex& TorvIndexes::AddFromDef(const TorvIndexDefInfo& def) {
+  if (def.Fields.empty()) throw EMemTableError("Missing Name or FieldNames in IndexDef!");
+  return Add(std::make_unique<TorvIndex>(def.Name, table_, def.Fields, def.Options, true, false));
+}
+
+void TorvIndexes::Remove(int i) {
+  TorvIndex* index = Items(i);
+  if (index == row_order_) return;
+  if (table_.CurrentIndex() == index) table_.SetCurrentIndex(row_order_);
+  list_.erase(list_.begin() + i);
+  for (int p = 0; p < Count(); ++p) list_[static_cast<std::size_t>(p)]->SetPosition(p);
+}
+
+void TorvIndexes::EmptyAll() {
+  for (const auto& index : list_) index->Clear();
+}
+
+void TorvIndexes::ReBuildAll() {
+  for (const auto& index : list_) index->ReloadIndex();
+}
+
+void TorvIndexes::MarkAllDirty() {
+  for (const auto& index : list_) index->SetUpToDate(false);
+}
+
+int TorvIndexes::FindKey(const TorvFieldList& list, const TorvRecord* key, int& found, bool acceptedOnly,
+                         bool partial) {
+  found = -1;
+  TorvIndex* current = table_.CurrentIndex();
+  if (current == nullptr) return 0;
+  TorvStorageLock lock(table_.Storage());
+  if (SearchesInOrder(list, current->FieldList())) {
+    const int result = current->FindInIndex(&list, key, partial, acceptedOnly, found);
+    // A bisection leaves the insertion point in found; that is no match.
+    if (result != 0 && !(partial && result < 0)) found = -1;
+    return result;
+  }
+  if (current->Count() == 0) return 0;
+  return current->ScanIndex(list, 0, current->Count() - 1, key, partial, acceptedOnly, found);
+}
+
+void TorvIndexes::CheckUnique(const TorvRecord* values, const TorvRecord* stored) {
+  if (!table_.EnableIndexes()) return;
+  TorvCommon& storage = table_.Storage();
+  TorvStorageLock lock(storage);
+  auto isDuplicate = [&](TorvIndex& index, TorvRecord* other) {
+    return other != stored && other->UpdateStatus != kStatusDeleted &&
+           index.CompareIndexRecords(index.FieldList(), values, other, false, false) == 0;
+  };
+  for (const auto& owned : list_) {
+    TorvIndex& index = *owned;
+    if ((index.Options() & kIndexNonMaintained) != 0 || (index.Options() & kIndexUnique) == 0) continue;
+    if (!index.UpToDate()) {
+      // The references may miss records: ask the storage itself.
+      const int slots = storage.RecordSlotCount();
+      for (int id = 0; id < slots; ++id) {
+        TorvRecord* other = storage.RecordInSlot(id);
+        if (other != nullptr && index.IndexAcceptsRecord(other) && isDuplicate(index, other))
+          throw EMemTableError(kDuplicateIndexValue);
+      }
+      continue;
+    }
+    // Hidden records count: a selection does not make a key unique.
+    int found = -1;
+    const int result = index.FindInIndex(nullptr, values, false, false, found);
+    if (result != 0 || found < 0) continue;
+    for (int i = found; i < index.Count(); ++i) {
+      TorvRecord* other = index.Record(i);
+      if (index.CompareIndexRecords(index.FieldList(), values, other, false, false) != 0) {
+        if (!index.RowOrder()) break;
+        continue;
+      }
+      if (isDuplicate(index, other)) throw EMemTableError(kDuplicateIndexValue);
+    }
+  }
+}
+
+void TorvIndexes::ReflectRecordChange(int kind, TorvRecord* stored, int position, TorvRecord* values) {
+  TorvStorageLock lock(table_.Storage());
+  const bool enable = table_.EnableIndexes();
+  TorvIndex* current = table_.CurrentIndex();
+
+  enum class Plan { Skip, Reload, Patch };
+  std::vector<Plan> plans(list_.size(), Plan::Skip);
+  std::vector<int> places(list_.size(), -1);  // change: where the stored record sits now
+  std::vector<bool> moves(list_.size(), false);
+
+  // First decide, and find every place a key change needs, so that a
+  // missing record fails the change before any index is touched.
+  for (std::size_t n = 0; n < list_.size(); ++n) {
+    TorvIndex& index = *list_[n];
+    if ((index.Options() & kIndexNonMaintained) != 0 || (!enable && kind != kChangeDelete)) {
+      index.SetUpToDate(false);
+      continue;
+    }
+    plans[n] = index.UpToDate() ? Plan::Patch : Plan::Reload;
+    if (plans[n] != Plan::Patch || kind != kChangeModify || index.RowOrder()) continue;
+    if (index.CompareIndexRecords(index.FieldList(), stored, values, false, false) == 0) continue;
+    moves[n] = true;
+    int place = -1;
+    const bool isCurrent = &index == current;
+    if (isCurrent && position >= 0 && position < index.Count() && index.Record(position) == stored)
+      place = position;
+    else
+      index.FindRecordInIndex(stored, false, place);
+    if (place < 0) throw EMemTableError("Could'nt perform operation since key fields changed.");
+    places[n] = place;
+  }
+
+  for (std::size_t n = 0; n < list_.size(); ++n) {
+    if (plans[n] == Plan::Skip) continue;
+    TorvIndex& index = *list_[n];
+    auto& refs = index.References();
+    const bool isCurrent = &index == current;
+
+    if (plans[n] == Plan::Reload) {
+      // Rebuild from the storage without the changed record, then place it
+      // as a patch would: the other records are in order again.
+      if (kind == kChangeModify && index.RowOrder()) {
+        index.ReloadIndex();
+        continue;
+      }
+      index.LoadIndexRecords();
+      refs.erase(std::remove(refs.begin(), refs.end(), stored), refs.end());
+      index.SortIndex();
+      index.SetUpToDate(true);
+      if (kind == kChangeDelete) {
+        if (isCurrent) table_.SetPositionAfterPost(-1);
+        continue;
+      }
+    }
+
+    switch (kind) {
+      case kChangeInsert: {
+        if (!index.IndexAcceptsRecord(stored)) break;
+        int place;
+        if (index.RowOrder()) {
+          place = isCurrent && position >= 0 ? std::max(position - 1, 0) : index.Count();
+        } else if (index.Count() == 0) {
+          place = 0;
+        } else {
+          int found = -1;
+          const int result = index.FindInIndex(nullptr, stored, true, false, found);
+          place = (result > 0 && found < 0) ? index.Count() : std::max(found, 0);
+        }
+        place = std::min(place, index.Count());
+        InsertAt(refs, place, stored);
+        if (isCurrent) {
+          table_.SetPositionAfterPost(place);
+          stored->RecNo = place;
+        }
+        break;
+      }
+      case kChangeModify: {
+        if (index.RowOrder()) break;
+        const bool reloaded = plans[n] == Plan::Reload;
+        if (!reloaded && !moves[n]) {
+          if (isCurrent) table_.SetPositionAfterPost(values->RecNo);
+          break;
+        }
+        if (!reloaded) refs.erase(refs.begin() + places[n]);
+        if (!index.IndexAcceptsRecord(values)) {
+          if (isCurrent) table_.SetPositionAfterPost(-1);
+          break;
+        }
+        int found = -1;
+        index.FindInIndex(nullptr, values, true, false, found);
+        const int place = found < 0 ? index.Count() : std::min(found, index.Count());
+        InsertAt(refs, place, stored);
+        if (isCurrent) {
+          table_.SetPositionAfterPost(place);
+          stored->RecNo = place;
+        }
+        break;
+      }
+      case kChangeDelete: {
+        if (index.Count() == 0) break;
+        int found = -1;
+        if (index.RowOrder())
+          index.FindRecordByID(stored->RecordID, found);
+        else
+          index.FindRecordInIndex(stored, false, found);
+        if (found >= 0 && index.Record(found) != stored) {
+          // Same slot, other record: only this very record may go.
+          found = static_cast<int>(std::find(refs.begin(), refs.end(), stored) - refs.begin());
+          if (found == index.Count()) found = -1;
+        }
+        if (found >= 0) refs.erase(refs.begin() + found);
+        if (isCurrent) table_.SetPositionAfterPost(found);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
+
+TorvIndexes::UpdateResult TorvIndexes::UpdateFromDefs(const std::vector<TorvIndexDefInfo>& defs) {
+  UpdateResult result;
+  for (int i = Count() - 1; i >= 0; --i) {
+    TorvIndex* index = Items(i);
+    if (index == row_order_) continue;
+    const bool named = std::any_of(defs.begin(), defs.end(),
+                                   [&](const TorvIndexDefInfo& d) { return SameTextAsciiCase(d.Name, index->Name()); });
+    if (named) continue;
+    if (table_.CurrentIndex() == index) {
+      result.currentRemoved = true;
+      result.refreshDue = true;
+    }
+    Remove(i);
+  }
+  for (const TorvIndexDefInfo& def : defs)
+    if (FindByName(def.Name) == nullptr) AddFromDef(def);
+  for (const auto& index : list_) {
+    if (index->UpToDate()) continue;
+    index->ReloadIndex();
+    if (index.get() == table_.CurrentIndex() && table_.IsActive()) result.refreshDue = true;
+  }
+  return result;
+}
+
+}  // namespace tables

@@ -1,0 +1,329 @@
+#include "tables/mem_index.h"
+
+#include <utility>
+
+#include "tables/mem_table_error.h"
+#include "tables/shared_storage.h"
+#include "tables/table_host.h"
+#include "tables/value_compare.h"
+
+namespace tables {
+
+namespace {
+
+constexpr const char* kDuplicateIndexValue = "Duplicate index value. Operation aborted.";
+// Up to this many references a linear scan is used even on a sorted index.
+constexpr int kLinearSearchLimit = 20;
+
+// Reports 0 now and 100 on every way out.
+class ProgressScope {
+ public:
+  ProgressScope(TorvTableHost& host, TorvProgressCode code) : host_(host), code_(code) {
+    host_.ReportProgress(0, code_);
+  }
+  ~ProgressScope() {
+    try {
+      host_.ReportProgress(100, code_);
+    } catch (...) {
+      // A failing progress handler must not replace the failure in flight.
+    }
+  }
+  ProgressScope(const ProgressScope&) = delete;
+  ProgressScope& operator=(const ProgressScope&) = delete;
+
+ private:
+  TorvTableHost& host_;
+  TorvProgressCode code_;
+};
+
+int Percentage(int i, int low, int high) {
+  // Wide: (i - low) * 100 overflows an Integer past about 21 million entries.
+  return static_cast<int>(static_cast<long long>(i - low) * 100 / (static_cast<long long>(high) - low + 1));
+}
+
+}  // namespace
+
+TorvIndex::TorvIndex(std::string name, TorvTableHost& dataset, std::string fieldNames, TorvIndexOptions options,
+                     bool sortable, bool internal)
+    : name_(std::move(name)),
+      dataset_(dataset),
+      field_names_(std::move(fieldNames)),
+      options_(options),
+      sortable_(sortable),
+      internal_(internal) {
+  up_to_date_ = dataset_.Storage().RecordSlotCount() == 0;
+  ParseFieldNames(dataset_, field_list_, field_names_);
+  if ((options_ & kIndexDescending) != 0) SetFieldListOptions(dataset_, field_list_, mtcoDescending, field_names_);
+  if ((options_ & kIndexCaseInsensitive) != 0)
+    SetFieldListOptions(dataset_, field_list_, mtcoCaseInsensitive, field_names_);
+}
+
+TorvIndex::~TorvIndex() = default;
+
+TorvCommon& TorvIndex::Storage() const { return dataset_.Storage(); }
+
+void TorvIndex::Clear() {
+  references_.clear();
+  up_to_date_ = false;
+}
+
+bool TorvIndex::IndexAcceptsRecord(TorvRecord* record) {
+  bool accept = true;
+  if (!dataset_.FilterIndexHook(*this, record, accept)) return true;
+  return accept;
+}
+
+bool TorvIndex::IsAccepted(TorvRecord* record) {
+  return !dataset_.IsSelectionInForce() || dataset_.IsRecordAccepted(record);
+}
+
+int TorvIndex::CompareIndexRecords(const TorvFieldList& list, const TorvRecord* key, const TorvRecord* record,
+                                   bool tieBreak, bool partial) {
+  if (key == nullptr || record == nullptr) return 0;
+  int result = CompareRecordKeys(Storage(), list, 0, key, record, false, partial);
+  if (result == 0 && tieBreak) {
+    if (key->RecNo < 0 && record->RecNo < 0)
+      result = key->RecordID < record->RecordID ? -1 : (key->RecordID > record->RecordID ? 1 : 0);
+    else if (key->RecNo < 0)
+      result = -1;
+    else if (record->RecNo < 0)
+      result = 1;
+    if (list.Count() > 0 && (list.Options(0) & mtcoDescending) != 0) result = -result;
+  }
+  return result;
+}
+
+int TorvIndex::FindInIndex(const TorvFieldList* list, const TorvRecord* key, bool partial, bool acceptedOnly,
+                           int& found) {
+  TorvStorageLock lock(Storage());
+  ProgressScope progress(dataset_, mtpcSearch);
+  const TorvFieldList& fields = list != nullptr ? *list : field_list_;
+  found = -1;
+  if (up_to_date_ && !row_order_ && Count() > kLinearSearchLimit)
+    return BisectIndex(fields, 0, Count() - 1, key, partial, acceptedOnly, found);
+  if (Count() > 0) return ScanIndex(fields, 0, Count() - 1, key, partial, acceptedOnly, found);
+  return 0;
+}
+
+int TorvIndex::BisectIndex(const TorvFieldList& list, int low, int high, const TorvRecord* key, bool partial,
+                           bool acceptedOnly, int& position) {
+  int result = 0;
+  while (low <= high) {
+    const int middle = low + (high - low) / 2;
+    result = CompareIndexRecords(list, key, references_[static_cast<std::size_t>(middle)], false, false);
+    if (result < 0) {
+      high = middle - 1;
+    } else if (result > 0) {
+      low = middle + 1;
+    } else {
+      int p = middle - 1;
+      while (p >= 0 && CompareIndexRecords(list, key, references_[static_cast<std::size_t>(p)], false, partial) == 0)
+        --p;
+      low = p + 1;
+      result = 0;
+      break;
+    }
+  }
+  // The first equal key may be hidden by the dataset's selection: look on
+  // through the run of equal keys, and only through it, for one that is not.
+  const int count = Count();
+  if (result == 0 && acceptedOnly && low >= 0 && low < count && dataset_.IsSelectionInForce() &&
+      !dataset_.IsRecordAccepted(references_[static_cast<std::size_t>(low)])) {
+    int p = low + 1;
+    result = 1;  // when the run ends the index, the key sorts after all of it
+    for (; p < count; ++p) {
+      TorvRecord* r = references_[static_cast<std::size_t>(p)];
+      const int c = CompareIndexRecords(list, key, r, false, partial);
+      if (c != 0) {
+        result = c;
+        break;
+      }
+      if (dataset_.IsRecordAccepted(r)) {
+        result = 0;
+        break;
+      }
+    }
+    low = p;
+  }
+  position = low;
+  return result;
+}
+
+int TorvIndex::ScanIndex(const TorvFieldList& list, int low, int high, const TorvRecord* key, bool partial,
+                         bool acceptedOnly, int& found) {
+  found = -1;
+  int result = 0;
+  for (int i = low; i <= high; ++i) {
+    if (i % 100 == 0) dataset_.ReportProgress(Percentage(i, low, high), mtpcSearch);
+    TorvRecord* record = references_[static_cast<std::size_t>(i)];
+    if (dataset_.RecalcOnIndex()) dataset_.RecalcRecord(record);
+    result = CompareIndexRecords(list, key, record, false, partial);
+    if (result == 0 && (!acceptedOnly || IsAccepted(record))) {
+      found = i;
+      break;
+    }
+    if (partial && result < 0) {
+      found = i;
+      break;
+    }
+  }
+  return result;
+}
+
+int TorvIndex::FindRecordInIndex(const TorvRecord* record, bool acceptedOnly, int& found) {
+  TorvStorageLock lock(Storage());
+  ProgressScope progress(dataset_, mtpcSearch);
+  found = -1;
+  const int count = Count();
+  if (count == 0 || record == nullptr) return found;
+  int start = 0;
+  if (up_to_date_ && count > kLinearSearchLimit) {
+    if (row_order_) {
+      if (FindRecordByID(record->RecordID, found) >= 0) return found;
+    } else {
+      int position = -1;
+      BisectIndex(field_list_, 0, count - 1, record, false, acceptedOnly, position);
+      if (position >= 0) start = position;
+    }
+  }
+  auto scan = [&](int from, int to) {
+    for (int i = from; i < to; ++i) {
+      if (i % 100 == 0) dataset_.ReportProgress(Percentage(i, 0, count - 1), mtpcSearch);
+      if (references_[static_cast<std::size_t>(i)]->RecordID == record->RecordID) {
+        found = i;
+        return;
+      }
+    }
+  };
+  scan(start, count);
+  // The key may have led past the record (its stored values changed, or a
+  // hidden run); the record's identity is what counts, so look at the rest.
+  if (found < 0 && start > 0) scan(0, start);
+  return found;
+}
+
+int TorvIndex::FindRecordByID(int recordID, int& found) {
+  TorvStorageLock lock(Storage());
+  found = -1;
+  if (up_to_date_ && row_order_) {
+    int low = 0, high = Count() - 1;
+    while (low <= high) {
+      const int middle = low + (high - low + 1) / 2;
+      const int id = references_[static_cast<std::size_t>(middle)]->RecordID;
+      if (id == recordID) {
+        found = middle;
+        return found;
+      }
+      if (recordID < id)
+        high = middle - 1;
+      else
+        low = middle + 1;
+    }
+  }
+  for (int i = 0; i < Count(); ++i) {
+    if (references_[static_cast<std::size_t>(i)]->RecordID == recordID) {
+      found = i;
+      break;
+    }
+  }
+  return found;
+}
+
+void TorvIndex::LoadIndexRecords() {
+  Clear();
+  TorvCommon& storage = Storage();
+  TorvStorageLock lock(storage);
+  const int slots = storage.RecordSlotCount();
+  references_.reserve(static_cast<std::size_t>(slots));
+  for (int id = 0; id < slots; ++id) {
+    TorvRecord* record = storage.RecordInSlot(id);
+    if (record != nullptr && IndexAcceptsRecord(record)) references_.push_back(record);
+  }
+}
+
+void TorvIndex::SortIndex() {
+  if (!sortable_) return;
+  ProgressScope progress(dataset_, mtpcSort);
+  TorvStorageLock lock(Storage());
+  SortIndexEntries(0, Count() - 1);
+  if ((options_ & kIndexUnique) == 0) return;
+  // Records kept as deleted are no duplicates: compare each live record with
+  // the live record before it (equal keys sit together).
+  const TorvRecord* previous = nullptr;
+  for (TorvRecord* record : references_) {
+    if (record->UpdateStatus == kStatusDeleted) continue;
+    if (previous != nullptr && CompareIndexRecords(field_list_, previous, record, false, false) == 0)
+      throw EMemTableError(kDuplicateIndexValue);
+    previous = record;
+  }
+}
+
+void TorvIndex::QuickSort(int low, int high) {
+  auto cmp = [this](const TorvRecord* a, const TorvRecord* b) {
+    return CompareIndexRecords(field_list_, a, b, true, false);
+  };
+  auto& refs = references_;
+  auto at = [&refs](int i) -> TorvRecord*& { return refs[static_cast<std::size_t>(i)]; };
+  // Ranges below 5 are left to the insertion pass. Every inner loop is
+  // bounded by the range itself, so a comparison that is not a consistent
+  // order (NaN, a user handler) cannot run them out of it; recursing into
+  // the smaller side bounds the stack.
+  while (high - low >= 5) {
+    const int middle = low + (high - low) / 2;
+    if (cmp(at(low), at(middle)) > 0) std::swap(at(low), at(middle));
+    if (cmp(at(low), at(high)) > 0) std::swap(at(low), at(high));
+    if (cmp(at(middle), at(high)) > 0) std::swap(at(middle), at(high));
+    std::swap(at(middle), at(high - 1));
+    TorvRecord* pivot = at(high - 1);
+    int i = low, j = high - 1;
+    for (;;) {
+      while (++i < high - 1 && cmp(at(i), pivot) < 0) {
+      }
+      while (--j > low && cmp(at(j), pivot) > 0) {
+      }
+      if (i >= j) break;
+      std::swap(at(i), at(j));
+    }
+    std::swap(at(i), at(high - 1));
+    if (j - low < high - i) {
+      QuickSort(low, j);
+      low = i + 1;
+    } else {
+      QuickSort(i + 1, high);
+      high = j;
+    }
+  }
+}
+
+void TorvIndex::SortIndexEntries(int low, int high) {
+  if (low < 0) low = 0;
+  if (high >= Count()) high = Count() - 1;
+  if (high > low) {
+    QuickSort(low, high);
+    for (int i = low + 1; i <= high; ++i) {
+      TorvRecord* r = references_[static_cast<std::size_t>(i)];
+      int j = i;
+      while (j > low && CompareIndexRecords(field_list_, references_[static_cast<std::size_t>(j - 1)], r, true,
+                                            false) > 0) {
+        references_[static_cast<std::size_t>(j)] = references_[static_cast<std::size_t>(j - 1)];
+        --j;
+      }
+      references_[static_cast<std::size_t>(j)] = r;
+    }
+  }
+  up_to_date_ = true;
+}
+
+void TorvIndex::ReloadIndex() {
+  if (dataset_.IsActive()) {
+    LoadIndexRecords();
+    if (Count() > 0) SortIndex();
+  }
+  // Complete now: an empty index, and the row-order index (which has no
+  // order to sort by), are as up to date as a sorted one.
+  up_to_date_ = true;
+  if (dataset_.CurrentIndex() == this && dataset_.CurrentPosition() >= Count())
+    dataset_.SetCurrentPosition(Count() - 1);
+}
+
+}  // namespace tables

@@ -1,0 +1,521 @@
+#include "tables/shared_storage.h"
+
+#include <climits>
+
+#include "framework/core/exceptions.h"
+#include "tables/index_collection.h"
+#include "tables/mem_table_error.h"
+#include "tables/record_storage.h"
+#include "tables/table_host.h"
+
+namespace tables {
+
+namespace {
+
+constexpr const char* kInvalidArgument = "Invalid argument.";
+constexpr const char* kTableMustBeClosed = "Table must be closed for this operation.";
+
+// A table laid out past this many fields, or this many data bytes, is
+// refused: nothing useful is that large, and the sizes stay far from
+// overflow.
+constexpr long long kMaxLaidOutFields = 1 << 20;
+constexpr long long kMaxDataSize = INT_MAX / 4;
+
+bool IsStorableType(fw::TFieldType t) {
+  return (t >= fw::ftString && t <= fw::ftTypedBinary) || t == fw::ftFixedChar || t == fw::ftLargeint ||
+         t == fw::ftADT || t == fw::ftArray;
+}
+
+}  // namespace
+
+bool IsBlobFieldType(fw::TFieldType type) {
+  switch (type) {
+    case fw::ftBlob: case fw::ftMemo: case fw::ftGraphic: case fw::ftFmtMemo:
+    case fw::ftParadoxOle: case fw::ftDBaseOle: case fw::ftTypedBinary:
+      return true;
+    default:
+      return false;
+  }
+}
+
+int FieldStorageSize(fw::TFieldType type, int size) {
+  switch (type) {
+    case fw::ftString: case fw::ftFixedChar: return size + 1;
+    case fw::ftSmallint: case fw::ftWord: case fw::ftBoolean: return 2;
+    case fw::ftInteger: case fw::ftAutoInc: return 4;
+    case fw::ftFloat: case fw::ftCurrency: case fw::ftDate: case fw::ftTime:
+    case fw::ftDateTime: case fw::ftLargeint: return 8;
+    case fw::ftBCD: return 34;
+    case fw::ftBytes: return size;
+    case fw::ftVarBytes: return size + 2;
+    default: return 0;
+  }
+}
+
+TorvCommon::TorvCommon(TorvTableHost* owner) : owner_(owner) {}
+
+TorvCommon::~TorvCommon() = default;
+
+// ---- Lock --------------------------------------------------------------------
+
+void TorvCommon::Lock() {
+  if (!standalone_) lock_.lock();
+}
+
+void TorvCommon::Unlock() {
+  if (!standalone_) lock_.unlock();
+}
+
+void TorvCommon::SetStandalone(bool flag) {
+  const bool took = !standalone_;
+  if (took) lock_.lock();
+  int occupied = 0;
+  for (TorvTableHost* t : attach_list_) occupied += t != nullptr;
+  // Only tables still listed count: a detached table leaves an empty entry.
+  if (occupied > 1) {
+    if (took) lock_.unlock();
+    throw EMemTableError("Children are attached to this table.");
+  }
+  standalone_ = flag;
+  if (took) lock_.unlock();
+}
+
+// ---- Slots -------------------------------------------------------------------
+
+void TorvCommon::AddRecordSlot(TorvRecord* record) {
+  TorvStorageLock guard(*this);
+  // Checked first, on both paths, so a refused record holds no slot.
+  if (unique_counter_ >= kUniqueNumberLimit - 1)
+    throw EMemTableError("Bookmark counter is out of range. Please close and reopen table.");
+  std::int32_t id;
+  if (!free_slots_.empty()) {
+    id = free_slots_.back();
+    free_slots_.pop_back();
+    records_[static_cast<std::size_t>(id)] = record;
+  } else {
+    records_.push_back(record);
+    id = next_slot_++;
+  }
+  record->RecordID = id;
+  record->UniqueNo = unique_counter_++;
+  record->Stored = 1;
+  if (enable_versioning_) record->UpdateStatus = kStatusInserted;
+}
+
+void TorvCommon::ReleaseRecordSlot(TorvRecord* record) {
+  TorvStorageLock guard(*this);
+  if (record == nullptr || record->RecordID < 0 ||
+      static_cast<std::size_t>(record->RecordID) >= records_.size() ||
+      records_[static_cast<std::size_t>(record->RecordID)] != record)
+    throw EMemTableError(kInvalidArgument);
+  free_slots_.push_back(record->RecordID);
+  records_[static_cast<std::size_t>(record->RecordID)] = nullptr;
+}
+
+void TorvCommon::DeleteRecord(TorvRecord* record) {
+  if (record == nullptr) return;
+  ReleaseRecordSlot(record);
+  ReleaseRecord(*this, record, true, true);
+}
+
+void TorvCommon::ClearRecords() {
+  TorvStorageLock guard(*this);
+  for (TorvRecord*& r : records_) {
+    ReleaseRecord(*this, r, true, true);
+    r = nullptr;
+  }
+  records_.clear();
+  free_slots_.clear();
+  next_slot_ = 0;
+  unique_counter_ = 0;
+  deleted_count_ = 0;
+}
+
+int TorvCommon::RecordSlotCount() {
+  TorvStorageLock guard(*this);
+  return static_cast<int>(records_.size());
+}
+
+TorvRecord* TorvCommon::RecordInSlot(int id) const {
+  if (id < 0 || static_cast<std::size_t>(id) >= records_.size()) return nullptr;
+  return records_[static_cast<std::size_t>(id)];
+}
+
+TorvRecord* TorvCommon::RecordOfBookmark(const TorvBookmark& bookmark) const {
+  TorvRecord* r = RecordInSlot(bookmark.RecordID);
+  return r != nullptr && r->UniqueNo == bookmark.UniqueNo ? r : nullptr;
+}
+
+void TorvCommon::SetUniqueNumberCounter(std::int32_t n) {
+  TorvStorageLock guard(*this);
+  if (n < 0 || n >= kUniqueNumberLimit) throw EMemTableError(kInvalidArgument);
+  unique_counter_ = n;
+}
+
+// ---- Layout ------------------------------------------------------------------
+
+bool TorvCommon::IsOutOfRecordField(fw::TFieldType type, int size) const {
+  if (IsBlobFieldType(type)) return true;
+  const bool sized = type == fw::ftString || type == fw::ftBytes || type == fw::ftVarBytes ||
+                     type == fw::ftFixedChar;
+  return sized && size > 12 && performance_ != mtpfFast;
+}
+
+int TorvCommon::CountLaidOut(const TorvLayoutDef& def) const {
+  long long n = 1;
+  long long children = 0;
+  for (const TorvLayoutDef& c : def.Children) children += CountLaidOut(c);
+  n += def.DataType == fw::ftArray ? children * (def.Size > 0 ? def.Size : 0) : children;
+  if (n > kMaxLaidOutFields) throw EMemTableError(kInvalidArgument);
+  return static_cast<int>(n);
+}
+
+void TorvCommon::LayoutPass1(const TorvLayoutDef& def, int& index, int& running) {
+  if (!IsStorableType(def.DataType))
+    throw EMemTableError("Fielddef " + def.Name + " (" + def.DisplayName + ")" +
+                         fw::Format(" Datatype %d not supported.)", static_cast<int>(def.DataType)));
+  const int i = index;
+  std::uint8_t& flag = field_flags_[static_cast<std::size_t>(i)];
+  if (def.DataField && IsOutOfRecordField(def.DataType, def.Size)) {
+    flag |= kFieldOutOfRecord;
+    if (owner_ != nullptr && !IsBlobFieldType(def.DataType)) owner_->SetupFieldHook(i + 1, flag);
+  }
+  if ((flag & kFieldOutOfRecord) != 0) {
+    field_offsets_[static_cast<std::size_t>(i)] = -1;
+  } else {
+    field_offsets_[static_cast<std::size_t>(i)] = running;
+    // A parent shares its offset with its first child and takes no bytes.
+    if (def.Children.empty()) {
+      long long next = static_cast<long long>(running) + FieldStorageSize(def.DataType, def.Size) + 1;
+      if (def.Size < 0 || next > kMaxDataSize) throw EMemTableError(kInvalidArgument);
+      running = static_cast<int>(next);
+    }
+  }
+  ++index;
+  const int repeats = def.DataType == fw::ftArray ? def.Size : 1;
+  for (int r = 0; r < repeats; ++r)
+    for (const TorvLayoutDef& c : def.Children) LayoutPass1(c, index, running);
+}
+
+void TorvCommon::LayoutPass2(const TorvLayoutDef& def, int& index) {
+  const int i = index;
+  std::uint8_t& flag = field_flags_[static_cast<std::size_t>(i)];
+  if ((flag & kFieldOutOfRecord) != 0) {
+    if (performance_ == mtpfSmall) flag |= kFieldCompressed;
+    field_offsets_[static_cast<std::size_t>(i)] = out_of_record_start_ + out_of_record_count_ * kOutOfRecordSlotSize;
+    out_of_record_fields_.push_back(i);
+    ++out_of_record_count_;
+  }
+  ++index;
+  const int repeats = def.DataType == fw::ftArray ? def.Size : 1;
+  for (int r = 0; r < repeats; ++r)
+    for (const TorvLayoutDef& c : def.Children) LayoutPass2(c, index);
+}
+
+void TorvCommon::ComputeRecordLayout(const std::vector<TorvLayoutDef>& defs, int calcAreaSize) {
+  if (defs.empty()) throw EMemTableError("There must be at least one field");
+  long long total = 0;
+  for (const TorvLayoutDef& d : defs) {
+    total += CountLaidOut(d);
+    if (total > kMaxLaidOutFields) throw EMemTableError(kInvalidArgument);
+  }
+  if (calcAreaSize < 0 || calcAreaSize > kMaxDataSize) throw EMemTableError(kInvalidArgument);
+
+  // Build the new layout aside, so a refused layout leaves the old one.
+  std::vector<int> oldOffsets(static_cast<std::size_t>(total), 0);
+  std::vector<std::uint8_t> oldFlags(static_cast<std::size_t>(total), 0);
+  field_offsets_.swap(oldOffsets);
+  field_flags_.swap(oldFlags);
+  std::vector<int> oldOutOfRecord;
+  out_of_record_fields_.swap(oldOutOfRecord);
+  int index = 0;
+  int running = 0;
+  try {
+    for (const TorvLayoutDef& d : defs) LayoutPass1(d, index, running);
+  } catch (...) {
+    field_offsets_.swap(oldOffsets);
+    field_flags_.swap(oldFlags);
+    out_of_record_fields_.swap(oldOutOfRecord);
+    throw;
+  }
+  const long long bookmarkArea = static_cast<long long>(attach_max_count_) * kBookmarkEntrySize;
+  const long long data = running + static_cast<long long>(calcAreaSize) + bookmarkArea +
+                         total * kOutOfRecordSlotSize;
+  if (data > kMaxDataSize) {
+    field_offsets_.swap(oldOffsets);
+    field_flags_.swap(oldFlags);
+    out_of_record_fields_.swap(oldOutOfRecord);
+    throw EMemTableError(kInvalidArgument);
+  }
+  field_count_ = static_cast<int>(total);
+  bookmark_area_size_ = static_cast<int>(bookmarkArea);
+  calc_start_ = running;
+  calc_size_ = calcAreaSize;
+  bookmark_start_ = calc_start_ + calc_size_;
+  out_of_record_start_ = bookmark_start_ + bookmark_area_size_;
+  out_of_record_count_ = 0;
+  index = 0;
+  for (const TorvLayoutDef& d : defs) LayoutPass2(d, index);
+  out_of_record_size_ = out_of_record_count_ * kOutOfRecordSlotSize;
+  fixed_size_ = out_of_record_start_;
+  data_size_ = fixed_size_ + out_of_record_size_;
+  record_size_ = data_size_ + static_cast<int>(sizeof(TorvRecord));
+  data_modified_ = false;
+  ClearModifiedFlags();
+}
+
+void TorvCommon::ClearModifiedFlags() {
+  TorvStorageLock guard(*this);
+  for (std::uint8_t& f : field_flags_) f &= static_cast<std::uint8_t>(~kFieldModified);
+}
+
+void TorvCommon::CompressFieldValue(fw::TFieldType type, const std::uint8_t* bytes, std::size_t& length) const {
+  if ((type == fw::ftString || type == fw::ftFixedChar) && bytes != nullptr) {
+    const void* zero = std::memchr(bytes, 0, length);
+    if (zero != nullptr) length = static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - bytes) + 1;
+  }
+}
+
+void TorvCommon::DecompressFieldValue(fw::TFieldType, const std::uint8_t*, std::size_t&) const {}
+
+// ---- Attach list -------------------------------------------------------------
+
+void TorvCommon::SetAttachMaxCount(int n) {
+  if (n == attach_max_count_) return;
+  if (n < 1) throw EMemTableError(kInvalidArgument);
+  if (IsAnyAttachedActive()) throw EMemTableError(kTableMustBeClosed);
+  TorvStorageLock guard(*this);
+  attach_list_.resize(static_cast<std::size_t>(n), nullptr);
+  attach_max_count_ = n;
+}
+
+void TorvCommon::AttachTable(TorvTableHost* table) {
+  TorvStorageLock guard(*this);
+  for (std::size_t p = 0; p < attach_list_.size(); ++p) {
+    if (attach_list_[p] == nullptr) {
+      attach_list_[p] = table;
+      table->SetAttachPosition(static_cast<int>(p));
+      return;
+    }
+  }
+  if (IsAnyAttachedActive()) throw EMemTableError(kTableMustBeClosed);
+  attach_list_.push_back(table);
+  table->SetAttachPosition(static_cast<int>(attach_list_.size()) - 1);
+  attach_max_count_ = static_cast<int>(attach_list_.size());
+}
+
+void TorvCommon::DetachTable(TorvTableHost* table) {
+  TorvStorageLock guard(*this);
+  for (TorvTableHost*& t : attach_list_)
+    if (t == table) t = nullptr;
+}
+
+bool TorvCommon::IsAnyAttachedActive() {
+  TorvStorageLock guard(*this);
+  for (TorvTableHost* t : attach_list_)
+    if (t != nullptr && t->IsActive()) return true;
+  return false;
+}
+
+void TorvCommon::CloseAttachedTables(TorvTableHost* except) {
+  TorvStorageLock guard(*this);
+  for (std::size_t p = attach_list_.size(); p-- > 0;) {
+    TorvTableHost* t = attach_list_[p];
+    if (t != nullptr && t != except) t->CloseTable();
+  }
+}
+
+void TorvCommon::RefreshAttachedTables(TorvTableHost* except) {
+  TorvStorageLock guard(*this);
+  for (std::size_t p = 0; p < attach_list_.size(); ++p) {
+    TorvTableHost* t = attach_list_[p];
+    if (t != nullptr && t != except) t->RefreshIfBrowsing();
+  }
+}
+
+void TorvCommon::EmptyAttachedTables() {
+  TorvStorageLock guard(*this);
+  for (std::size_t p = 0; p < attach_list_.size(); ++p) {
+    TorvTableHost* t = attach_list_[p];
+    if (t != nullptr && t->IsActive()) t->EmptyCursorAndIndexes();
+  }
+  ClearRecords();
+}
+
+void TorvCommon::RebuildAttachedIndexes() {
+  TorvStorageLock guard(*this);
+  for (std::size_t p = 0; p < attach_list_.size(); ++p) {
+    TorvTableHost* t = attach_list_[p];
+    if (t != nullptr && t->IsActive()) t->Indexes().ReBuildAll();
+  }
+}
+
+void TorvCommon::MarkAttachedIndexesDirty() {
+  TorvStorageLock guard(*this);
+  for (std::size_t p = 0; p < attach_list_.size(); ++p) {
+    TorvTableHost* t = attach_list_[p];
+    if (t != nullptr && t->IsActive()) t->Indexes().MarkAllDirty();
+  }
+}
+
+void TorvCommon::UpdateAttachedIndexes() {
+  TorvStorageLock guard(*this);
+  for (std::size_t p = 0; p < attach_list_.size(); ++p) {
+    TorvTableHost* t = attach_list_[p];
+    if (t != nullptr && t->IsActive()) t->UpdateIndexes();
+  }
+}
+
+void TorvCommon::ReflectInAttachedTables(TorvTableHost* table, int kind, int position, TorvRecord* stored,
+                                         TorvRecord* values) {
+  TorvStorageLock guard(*this);
+  try {
+    for (std::size_t p = 0; p < attach_list_.size(); ++p) {
+      TorvTableHost* t = attach_list_[p];
+      if (t != nullptr && t->IsActive())
+        t->Indexes().ReflectRecordChange(kind, stored, t == table ? position : -1, values);
+    }
+  } catch (...) {
+    // Tables before the failing one already hold the change; the records
+    // themselves are unchanged, so reloading puts every index back in order.
+    for (TorvTableHost* t : attach_list_) {
+      if (t == nullptr || !t->IsActive()) continue;
+      try {
+        t->Indexes().ReBuildAll();
+      } catch (...) {
+        t->Indexes().MarkAllDirty();
+      }
+    }
+    throw;
+  }
+}
+
+// ---- Settings ----------------------------------------------------------------
+
+void TorvCommon::SetLocaleID(int n) {
+  TorvStorageLock guard(*this);
+  locale_id_ = n;
+  sort_id_ = (n >> 16) & 15;
+  language_id_ = n & 255;
+  sub_language_id_ = (n & 65535) >> 10;
+}
+
+namespace {
+int ComposeLocale(int sortId, int subLanguageId, int languageId) {
+  return static_cast<int>((static_cast<unsigned>(sortId) << 16) |
+                          (((static_cast<unsigned>(subLanguageId) << 10) | static_cast<unsigned>(languageId)) & 65535u));
+}
+}  // namespace
+
+void TorvCommon::SetLanguageID(int n) {
+  TorvStorageLock guard(*this);
+  language_id_ = n;
+  locale_id_ = ComposeLocale(sort_id_, sub_language_id_, language_id_);
+}
+
+void TorvCommon::SetSubLanguageID(int n) {
+  TorvStorageLock guard(*this);
+  sub_language_id_ = n;
+  locale_id_ = ComposeLocale(sort_id_, sub_language_id_, language_id_);
+}
+
+void TorvCommon::SetSortID(int n) {
+  TorvStorageLock guard(*this);
+  sort_id_ = n;
+  locale_id_ = ComposeLocale(sort_id_, sub_language_id_, language_id_);
+}
+
+void TorvCommon::SetAutoIncMinValue(std::int32_t n) {
+  TorvStorageLock guard(*this);
+  auto_inc_min_ = n;
+  // n - 1 computed wide: n may be the smallest Integer.
+  if (last_auto_inc_ < n) last_auto_inc_ = static_cast<std::int32_t>(std::max<long long>(INT_MIN, static_cast<long long>(n) - 1));
+}
+
+void TorvCommon::SetLastAutoIncValue(std::int32_t n) {
+  TorvStorageLock guard(*this);
+  last_auto_inc_ = n;
+}
+
+void TorvCommon::SetPerformance(TorvPerformance p) {
+  TorvStorageLock guard(*this);
+  performance_ = p;
+}
+
+void TorvCommon::SetVersioningMode(TorvVersioningMode m) {
+  TorvStorageLock guard(*this);
+  versioning_mode_ = m;
+}
+
+void TorvCommon::SetEnableVersioning(bool b) {
+  TorvStorageLock guard(*this);
+  enable_versioning_ = b;
+}
+
+void TorvCommon::SetDataModified(bool b) {
+  TorvStorageLock guard(*this);
+  data_modified_ = b;
+}
+
+void TorvCommon::SetDeletedCount(int n) {
+  TorvStorageLock guard(*this);
+  deleted_count_ = n;
+}
+
+// ---- Versions ----------------------------------------------------------------
+
+int TorvCommon::TransactionLevel() {
+  TorvStorageLock guard(*this);
+  return transaction_level_;
+}
+
+void TorvCommon::IncTransactionLevel() {
+  TorvStorageLock guard(*this);
+  ++transaction_level_;
+}
+
+void TorvCommon::DecTransactionLevel() {
+  TorvStorageLock guard(*this);
+  if (transaction_level_ > 0) --transaction_level_;
+}
+
+void TorvCommon::UndoVersionLevel() {
+  data_modified_ = false;
+  const int level = transaction_level_;
+  for (TorvRecord*& slot : records_) {
+    while (slot != nullptr && slot->TransactionLevel == level) {
+      TorvRecord* record = slot;
+      if (record->UpdateStatus == kStatusModified || record->UpdateStatus == kStatusDeleted) {
+        if (record->UpdateStatus == kStatusDeleted && deleted_count_ > 0) --deleted_count_;
+        slot = record->PrevVersion;
+        record->PrevVersion = nullptr;
+        ReleaseRecord(*this, record, true, false);
+      } else if (record->UpdateStatus == kStatusInserted) {
+        slot = nullptr;
+        ReleaseRecord(*this, record, true, true);
+        break;
+      } else {
+        break;
+      }
+    }
+    if (slot != nullptr && slot->UpdateStatus != kStatusUnmodified) data_modified_ = true;
+  }
+}
+
+void TorvCommon::AcceptVersionLevel() {
+  const int level = transaction_level_;
+  for (TorvRecord* record : records_) {
+    if (record == nullptr) continue;
+    TorvRecord* version = record->PrevVersion;
+    while (version != nullptr && version->TransactionLevel == level) {
+      TorvRecord* older = version->PrevVersion;
+      version->PrevVersion = nullptr;
+      ReleaseRecord(*this, version, true, false);
+      version = older;
+    }
+    record->PrevVersion = version;
+    if (record->TransactionLevel == level) record->TransactionLevel = level - 1;
+  }
+}
+
+}  // namespace tables

@@ -1,0 +1,234 @@
+#include "tables/value_compare.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tables/collation.h"
+#include "tables/mem_table_error.h"
+#include "tables/record_storage.h"
+#include "tables/shared_storage.h"
+#include "tables/table_host.h"
+
+namespace tables {
+
+namespace {
+
+template <typename T>
+T Read(const std::uint8_t* p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+template <typename T>
+int Order(T a, T b) {
+  return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+int CompareOrdinal(const unsigned char* a, std::size_t na, const unsigned char* b, std::size_t nb, bool fold) {
+  const std::size_t n = na < nb ? na : nb;
+  for (std::size_t i = 0; i < n; ++i) {
+    int ca = a[i], cb = b[i];
+    if (fold) {
+      if (ca >= 'a' && ca <= 'z') ca -= 'a' - 'A';
+      if (cb >= 'a' && cb <= 'z') cb -= 'a' - 'A';
+    }
+    if (ca != cb) return ca - cb;
+  }
+  return na == nb ? 0 : (na < nb ? -1 : 1);
+}
+
+int CompareText(const std::uint8_t* key, std::size_t keySize, const std::uint8_t* other, std::size_t otherSize,
+                int locale, int options, bool& fullCompare) {
+  const auto* k = reinterpret_cast<const char*>(key);
+  const auto* o = reinterpret_cast<const char*>(other);
+  const std::size_t keyLen = strnlen(k, keySize);
+  std::size_t otherLen = strnlen(o, otherSize);
+  if ((options & mtcoPartialKey) != 0) {
+    const std::size_t n = keyLen < otherLen ? keyLen : otherLen;
+    fullCompare = n == otherLen;
+    otherLen = n;
+  }
+  if ((options & mtcoIgnoreLocale) != 0)
+    return CompareOrdinal(key, keyLen, other, otherLen, (options & mtcoCaseInsensitive) != 0);
+  const int r = CompareLocaleText(locale, (options & mtcoCaseInsensitive) != 0, k, keyLen, o, otherLen);
+  if (r == 0) throw EMemTableError("Invalid locale. " + std::to_string(locale));
+  return r - 2;
+}
+
+// A BCD value read into sign and digits with no leading or trailing zeros
+// around the decimal point.
+struct BcdDigits {
+  bool negative = false;
+  std::string integer;   // without leading zeros
+  std::string fraction;  // without trailing zeros
+};
+
+// The platform's BCD record: precision, sign and scale (bit 7 sign, low six
+// bits the places), then 32 bytes of packed digits, high nibble first.
+bool ReadBcd(const std::uint8_t* p, BcdDigits& out) {
+  const int precision = p[0];
+  const int places = p[1] & 0x3F;
+  if (precision > 64 || places > precision) return false;
+  std::string digits;
+  for (int i = 0; i < precision; ++i) {
+    const std::uint8_t byte = p[2 + i / 2];
+    const int d = (i % 2 == 0) ? byte >> 4 : byte & 0x0F;
+    if (d > 9) return false;
+    digits.push_back(static_cast<char>('0' + d));
+  }
+  out.integer = digits.substr(0, static_cast<std::size_t>(precision - places));
+  out.fraction = digits.substr(static_cast<std::size_t>(precision - places));
+  out.integer.erase(0, out.integer.find_first_not_of('0') == std::string::npos
+                           ? out.integer.size()
+                           : out.integer.find_first_not_of('0'));
+  while (!out.fraction.empty() && out.fraction.back() == '0') out.fraction.pop_back();
+  out.negative = (p[1] & 0x80) != 0 && !(out.integer.empty() && out.fraction.empty());
+  return true;
+}
+
+int CompareBcd(const std::uint8_t* key, const std::uint8_t* other) {
+  BcdDigits a, b;
+  if (!ReadBcd(key, a) || !ReadBcd(other, b)) return 0;
+  if (a.negative != b.negative) return a.negative ? -1 : 1;
+  int magnitude;
+  if (a.integer.size() != b.integer.size())
+    magnitude = a.integer.size() < b.integer.size() ? -1 : 1;
+  else if (int c = a.integer.compare(b.integer); c != 0)
+    magnitude = c < 0 ? -1 : 1;
+  else if (int f = a.fraction.compare(b.fraction); f != 0)
+    magnitude = f < 0 ? -1 : 1;
+  else
+    magnitude = 0;
+  return a.negative ? -magnitude : magnitude;
+}
+
+}  // namespace
+
+int CompareFieldValues(const std::uint8_t* keyValue, std::size_t keySize, const std::uint8_t* otherValue,
+                       std::size_t otherSize, fw::TFieldType type, int locale, int options, bool& fullCompare) {
+  fullCompare = true;
+  int result = 0;
+  switch (type) {
+    case fw::ftString:
+    case fw::ftFixedChar:
+      result = CompareText(keyValue, keySize, otherValue, otherSize, locale, options, fullCompare);
+      break;
+    case fw::ftSmallint:
+      result = Order(Read<std::int16_t>(keyValue), Read<std::int16_t>(otherValue));
+      break;
+    case fw::ftWord:
+      result = Order(Read<std::uint16_t>(keyValue), Read<std::uint16_t>(otherValue));
+      break;
+    case fw::ftBoolean:
+      result = Order(Read<std::uint16_t>(keyValue) != 0, Read<std::uint16_t>(otherValue) != 0);
+      break;
+    case fw::ftInteger:
+    case fw::ftAutoInc:
+    case fw::ftDate:
+    case fw::ftTime:
+      result = Order(Read<std::int32_t>(keyValue), Read<std::int32_t>(otherValue));
+      break;
+    case fw::ftLargeint:
+      result = Order(Read<std::int64_t>(keyValue), Read<std::int64_t>(otherValue));
+      break;
+    case fw::ftFloat:
+    case fw::ftCurrency:
+    case fw::ftDateTime: {
+      // Not ordered (NaN) compares equal, as the platform does.
+      const double a = Read<double>(keyValue), b = Read<double>(otherValue);
+      result = a > b ? 1 : (a < b ? -1 : 0);
+      break;
+    }
+    case fw::ftBCD:
+      result = CompareBcd(keyValue, otherValue);
+      break;
+    default:
+      result = 0;
+      break;
+  }
+  if ((options & mtcoDescending) != 0) result = -result;
+  return result;
+}
+
+namespace {
+
+// The value of one field of a record: its address and how many bytes may be
+// read there. owned keeps decompressed bytes alive for the comparison.
+struct FieldValue {
+  const std::uint8_t* data = nullptr;
+  std::size_t size = 0;
+  std::vector<std::uint8_t> owned;
+};
+
+void ReadOutOfRecord(TorvCommon& storage, const TorvRecord* record, const TorvFieldRef& field, bool compressed,
+                     FieldValue& value) {
+  TorvBlobBuffer buffer = GetBlobRef(FieldDataPtr(storage, record, field));
+  if (buffer == nullptr) {
+    const TorvRecord* stored = storage.RecordInSlot(record->RecordID);
+    if (record->RecordID < 0 || stored == nullptr) throw EMemTableError("Invalid record ");
+    buffer = GetBlobRef(FieldDataPtr(storage, stored, field));
+    if (buffer == nullptr) throw EMemTableError("Invalid record ");
+  }
+  value.data = BlobBufferData(buffer);
+  value.size = BlobBufferLength(buffer);
+  if (compressed) {
+    TorvTableHost* owner = storage.Owner();
+    if (owner != nullptr && owner->DecompressFieldHook(field, value.data, value.size, value.owned)) {
+      value.data = value.owned.data();
+      value.size = value.owned.size();
+    } else {
+      storage.DecompressFieldValue(field.DataType, value.data, value.size);
+    }
+  }
+}
+
+}  // namespace
+
+int CompareRecordKeys(TorvCommon& storage, const TorvFieldList& list, int maxCount, const TorvRecord* key,
+                      const TorvRecord* other, bool ignoreNulls, bool partial) {
+  if (key == nullptr || other == nullptr) return 0;
+  int n = list.Count();
+  if (maxCount > 0 && maxCount < n) n = maxCount;
+  TorvTableHost* owner = storage.Owner();
+  for (int i = 0; i < n; ++i) {
+    const TorvFieldRef& field = list.Fields(i);
+    int options = list.Options(i);
+    const bool ignoreNull = (options & mtcoIgnoreNullKey) != 0 || ignoreNulls;
+    if (partial) options |= mtcoPartialKey;
+    bool fullCompare = true;
+    const std::uint8_t* keyPtr = FieldDataPtr(storage, key, field);
+    const std::uint8_t* otherPtr = FieldDataPtr(storage, other, field);
+    if (ignoreNull && keyPtr[0] == 0) continue;
+    int result;
+    if (keyPtr[0] == 0 || otherPtr[0] == 0) {
+      result = keyPtr[0] != 0 ? 1 : (otherPtr[0] != 0 ? -1 : 0);
+    } else {
+      FieldValue keyValue, otherValue;
+      const std::uint8_t flags = field.FieldNo > 0 ? storage.FieldFlags(field.FieldNo - 1) : 0;
+      if (field.FieldNo > 0 && (flags & kFieldOutOfRecord) != 0) {
+        const bool compressed = (flags & kFieldCompressed) != 0;
+        ReadOutOfRecord(storage, key, field, compressed, keyValue);
+        ReadOutOfRecord(storage, other, field, compressed, otherValue);
+      } else {
+        const auto size = static_cast<std::size_t>(FieldStorageSize(field.DataType, field.Size));
+        keyValue.data = keyPtr + 1;
+        keyValue.size = size;
+        otherValue.data = otherPtr + 1;
+        otherValue.size = size;
+      }
+      result = 0;
+      if (owner == nullptr ||
+          !owner->CompareFieldsHook(keyValue.data, otherValue.data, field.DataType, options, fullCompare, result)) {
+        result = CompareFieldValues(keyValue.data, keyValue.size, otherValue.data, otherValue.size,
+                                    field.DataType, storage.LocaleID(), options, fullCompare);
+      }
+    }
+    if (result != 0) return result;
+    if (!fullCompare) return 0;
+  }
+  return 0;
+}
+
+}  // namespace tables
