@@ -66,6 +66,11 @@ class EWriteError : public EStreamError {
   using EStreamError::EStreamError;
 };
 
+// A profile (INI) file that cannot be written: "Unable to write to %s".
+class EIniFileException : public Exception {
+  using Exception::Exception;
+};
+
 // A list index outside the list.
 class EStringListError : public Exception {
   using Exception::Exception;

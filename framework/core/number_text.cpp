@@ -29,7 +29,7 @@ namespace {
 
 // Reads the magnitude as unsigned 64-bit so that the most negative value
 // fits; false on any stray character or overflow.
-bool ParseInteger(std::string_view text, bool& negative, std::uint64_t& magnitude) {
+bool ParseInteger(std::string_view text, bool& negative, std::uint64_t& magnitude, bool* hex = nullptr) {
   size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
   negative = false;
@@ -60,6 +60,7 @@ bool ParseInteger(std::string_view text, bool& negative, std::uint64_t& magnitud
     value = value * static_cast<unsigned>(base) + digit;
   }
   magnitude = value;
+  if (hex != nullptr) *hex = base == 16;
   return true;
 }
 
@@ -76,6 +77,14 @@ bool TryStrToInt64(std::string_view text, std::int64_t& value) {
 }
 
 bool TryStrToInt(std::string_view text, std::int32_t& value) {
+  bool negative, hex;
+  std::uint64_t magnitude;
+  if (!ParseInteger(text, negative, magnitude, &hex)) return false;
+  if (hex && !negative && magnitude <= 0xFFFFFFFFu) {
+    // Eight hexadecimal digits are the 32-bit pattern: "$FFFFFFFF" is -1.
+    value = static_cast<std::int32_t>(static_cast<std::uint32_t>(magnitude));
+    return true;
+  }
   std::int64_t wide;
   if (!TryStrToInt64(text, wide)) return false;
   if (wide < std::numeric_limits<std::int32_t>::min() || wide > std::numeric_limits<std::int32_t>::max())

@@ -20,6 +20,8 @@ std::string IntToStr(std::int64_t value);
 // Reads an integer: leading blanks, an optional sign, decimal digits or a
 // hexadecimal number after "$" or "0x"; nothing may follow. False (and the
 // value untouched) when the text is not such a number or it does not fit.
+// For 32 bits an unsigned hexadecimal number up to FFFFFFFF is taken as the
+// bit pattern, so "$FFFFFFFF" reads as -1.
 bool TryStrToInt(std::string_view text, std::int32_t& value);
 bool TryStrToInt64(std::string_view text, std::int64_t& value);
 // The same; raises EConvertError "'%s' is not a valid integer value".

@@ -20,7 +20,8 @@ TEST(NumberText, IntegersFromText) {
       {"2147483647", true, 2147483647}, {"-2147483648", true, -2147483647 - 1},
       {"2147483648", false, 0}, {"", false, 0},           {"12 ", false, 0},
       {"1.5", false, 0},        {"abc", false, 0},        {"-", false, 0},
-      {"99999999999999999999999", false, 0},
+      {"99999999999999999999999", false, 0}, {"0xFFFFFFFF", true, -1}, {"$80000000", true, -2147483647 - 1},
+      {"0x100000000", false, 0}, {"-0x80000001", false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -1,0 +1,99 @@
+#include "framework/core/ini_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "framework/core/exceptions.h"
+
+namespace fw {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder of its own per test, removed afterwards.
+class IniFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() /
+              ("ini_file_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  std::string WriteFile(const std::string& name, const std::string& text) {
+    const fs::path path = folder_ / name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path.string();
+  }
+
+  fs::path folder_;
+};
+
+TEST_F(IniFileTest, ReadsTypedValuesWithDefaults) {
+  const std::string longValue(10000, 'v');
+  TIniFile ini(WriteFile("setup.ini",
+                         "[MAIN]\r\nLASTSELECT = 2 \r\nRUNPRNEXP1=0\r\nRUNPRNEXP2=-1\r\nRUNPRNEXP3=false\r\n"
+                         "[PRNEXP]\r\nExecProc1=\"C:\\Program Files\\x.exe\" \"%1\"\r\nIDPrint1=12;34;\r\n"
+                         "Long=" + longValue + "\r\n"
+                         "Hex=0x1F\r\nHexUpper=0X10\r\nDollar=$10\r\nNegative=-5\r\nWord=abc\r\nEmpty=\r\n"
+                         "Mixed=12abc\r\nReal=1.5\r\nHuge=99999999999\r\nAllBits=0xFFFFFFFF\r\n"));
+  struct IntCase {
+    const char* key;
+    std::int32_t expected;
+  } ints[] = {{"Hex", 31},  {"HexUpper", 16}, {"Dollar", 16},  {"Negative", -5}, {"Word", 7},
+              {"Empty", 7}, {"Mixed", 7},     {"Real", 7},     {"Huge", 7},      {"Missing", 7},
+              {"AllBits", -1}};
+  for (const IntCase& c : ints) EXPECT_EQ(ini.ReadInteger("PRNEXP", c.key, 7), c.expected) << c.key;
+
+  EXPECT_EQ(ini.ReadInteger("main", "lastselect", 1), 2);
+  struct BoolCase {
+    const char* key;
+    bool defaultValue, expected;
+  } bools[] = {{"RUNPRNEXP1", true, false}, {"RUNPRNEXP2", false, true}, {"RUNPRNEXP3", true, true},
+               {"RUNPRNEXP3", false, false}, {"RUNPRNEXP9", true, true}};
+  for (const BoolCase& c : bools) EXPECT_EQ(ini.ReadBool("MAIN", c.key, c.defaultValue), c.expected) << c.key;
+
+  EXPECT_EQ(ini.ReadString("PRNEXP", "ExecProc1", ""), "C:\\Program Files\\x.exe\" \"%1");
+  EXPECT_EQ(ini.ReadString("PRNEXP", "IDPrint1", ""), "12;34;");
+  EXPECT_EQ(ini.ReadString("PRNEXP", "Long", ""), longValue);
+  EXPECT_EQ(ini.ReadString("PRNEXP", "Missing", "default  "), "default");
+  EXPECT_EQ(ini.ReadString("NOSECTION", "Long", ""), "");
+  TIniFile missing((folder_ / "none.ini").string());
+  EXPECT_EQ(missing.ReadInteger("MAIN", "ClientType", 2), 2);
+  EXPECT_EQ(missing.ReadString("MAIN", "ClientDirectName", ""), "");
+}
+
+TEST_F(IniFileTest, WritesAndReadsBack) {
+  const std::string file = WriteFile("vamblo.ini", "[OTHER]\r\nKeep=1\r\n[MAIN]\r\nClientType=1\r\n");
+  {
+    TIniFile ini(file);
+    ini.WriteInteger("MAIN", "ClientType", 3);
+    ini.WriteString("MAIN", "ClientDirectName", "Poštovní klient");
+  }
+  TIniFile ini(file);
+  EXPECT_EQ(ini.ReadInteger("MAIN", "ClientType", 2), 3);
+  EXPECT_EQ(ini.ReadString("MAIN", "ClientDirectName", ""), "Poštovní klient");
+  EXPECT_EQ(ini.ReadString("OTHER", "Keep", ""), "1");
+
+  TIniFile fresh((folder_ / "new.ini").string());
+  fresh.WriteInteger("MAIN", "ClientType", 2);
+  EXPECT_EQ(fresh.ReadInteger("MAIN", "ClientType", 0), 2);
+}
+
+TEST_F(IniFileTest, AFailedWriteRaises) {
+  const std::string file = (folder_ / "no such folder" / "vamblo.ini").string();
+  TIniFile ini(file);
+  try {
+    ini.WriteInteger("MAIN", "ClientType", 1);
+    FAIL() << "no error";
+  } catch (const EIniFileException& e) {
+    EXPECT_EQ(e.Message(), "Unable to write to " + file);
+  }
+}
+
+}  // namespace
+}  // namespace fw
