@@ -24,6 +24,8 @@ class TBooleanField : public TField {
   void SetAsStringValue(const std::string& v) override;
   int32_t GetAsInteger() const override { return GetAsBoolean() ? 1 : 0; }
   void SetAsIntegerValue(int32_t v) override { SetAsBooleanValue(v != 0); }
+  Variant GetAsVariant() const override { return Variant(GetAsBoolean()); }
+  void SetVarValue(const Variant& v) override { SetAsBooleanValue(v.AsBoolean(Settings())); }
   int DefaultDisplayWidth() const override { return 5; }
 
  private:

@@ -15,6 +15,8 @@ class TBytesField : public TField {
   std::string GetAsString() const override;
   // Bytes beyond Size are cut; fewer are padded with zero bytes.
   void SetAsStringValue(const std::string& v) override;
+  Variant GetAsVariant() const override { return Variant(GetAsString()); }
+  void SetVarValue(const Variant& v) override { SetAsStringValue(v.AsString(Settings())); }
   int DefaultDisplayWidth() const override { return Size() * 2; }
 };
 

@@ -14,9 +14,15 @@ TDataSource::~TDataSource() {
 
 void TDataSource::SetDataSet(TDataSet* dataSet) {
   if (dataSet_ == dataSet) return;
-  if (dataSet_) dataSet_->RemoveDataSource(this);
+  if (dataSet_) {
+    dataSet_->RemoveDataSource(this);
+    RemoveFreeNotification(dataSet_);
+  }
   dataSet_ = dataSet;
-  if (dataSet_) dataSet_->AddDataSource(this);
+  if (dataSet_) {
+    dataSet_->AddDataSource(this);
+    FreeNotification(dataSet_);
+  }
   lastState_ = State();
   NotifyLinks(deUpdateState, 0);
 }
@@ -26,6 +32,15 @@ void TDataSource::SetEnabled(bool value) {
   enabled_ = value;
   lastState_ = State();
   NotifyLinks(deUpdateState, 0);
+}
+
+void TDataSource::Notification(TComponent* component, TOperation operation) {
+  if (operation == TOperation::opRemove && component == dataSet_) {
+    dataSet_ = nullptr;
+    lastState_ = dsInactive;
+    NotifyLinks(deUpdateState, 0);
+  }
+  TComponent::Notification(component, operation);
 }
 
 TDataSetState TDataSource::State() const {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/component.h"
 #include "framework/data/data_types.h"
 
 namespace fw {
@@ -16,16 +17,18 @@ class TDataSet;
 class TDataLink;
 class TField;
 
-class TDataSource {
+class TDataSource : public TComponent {
  public:
-  TDataSource() = default;
-  explicit TDataSource(TDataSet* dataSet) { SetDataSet(dataSet); }
+  explicit TDataSource(TComponent* owner = nullptr) : TComponent(owner) {}
+  // A source without owner showing dataSet.
+  explicit TDataSource(TDataSet* dataSet) : TComponent(nullptr) { SetDataSet(dataSet); }
   TDataSource(const TDataSource&) = delete;
   TDataSource& operator=(const TDataSource&) = delete;
   // Leaves the dataset and detaches every link.
-  ~TDataSource();
+  ~TDataSource() override;
 
   TDataSet* DataSet() const { return dataSet_; }
+  // Asks to be told when the dataset is freed, and forgets it then.
   void SetDataSet(TDataSet* dataSet);
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool value);
@@ -44,6 +47,9 @@ class TDataSource {
   void AddDataLink(TDataLink* link);
   void RemoveDataLink(TDataLink* link);
   const std::vector<TDataLink*>& DataLinks() const { return dataLinks_; }
+
+ protected:
+  void Notification(TComponent* component, TOperation operation) override;
 
  private:
   friend class TDataSet;

@@ -16,7 +16,7 @@ void DatabaseError(const std::string& message, const TDataSet* dataSet) {
   DatabaseError(message, dataSet ? dataSet->Name() : std::string());
 }
 
-TDataSet::TDataSet() = default;
+TDataSet::TDataSet(TComponent* owner) : TComponent(owner), formatSettings_(UserFormatSettings()) {}
 
 TDataSet::~TDataSet() {
   // The descendant has closed already when it could; what is left are the
@@ -32,7 +32,7 @@ TDataSet::~TDataSet() {
 // ---------------------------------------------------------------- component
 
 void TDataSet::Loaded() {
-  loading_ = false;
+  TComponent::Loaded();
   if (streamedActive_) {
     streamedActive_ = false;
     SetActive(true);
@@ -69,7 +69,7 @@ void TDataSet::RestoreState(TDataSetState value) {
 }
 
 void TDataSet::SetActive(bool value) {
-  if (loading_) {
+  if (IsLoading()) {
     streamedActive_ = value;
     return;
   }
@@ -78,10 +78,10 @@ void TDataSet::SetActive(bool value) {
     DoBeforeOpen();
     OpenCursor();
   } else {
-    if (!destroying_) DoBeforeClose();
+    if (!IsDestroying()) DoBeforeClose();
     SetState(dsInactive);
     CloseCursor();
-    if (!destroying_) DoAfterClose();
+    if (!IsDestroying()) DoAfterClose();
   }
 }
 
@@ -645,6 +645,26 @@ void TDataSet::GetFieldList(std::vector<TField*>& list, const std::string& names
   }
 }
 
+Variant TDataSet::FieldValues(const std::string& names) const {
+  if (names.find(';') == std::string::npos) return FieldByName(names).Value();
+  std::vector<TField*> list;
+  GetFieldList(list, names);
+  Variant result = Variant::Array(0, static_cast<int>(list.size()) - 1);
+  for (size_t i = 0; i < list.size(); ++i) result[static_cast<int>(i)] = list[i]->Value();
+  return result;
+}
+
+void TDataSet::SetFieldValues(const std::string& names, const Variant& value) {
+  if (names.find(';') == std::string::npos) {
+    FieldByName(names).SetValue(value);
+    return;
+  }
+  std::vector<TField*> list;
+  GetFieldList(list, names);
+  for (size_t i = 0; i < list.size(); ++i)
+    list[i]->SetValue(value[value.LowBound() + static_cast<int>(i)]);
+}
+
 TField& TDataSet::AddField(std::unique_ptr<TField> field) {
   CheckInactive();
   TField* f = field.get();
@@ -844,6 +864,9 @@ int TDataSet::CompareBookmarks(const void*, const void*) { return 0; }
 bool TDataSet::IsSequenced() { return true; }
 TUpdateStatus TDataSet::UpdateStatus() { return usUnmodified; }
 bool TDataSet::Locate(const std::string&, const Variant&, TLocateOptions) { return false; }
+Variant TDataSet::Lookup(const std::string&, const Variant&, const std::string&) {
+  return Variant::Null();
+}
 
 void TDataSet::InternalSetToRecord(TRecordBuffer buffer) {
   if (bookmarkSize_ <= 0) return;

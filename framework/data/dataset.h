@@ -125,7 +125,9 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/component.h"
 #include "framework/core/exceptions.h"
+#include "framework/core/format_settings.h"
 #include "framework/data/data_types.h"
 #include "framework/data/field.h"
 #include "framework/data/field_defs.h"
@@ -134,7 +136,6 @@
 namespace fw {
 
 class TStream;
-class Variant;
 class TDataSource;
 class TDataLink;
 
@@ -143,9 +144,9 @@ class TDataLink;
 [[noreturn]] void DatabaseError(const std::string& message, const std::string& componentName = {});
 [[noreturn]] void DatabaseError(const std::string& message, const TDataSet* dataSet);
 
-class TDataSet {
+class TDataSet : public TComponent {
  public:
-  TDataSet();
+  explicit TDataSet(TComponent* owner = nullptr);
   TDataSet(const TDataSet&) = delete;
   TDataSet& operator=(const TDataSet&) = delete;
   // Descendants close themselves in their own destructor (the base cannot
@@ -153,13 +154,13 @@ class TDataSet {
   virtual ~TDataSet();
 
   // --- component -------------------------------------------------------
-  const std::string& Name() const { return name_; }
-  void SetName(const std::string& name) { name_ = name; }
-  // Form loading: while loading, SetActive only remembers the value; Loaded
-  // applies it.
-  void BeginLoading() { loading_ = true; }
-  bool Loading() const { return loading_; }
-  virtual void Loaded();
+  // Form loading (SetLoading): while loading, SetActive only remembers the
+  // value; Loaded applies it.
+  void Loaded() override;
+  // The settings the fields' text forms use (numbers, dates); the user's own
+  // settings unless set.
+  const TFormatSettings& FormatSettings() const { return formatSettings_; }
+  void SetFormatSettings(const TFormatSettings& fs) { formatSettings_ = fs; }
 
   // --- state -------------------------------------------------------------
   TDataSetState State() const { return state_; }
@@ -196,6 +197,11 @@ class TDataSet {
   // The fields named in names (separated by ";"), in that order; the
   // field-not-found error for an unknown name. Empty names are skipped.
   void GetFieldList(std::vector<TField*>& list, const std::string& names) const;
+  // The value of one field, or for names separated by ";" an array of the
+  // fields' values.
+  Variant FieldValues(const std::string& names) const;
+  // Sets one field, or several from an array with one element per field.
+  void SetFieldValues(const std::string& names, const Variant& value);
   // Takes ownership of a field declared before opening (a persistent field).
   // REQUIRES: the dataset is closed.
   TField& AddField(std::unique_ptr<TField> field);
@@ -274,6 +280,10 @@ class TDataSet {
   virtual int GetRecNo();
   virtual void SetRecNo(int value);
   virtual bool Locate(const std::string& keyFields, const Variant& keyValues, TLocateOptions options);
+  // Values of the result fields of the first record matching the keys, or
+  // Null; the cursor does not move. Base: Null.
+  virtual Variant Lookup(const std::string& keyFields, const Variant& keyValues,
+                         const std::string& resultFields);
   virtual bool BookmarkValid(const void* bookmark);
   virtual int CompareBookmarks(const void* a, const void* b);
   virtual std::unique_ptr<TStream> CreateBlobStream(TField* field, TBlobStreamMode mode);
@@ -388,9 +398,8 @@ class TDataSet {
   void CheckRequiredFields();
   // Raises "Cannot modify a read-only dataset" when GetCanModify is false.
   void CheckCanModify();
-  // True while Destroy runs in the descendant (no events).
-  bool Destroying() const { return destroying_; }
-  void SetDestroying() { destroying_ = true; }
+  // A descendant's destructor marks the component as going away
+  // (Destroying()) and then closes: closing then runs no events.
 
  private:
   friend class TField;
@@ -416,10 +425,8 @@ class TDataSet {
   void NotifySources(TDataEvent event, std::intptr_t info);
   void RemoveField(TField* field);
 
-  std::string name_;
-  bool loading_ = false;
   bool streamedActive_ = false;
-  bool destroying_ = false;
+  TFormatSettings formatSettings_;
   TDataSetState state_ = dsInactive;
   TFieldDefs fieldDefs_;
   std::vector<TField*> fields_;                    // field list in order

@@ -65,6 +65,10 @@ TField::~TField() {
   if (dataSet_) dataSet_->RemoveField(this);
 }
 
+const TFormatSettings& TField::Settings() const {
+  return dataSet_ ? dataSet_->FormatSettings() : FixedFormatSettings();
+}
+
 void TField::CheckInactive() const {
   if (dataSet_) dataSet_->CheckInactive();
 }
@@ -176,5 +180,26 @@ double TField::GetAsFloat() const { AccessError("Float"); }
 void TField::SetAsFloatValue(double) { AccessError("Float"); }
 bool TField::GetAsBoolean() const { AccessError("Boolean"); }
 void TField::SetAsBooleanValue(bool) { AccessError("Boolean"); }
+
+}  // namespace fw
+
+namespace fw {
+
+TDateTime TField::GetAsDateTime() const { AccessError("DateTime"); }
+void TField::SetAsDateTimeValue(TDateTime) { AccessError("DateTime"); }
+Variant TField::GetAsVariant() const { AccessError("Variant"); }
+void TField::SetVarValue(const Variant&) { AccessError("Variant"); }
+
+Variant TField::Value() const {
+  if (IsNull()) return Variant::Null();
+  return GetAsVariant();
+}
+
+void TField::SetValue(const Variant& v) {
+  if (v.IsNull() || v.IsEmpty())
+    Clear();
+  else
+    SetVarValue(v);
+}
 
 }  // namespace fw

@@ -24,6 +24,9 @@
 #include <cstdint>
 #include <string>
 
+#include "framework/core/date_time.h"
+#include "framework/core/format_settings.h"
+#include "framework/core/variant.h"
 #include "framework/data/data_types.h"
 #include "framework/data/field_type.h"
 
@@ -133,8 +136,18 @@ class TField {
   void SetAsCurrency(double v) { SetAsFloatValue(v); }
   bool AsBoolean() const { return GetAsBoolean(); }
   void SetAsBoolean(bool v) { SetAsBooleanValue(v); }
+  // Day-count date-time (date and time fields; text parsed with the
+  // dataset's settings for string fields).
+  TDateTime AsDateTime() const { return GetAsDateTime(); }
+  void SetAsDateTime(TDateTime v) { SetAsDateTimeValue(v); }
+  // Variant form: Null for a null value, else the field type's own variant
+  // type (text, integer, double, currency, Boolean, date).
+  Variant Value() const;
+  // Null or Empty makes the value null; other values are converted to the
+  // field's type by the variant rules (their errors pass on).
+  void SetValue(const Variant& v);
   // Display text (the text form unless a descendant formats it).
-  std::string DisplayText() const { return GetAsString(); }
+  virtual std::string DisplayText() const { return GetAsString(); }
   // Makes the value null.
   virtual void Clear();
   // True after a blob value was written through a stream (blob fields only).
@@ -173,12 +186,20 @@ class TField {
   virtual void SetAsFloatValue(double v);
   virtual bool GetAsBoolean() const;
   virtual void SetAsBooleanValue(bool v);
+  virtual TDateTime GetAsDateTime() const;
+  virtual void SetAsDateTimeValue(TDateTime v);
+  // The variant of a value that is not null.
+  virtual Variant GetAsVariant() const;
+  // Stores a variant that is neither Null nor Empty.
+  virtual void SetVarValue(const Variant& v);
   virtual int DefaultDisplayWidth() const { return 10; }
   // Raises EDatabaseError "Cannot access field '%s' as type %s".
   [[noreturn]] void AccessError(const char* typeName) const;
   // Raises EDatabaseError with the dataset's name prefix.
   [[noreturn]] void FieldError(const std::string& message) const;
   void SetDataType(TFieldType t) { dataType_ = t; }
+  // The dataset's text settings; the fixed ones without a dataset.
+  const TFormatSettings& Settings() const;
   void CheckInactive() const;
 
  private:

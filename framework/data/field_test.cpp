@@ -1,9 +1,11 @@
 // Field values: cut to size, nulls, conversions and their errors, validation.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 #include "framework/data/boolean_field.h"
+#include "framework/data/date_time_fields.h"
 #include "framework/data/numeric_fields.h"
 #include "framework/data/recording_dataset.h"
 #include "framework/data/string_field.h"
@@ -30,6 +32,7 @@ struct FieldValues : ::testing::Test {
     word = &ds.AddField<TWordField>("Slovo");
     big = &ds.AddField<TLargeintField>("Velke");
     real = &ds.AddField<TFloatField>("Realne");
+    ds.SetFormatSettings(FixedFormatSettings());
     ds.Open();
     ds.Append();
   }
@@ -89,7 +92,7 @@ TEST_F(FieldValues, Conversions) {
   Case cases[] = {
       {number, "42", "42"},         {number, " -7", "-7"},          {number, "$1F", "31"},
       {small, "-32768", "-32768"},  {word, "65535", "65535"},       {big, "9223372036854775807", "9223372036854775807"},
-      {real, "1,5", "1.5"},         {real, "2.25e2", "225"},        {real, "1e20", "1E20"},
+      {real, "1.5", "1.5"},         {real, "2.25e2", "225"},        {real, "1e20", "1E20"},
       {real, "0.1", "0.1"},         {name, "12", "12"},
   };
   for (const Case& c : cases) {
@@ -141,6 +144,49 @@ TEST_F(FieldValues, ConversionErrors) {
             "rec: 11 is not a valid value for field 'Cislo'. The allowed range is 1 to 10");
   number->SetAsInteger(10);
   EXPECT_EQ(number->AsInteger(), 10);
+}
+
+TEST_F(FieldValues, NumbersFollowTheDatasetSettings) {
+  TFormatSettings czech = FixedFormatSettings();
+  czech.DecimalSeparator = ',';
+  ds.SetFormatSettings(czech);
+  real->SetAsString("2,5");
+  EXPECT_EQ(real->AsString(), "2,5");
+  EXPECT_THROW(real->SetAsString("2.5"), EDatabaseError);
+}
+
+TEST_F(FieldValues, VariantValues) {
+  EXPECT_TRUE(number->Value().IsNull());
+  number->SetValue(Variant("42"));
+  EXPECT_EQ(number->AsInteger(), 42);
+  EXPECT_EQ(number->Value().VarType(), varInteger);
+  EXPECT_EQ(small->Value().IsNull(), true);
+  small->SetValue(Variant(7));
+  EXPECT_EQ(small->Value().VarType(), varSmallint);
+  name->SetValue(Variant(12.5));
+  EXPECT_EQ(name->AsString(), "12.5");
+  EXPECT_EQ(name->Value().VarType(), varString);
+  real->SetValue(Variant(true));
+  EXPECT_EQ(real->AsFloat(), -1.0);  // the platform's true is -1
+  big->SetValue(Variant(int64_t{1} << 50));
+  EXPECT_EQ(big->Value().AsInt64(), int64_t{1} << 50);
+  number->SetValue(Variant::Null());
+  EXPECT_TRUE(number->IsNull());
+  number->SetValue(Variant());
+  EXPECT_TRUE(number->IsNull());
+  EXPECT_THROW(number->SetValue(Variant("abc")), EVariantTypeCastError);
+  EXPECT_THROW(small->SetValue(Variant(int64_t{1} << 40)), EVariantOverflowError);
+  // Several fields at once through the dataset.
+  ds.SetFieldValues("Nazev;Cislo", [] {
+    Variant a = Variant::Array(0, 1);
+    a[0] = Variant("xy");
+    a[1] = Variant(5);
+    return a;
+  }());
+  Variant both = ds.FieldValues("Nazev;Cislo");
+  ASSERT_EQ(both.DimCount(), 1);
+  EXPECT_EQ(both[0].AsString(), "xy");
+  EXPECT_EQ(both[1].AsInteger(), 5);
 }
 
 TEST_F(FieldValues, ConvertErrorsHaveTheirClass) {
@@ -237,6 +283,45 @@ TEST(FieldKinds, BooleanAndBytes) {
   EXPECT_EQ(var.AsString(), "xyz1");
   var.SetAsString("q");
   EXPECT_EQ(var.AsString(), "q");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FieldKinds, DateAndTime) {
+  TRecordingDataSet ds;
+  ds.defs = {{"Den", ftDate, 0}, {"Cas", ftTime, 0}, {"Okamzik", ftDateTime, 0}};
+  ds.SetFormatSettings(FixedFormatSettings());
+  ds.Open();
+  TField& day = ds.FieldByName("Den");
+  TField& time = ds.FieldByName("Cas");
+  TField& stamp = ds.FieldByName("Okamzik");
+  EXPECT_EQ(day.DataSize(), 8);
+  ds.Append();
+  TDateTime when = EncodeDate(2000, 2, 29) + EncodeTime(23, 59, 58, 0);
+  for (TField* f : {&day, &time, &stamp}) f->SetAsDateTime(when);
+  EXPECT_EQ(day.AsString(), "29/02/2000");  // the date part only
+  EXPECT_EQ(time.AsString(), "23:59:58");   // the time part only
+  EXPECT_EQ(stamp.AsString(), "29/02/2000 23:59:58");
+  EXPECT_DOUBLE_EQ(stamp.AsDateTime(), when);
+  EXPECT_EQ(stamp.Value().VarType(), varDate);
+  // Native values are the time stamp's parts.
+  unsigned char buf[8] = {};
+  ASSERT_TRUE(day.GetData(buf));
+  int32_t days;
+  std::memcpy(&days, buf, 4);
+  EXPECT_EQ(days, DateTimeToTimeStamp(when).Date);
+  // Midnight is a value, not null.
+  time.SetAsString("00:00:00");
+  EXPECT_FALSE(time.IsNull());
+  EXPECT_EQ(time.AsString(), "00:00:00");
+  stamp.SetAsString("");
+  EXPECT_TRUE(stamp.IsNull());
+  EXPECT_THROW(day.SetAsString("31/02/2000"), EConvertError);
+  EXPECT_EQ(day.AsString(), "29/02/2000");
+  static_cast<TDateTimeField&>(day).SetDisplayFormat("yyyy-mm-dd");
+  EXPECT_EQ(day.DisplayText(), "2000-02-29");
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "framework/core/exceptions.h"
-#include "framework/data/field_text.h"
+#include "framework/core/number_text.h"
 
 namespace fw {
 
@@ -54,7 +54,7 @@ void TIntegerField::SetAsStringValue(const std::string& v) {
     return;
   }
   int64_t n;
-  if (!TryTextToInt64(v, n))
+  if (!TryStrToInt64(v, n))
     FieldError(Format("'%s' is not a valid integer value for field '%s'", v.c_str(),
                       DisplayName().c_str()));
   if (n < INT32_MIN || n > INT32_MAX)
@@ -62,6 +62,13 @@ void TIntegerField::SetAsStringValue(const std::string& v) {
                       v.c_str(), DisplayName().c_str(), minValue_ || maxValue_ ? minValue_ : minRange_,
                       minValue_ || maxValue_ ? maxValue_ : maxRange_));
   SetAsIntegerValue(static_cast<int32_t>(n));
+}
+
+Variant TIntegerField::GetAsVariant() const {
+  int32_t v = GetAsInteger();
+  if (DataType() == ftSmallint) return Variant::Smallint(static_cast<int16_t>(v));
+  if (DataType() == ftWord) return Variant::Word(static_cast<uint16_t>(v));
+  return Variant(v);
 }
 
 int32_t TIntegerField::GetAsInteger() const {
@@ -95,7 +102,7 @@ void TIntegerField::SetAsFloatValue(double v) {
   double r = std::nearbyint(v);
   if (!(r >= INT32_MIN && r <= INT32_MAX))
     FieldError(Format("%s is not a valid value for field '%s'. The allowed range is %d to %d",
-                      FloatToText(v).c_str(), DisplayName().c_str(), minRange_, maxRange_));
+                      FloatToStr(v, Settings()).c_str(), DisplayName().c_str(), minRange_, maxRange_));
   SetAsIntegerValue(static_cast<int32_t>(r));
 }
 
@@ -121,7 +128,7 @@ void TLargeintField::SetAsStringValue(const std::string& v) {
     return;
   }
   int64_t n;
-  if (!TryTextToInt64(v, n))
+  if (!TryStrToInt64(v, n))
     FieldError(Format("'%s' is not a valid integer value for field '%s'", v.c_str(),
                       DisplayName().c_str()));
   SetAsLargeIntValue(n);
@@ -148,7 +155,7 @@ void TLargeintField::SetAsFloatValue(double v) {
   double r = std::nearbyint(v);
   // 2^63 itself does not fit; the bound is exclusive.
   if (!(r >= -9223372036854775808.0 && r < 9223372036854775808.0))
-    FieldError(Format("%s is not a valid value for field '%s'", FloatToText(v).c_str(),
+    FieldError(Format("%s is not a valid value for field '%s'", FloatToStr(v, Settings()).c_str(),
                       DisplayName().c_str()));
   SetAsLargeIntValue(static_cast<int64_t>(r));
 }
@@ -168,7 +175,7 @@ double TFloatField::GetAsFloat() const {
 }
 
 std::string TFloatField::GetAsString() const {
-  return IsNull() ? std::string() : FloatToText(GetAsFloat());
+  return IsNull() ? std::string() : FloatToStr(GetAsFloat(), Settings());
 }
 
 void TFloatField::SetAsStringValue(const std::string& v) {
@@ -177,10 +184,15 @@ void TFloatField::SetAsStringValue(const std::string& v) {
     return;
   }
   double d;
-  if (!TryTextToFloat(v, d))
+  if (!TryStrToFloat(v, d, Settings()))
     FieldError(Format("'%s' is not a valid floating point value for field '%s'", v.c_str(),
                       DisplayName().c_str()));
   SetAsFloatValue(d);
+}
+
+Variant TFloatField::GetAsVariant() const {
+  if (DataType() == ftCurrency) return Variant(DoubleToCurr(GetAsFloat()));
+  return Variant(GetAsFloat());
 }
 
 int32_t TFloatField::GetAsInteger() const {
@@ -201,9 +213,9 @@ void TFloatField::SetAsFloatValue(double v) {
   bool ranged = minValue_ != 0 || maxValue_ != 0;
   if (!std::isfinite(v) || (ranged && (v < minValue_ || v > maxValue_)))
     FieldError(Format("%s is not a valid value for field '%s'. The allowed range is %s to %s",
-                      FloatToText(v).c_str(), DisplayName().c_str(),
-                      FloatToText(ranged ? minValue_ : -1.7976931348623157e308).c_str(),
-                      FloatToText(ranged ? maxValue_ : 1.7976931348623157e308).c_str()));
+                      FloatToStr(v, Settings()).c_str(), DisplayName().c_str(),
+                      FloatToStr(ranged ? minValue_ : -1.7976931348623157e308, Settings()).c_str(),
+                      FloatToStr(ranged ? maxValue_ : 1.7976931348623157e308, Settings()).c_str()));
   unsigned char buf[8];
   std::memcpy(buf, &v, 8);
   SetData(buf);

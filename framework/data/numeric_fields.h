@@ -46,6 +46,8 @@ class TIntegerField : public TNumericField {
   void SetAsFloatValue(double v) override;
   bool GetAsBoolean() const override { return GetAsInteger() != 0; }
   void SetAsBooleanValue(bool v) override { SetAsIntegerValue(v ? 1 : 0); }
+  Variant GetAsVariant() const override;
+  void SetVarValue(const Variant& v) override { SetAsIntegerValue(v.AsInteger(Settings())); }
   int DefaultDisplayWidth() const override { return 11; }
 
  private:
@@ -87,6 +89,8 @@ class TLargeintField : public TNumericField {
   void SetAsLargeIntValue(int64_t v) override;
   double GetAsFloat() const override { return static_cast<double>(GetAsLargeInt()); }
   void SetAsFloatValue(double v) override;
+  Variant GetAsVariant() const override { return Variant(GetAsLargeInt()); }
+  void SetVarValue(const Variant& v) override { SetAsLargeIntValue(v.AsInt64(Settings())); }
   int DefaultDisplayWidth() const override { return 15; }
 
  private:
@@ -120,6 +124,9 @@ class TFloatField : public TNumericField {
   // Out of a set range (MinValue/MaxValue not both 0), or not finite:
   // "%s is not a valid value for field '%s'. The allowed range is %s to %s".
   void SetAsFloatValue(double v) override;
+  // Currency fields give currency variants, float fields doubles.
+  Variant GetAsVariant() const override;
+  void SetVarValue(const Variant& v) override { SetAsFloatValue(v.AsDouble(Settings())); }
   int DefaultDisplayWidth() const override { return 10; }
 
  private:

@@ -22,7 +22,7 @@ const char* ResultName(TGetResult r) {
 TRecordingDataSet::TRecordingDataSet() { SetName("rec"); }
 
 TRecordingDataSet::~TRecordingDataSet() {
-  SetDestroying();
+  Destroying();
   Close();
 }
 

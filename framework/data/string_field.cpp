@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "framework/core/exceptions.h"
-#include "framework/data/field_text.h"
+#include "framework/core/number_text.h"
 
 namespace fw {
 
@@ -31,7 +31,7 @@ void TStringField::SetAsStringValue(const std::string& v) {
 }
 
 int32_t TStringField::GetAsInteger() const {
-  int64_t v = TextToInt64OrRaise(GetAsString());
+  int64_t v = StrToInt64(GetAsString());
   if (v < INT32_MIN || v > INT32_MAX)
     throw EConvertError(Format("'%s' is not a valid integer value", GetAsString().c_str()));
   return static_cast<int32_t>(v);
@@ -39,13 +39,13 @@ int32_t TStringField::GetAsInteger() const {
 
 void TStringField::SetAsIntegerValue(int32_t v) { SetAsStringValue(std::to_string(v)); }
 
-int64_t TStringField::GetAsLargeInt() const { return TextToInt64OrRaise(GetAsString()); }
+int64_t TStringField::GetAsLargeInt() const { return StrToInt64(GetAsString()); }
 
 void TStringField::SetAsLargeIntValue(int64_t v) { SetAsStringValue(std::to_string(v)); }
 
-double TStringField::GetAsFloat() const { return TextToFloatOrRaise(GetAsString()); }
+double TStringField::GetAsFloat() const { return StrToFloat(GetAsString(), Settings()); }
 
-void TStringField::SetAsFloatValue(double v) { SetAsStringValue(FloatToText(v)); }
+void TStringField::SetAsFloatValue(double v) { SetAsStringValue(FloatToStr(v, Settings())); }
 
 bool TStringField::GetAsBoolean() const {
   std::string s = GetAsString();
@@ -61,5 +61,9 @@ bool TStringField::GetAsBoolean() const {
 }
 
 void TStringField::SetAsBooleanValue(bool v) { SetAsStringValue(v ? "T" : "F"); }
+
+TDateTime TStringField::GetAsDateTime() const { return StrToDateTime(GetAsString(), Settings()); }
+
+void TStringField::SetAsDateTimeValue(TDateTime v) { SetAsStringValue(DateTimeToStr(v, Settings())); }
 
 }  // namespace fw

@@ -33,6 +33,11 @@ class TStringField : public TField {
   // "T"/"Y"/"1"... true, "F"/"N"/"0"... false, empty false; else an error.
   bool GetAsBoolean() const override;
   void SetAsBooleanValue(bool v) override;
+  // The text parsed as a date-time with the dataset's settings.
+  TDateTime GetAsDateTime() const override;
+  void SetAsDateTimeValue(TDateTime v) override;
+  Variant GetAsVariant() const override { return Variant(GetAsString()); }
+  void SetVarValue(const Variant& v) override { SetAsStringValue(v.AsString(Settings())); }
   int DefaultDisplayWidth() const override { return Size(); }
 
  private:
