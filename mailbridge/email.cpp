@@ -11,7 +11,6 @@ namespace mailbridge {
 
 namespace {
 
-constexpr int kAttachmentNotFound = 11;  // MAPI_E_ATTACHMENT_NOT_FOUND
 constexpr size_t kMessageIdSize = 513;
 
 // The temporary file an HTML body travels in: removed from disk, and from
@@ -95,10 +94,9 @@ bool TMclEmail::SendOrSave(bool save, bool showDialog) {
   TempBodyFile tempBody(Attachments);
   if (BodyIsHtml) tempBody.Create(body_);
 
-  for (std::string& attachment : Attachments) {
-    if (!FileOrFolderFound(attachment)) CheckMapiResult(kAttachmentNotFound, true);
-    attachment = ExpandFileName(attachment);
-  }
+  ResolveAttachmentPaths(
+      Attachments, [](const std::string& name) { return FileOrFolderFound(name); },
+      [](const std::string& name) { return ExpandFileName(name); });
 
   TMclMapiMessage message(Recipients, Subject, BodyIsHtml ? std::string() : body_, Attachments,
                           showDialog);

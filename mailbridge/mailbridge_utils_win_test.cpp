@@ -18,7 +18,7 @@ namespace mailbridge {
 namespace {
 
 // A key of this process's own under the real HKCU, deleted afterwards.
-class RegistryUtilsTest : public ::testing::Test {
+class MclRegistryTest : public ::testing::Test {
  protected:
   void SetUp() override {
     key_ = "Software\\MclUtilsTests\\" + std::to_string(GetCurrentProcessId()) + "-" +
@@ -36,7 +36,7 @@ class RegistryUtilsTest : public ::testing::Test {
   std::string key_;
 };
 
-TEST_F(RegistryUtilsTest, ReadRegistryTextTakesOnlyTextValues) {
+TEST_F(MclRegistryTest, ReadRegistryTextTakesOnlyTextValues) {
   const DWORD number = 42;
   WriteRaw(nullptr, REG_SZ, "výchozí", 8);
   WriteRaw("sz", REG_SZ, "C:\\x", 5);
@@ -65,7 +65,7 @@ TEST_F(RegistryUtilsTest, ReadRegistryTextTakesOnlyTextValues) {
     EXPECT_EQ(ReadRegistryText(HKEY_CURRENT_USER, c.key, c.name, "default"), c.expected) << c.name;
 }
 
-TEST_F(RegistryUtilsTest, SubkeysAreListedAndMissingKeysReported) {
+TEST_F(MclRegistryTest, SubkeysAreListedAndMissingKeysReported) {
   for (const char* child : {"b", "A", "c"}) {
     HKEY h;
     ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, (key_ + "\\" + child).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr), ERROR_SUCCESS);
@@ -88,7 +88,7 @@ TEST_F(RegistryUtilsTest, SubkeysAreListedAndMissingKeysReported) {
 }
 
 // A folder of this test's own in the temporary folder.
-class FileUtilsTest : public ::testing::Test {
+class MclFileUtilsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = TempFolderPath() + "\\mcl_files_" + std::to_string(GetCurrentProcessId()) + "_" +
@@ -123,7 +123,7 @@ class FileUtilsTest : public ::testing::Test {
   std::vector<std::string> created_;
 };
 
-TEST_F(FileUtilsTest, FoundFileSizeAndPresence) {
+TEST_F(MclFileUtilsTest, FoundFileSizeAndPresence) {
   File("five.txt", "12345");
   File("hidden.txt", "123", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
   Folder("sub");
@@ -149,7 +149,7 @@ TEST_F(FileUtilsTest, FoundFileSizeAndPresence) {
   SetErrorMode(before);
 }
 
-TEST_F(FileUtilsTest, AFileWhoseSizeReadsAsMinusOneIsStillFound) {
+TEST_F(MclFileUtilsTest, AFileWhoseSizeReadsAsMinusOneIsStillFound) {
   // 4 GiB - 1 bytes, sparse: its low 32 size bits are all set.
   const std::string path = File("huge.bin", "");
   HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -163,14 +163,14 @@ TEST_F(FileUtilsTest, AFileWhoseSizeReadsAsMinusOneIsStillFound) {
   EXPECT_TRUE(FileOrFolderFound(path));
 }
 
-TEST_F(FileUtilsTest, FreeNumberedFileNameCountsFoldersAsPresent) {
+TEST_F(MclFileUtilsTest, FreeNumberedFileNameCountsFoldersAsPresent) {
   File("MclMapi.htm", "x");
   Folder("MclMapiTemp1.htm");
   EXPECT_EQ(FreeNumberedFileName(dir_ + "\\MclMapi", "htm", "Temp"), dir_ + "\\MclMapiTemp2.htm");
   EXPECT_EQ(FreeNumberedFileName(dir_ + "\\Jiný", "htm", "Temp"), dir_ + "\\Jiný.htm");
 }
 
-TEST_F(FileUtilsTest, ExpandFileNameMakesPathsAbsolute) {
+TEST_F(MclFileUtilsTest, ExpandFileNameMakesPathsAbsolute) {
   char before[MAX_PATH + 1] = {};
   GetCurrentDirectoryA(MAX_PATH, before);
   ASSERT_TRUE(SetCurrentDirectoryA(dir_.c_str()));
@@ -180,7 +180,7 @@ TEST_F(FileUtilsTest, ExpandFileNameMakesPathsAbsolute) {
   SetCurrentDirectoryA(before);
 }
 
-TEST(SysInfo, EnvironmentTempFolderModuleAndVersion) {
+TEST(MclSysInfo, EnvironmentTempFolderModuleAndVersion) {
   SetEnvironmentVariableA("MCL_UTILS_LONG", std::string(1000, 'x').c_str());
   std::string text = "%MCL_UTILS_LONG%\\a";
   EXPECT_TRUE(ExpandEnvironmentText(text));
@@ -227,7 +227,7 @@ TEST(FindProcessMainWindow, SkipsHiddenOwnedAndToolWindows) {
   for (HWND w : {appTool, owned, tool, hidden}) DestroyWindow(w);
 }
 
-TEST(CharTables, EqualTheSystemsOwn) {
+TEST(MclCharTables, EqualTheSystemsOwn) {
   ASSERT_EQ(GetACP(), 1250u);
   for (int c = 0; c < 256; ++c) {
     char ch = static_cast<char>(c);

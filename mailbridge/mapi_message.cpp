@@ -6,7 +6,16 @@
 namespace mailbridge {
 
 namespace {
-constexpr int kInvalidRecipients = 25;  // MAPI_E_INVALID_RECIPS
+constexpr int kAttachmentNotFound = 11;  // MAPI_E_ATTACHMENT_NOT_FOUND
+constexpr int kInvalidRecipients = 25;   // MAPI_E_INVALID_RECIPS
+}  // namespace
+
+void ResolveAttachmentPaths(std::vector<std::string>& attachments, const FileFoundTest& found,
+                            const FullPathOf& fullPath) {
+  for (std::string& attachment : attachments) {
+    if (!found(attachment)) CheckMapiResult(kAttachmentNotFound, true);
+    attachment = fullPath(attachment);
+  }
 }
 
 ULONG MapiFlags(bool hasSession, TMclLogonFlags logonFlags, bool showDialog) {

@@ -4,11 +4,13 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "mailbridge/email_recips.h"
 #include "mailbridge/mapi_defs.h"
+#include "mailbridge/mcl_file_utils.h"
 
 namespace mailbridge {
 
@@ -36,6 +38,15 @@ std::string BodyWithLineEnd(const std::string& text);
 // types are empty; empty (sent as no address, so that the client resolves the
 // name) when the address is empty.
 std::string RecipientAddress(const TMclEmailRecip& recip, const std::string& defaultAddressType);
+
+// Makes a path absolute against the current folder.
+using FullPathOf = std::function<std::string(const std::string& name)>;
+
+// Replaces each attachment, in order, by its full path. Raises Simple MAPI
+// error 11 ("A specified attachment was not found") at the first that found()
+// rejects; the ones before it are already replaced.
+void ResolveAttachmentPaths(std::vector<std::string>& attachments, const FileFoundTest& found,
+                            const FullPathOf& fullPath);
 
 // The MapiMessage of one call and everything it points to. The records stay
 // valid, and unchanged, while the object lives.

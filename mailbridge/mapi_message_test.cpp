@@ -156,6 +156,25 @@ TEST_F(MapiMessageTest, RecipientRulesAndError25) {
   expectInvalidRecipients(true);
 }
 
+TEST(ResolveAttachmentPaths, FullPathsInOrderAndError11AtTheFirstMissing) {
+  auto found = [](const std::string& n) { return n.find("chybí") == std::string::npos; };
+  auto full = [](const std::string& n) { return n[1] == ':' ? n : "C:\\Práce\\" + n; };
+
+  std::vector<std::string> all = {"faktura.pdf", "D:\\x.txt", "..\\y"};
+  ResolveAttachmentPaths(all, found, full);
+  EXPECT_EQ(all, (std::vector<std::string>{"C:\\Práce\\faktura.pdf", "D:\\x.txt", "C:\\Práce\\..\\y"}));
+
+  std::vector<std::string> gap = {"a.pdf", "chybí.pdf", "b.pdf"};
+  try {
+    ResolveAttachmentPaths(gap, found, full);
+    ADD_FAILURE() << "no error";
+  } catch (const EMclMapiError& e) {
+    EXPECT_EQ(e.ErrorCode(), 11);
+    EXPECT_EQ(e.Message(), "MAPI Error: (11) \"A specified attachment was not found\"");
+  }
+  EXPECT_EQ(gap, (std::vector<std::string>{"C:\\Práce\\a.pdf", "chybí.pdf", "b.pdf"}));
+}
+
 TEST(CheckClientIndex, AcceptsOnlyIndexesOfTheList) {
   EXPECT_NO_THROW(CheckClientIndex(0, 1));
   EXPECT_NO_THROW(CheckClientIndex(2, 3));

@@ -7,7 +7,7 @@
 namespace mailbridge {
 namespace {
 
-TEST(TrailingBackslash, AddedOnceAndDroppedOnce) {
+TEST(MclTrailingBackslash, AddedOnceAndDroppedOnce) {
   EXPECT_EQ(EnsureTrailingBackslash(""), "\\");
   EXPECT_EQ(EnsureTrailingBackslash("C:\\T"), "C:\\T\\");
   EXPECT_EQ(EnsureTrailingBackslash("C:\\T\\"), "C:\\T\\");

@@ -30,7 +30,7 @@ TEST(AppendSuffixIfMissing, AppendsOnlyWhenTheEndDiffers) {
     EXPECT_EQ(AppendSuffixIfMissing(c.suffix, c.text), c.expected) << c.text;
 }
 
-TEST(TextRoutines, TrimLengthAndCut) {
+TEST(MclTextRoutines, TrimLengthAndCut) {
   EXPECT_EQ(TrimText("  x  "), "x");
   EXPECT_EQ(TrimText("\t\r\n a b \x01"), "a b");
   EXPECT_EQ(TrimText("   "), "");
@@ -48,7 +48,7 @@ TEST(TextRoutines, TrimLengthAndCut) {
   EXPECT_EQ(whole, "abc");
 }
 
-TEST(CaseTables, FollowTheCodePage) {
+TEST(MclCaseTables, FollowTheCodePage) {
   const unsigned char upper[] = {'A', 'Z', 0xC8 /*Č*/, 0xD8 /*Ř*/, 0x8A /*Š*/, 0x8D /*Ť*/};
   const unsigned char lower[] = {'a', 'z', 0xE8 /*č*/, 0xF8 /*ř*/, 0x9A /*š*/, 0x9D /*ť*/};
   for (size_t i = 0; i < sizeof upper; ++i) {
@@ -63,7 +63,7 @@ TEST(CaseTables, FollowTheCodePage) {
   for (char c : {'1', ' ', '@', static_cast<char>(0xDF) /*ß*/}) EXPECT_EQ(ReflectedCaseChar(c), c);
 }
 
-class WriteTextFileTest : public ::testing::Test {
+class MclWriteTextFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = std::filesystem::temp_directory_path() /
@@ -79,7 +79,7 @@ class WriteTextFileTest : public ::testing::Test {
   std::filesystem::path dir_;
 };
 
-TEST_F(WriteTextFileTest, WritesBytesUnchangedAndEmptiesAnExistingFile) {
+TEST_F(MclWriteTextFileTest, WritesBytesUnchangedAndEmptiesAnExistingFile) {
   const auto file = dir_ / "body.htm";
   const std::string bytes("<p>příliš\r\n\0x\n", 15);
   WriteTextFile(file.string(), bytes);
@@ -89,7 +89,7 @@ TEST_F(WriteTextFileTest, WritesBytesUnchangedAndEmptiesAnExistingFile) {
   EXPECT_EQ(std::filesystem::file_size(file), 0u);
 }
 
-TEST_F(WriteTextFileTest, RaisesCreateErrorForAnImpossibleFile) {
+TEST_F(MclWriteTextFileTest, RaisesCreateErrorForAnImpossibleFile) {
   const auto file = dir_ / "missing-folder" / "body.htm";
   EXPECT_THROW(WriteTextFile(file.string(), "x"), fw::EFCreateError);
 }
