@@ -7,8 +7,14 @@
 #if defined(_WIN32)
 
 #include <windows.h>
-// <mapi.h> defines EXPORT; nothing of ours uses that name.
+#if defined(EXPORT)
 #include <mapi.h>
+#else
+// <mapi.h> defines an empty EXPORT for its own use; it goes again so that
+// the name stays free for the code that includes us.
+#include <mapi.h>
+#undef EXPORT
+#endif
 
 #else
 

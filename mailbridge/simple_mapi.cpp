@@ -1,5 +1,8 @@
 #include "mailbridge/simple_mapi.h"
 
+#include <memory>
+#include <type_traits>
+
 #include "framework/core/char_tables.h"
 #include "framework/core/exceptions.h"
 #include "mailbridge/mcl_errors.h"
@@ -92,18 +95,16 @@ bool TMclSimpleMapi::ValidateClientDll(TMclMapiClient& client) {
   client.Usable = false;
   // Mapped only: no start-up code runs and the library's own imports stay
   // unresolved, so a broken or hostile client cannot act during the scan.
-  HMODULE module = LoadLibraryExA(client.LibraryPath.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
-  if (module == nullptr) return false;
-  bool all = true;
-  for (const char* name : kMapiEntryNames) {
-    if (ExportOf(module, name) == nullptr) {
-      all = false;
-      break;
-    }
-  }
-  FreeLibrary(module);
-  client.Usable = all;
-  return all;
+  struct ModuleRelease {
+    void operator()(HMODULE m) const { FreeLibrary(m); }
+  };
+  std::unique_ptr<std::remove_pointer_t<HMODULE>, ModuleRelease> module(
+      LoadLibraryExA(client.LibraryPath.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES));
+  if (!module) return false;
+  for (const char* name : kMapiEntryNames)
+    if (ExportOf(module.get(), name) == nullptr) return false;
+  client.Usable = true;
+  return true;
 }
 
 TMclMapiClient TMclSimpleMapi::GetClient(int index) const {
