@@ -53,9 +53,8 @@ std::string SystemErrorText(unsigned long code) {
 }  // namespace
 
 void RaiseLastOSError(unsigned long code) {
-  std::string text = SystemErrorText(code);
-  std::string message = Format("System Error.  Code: %lu.", code);
-  if (!text.empty()) message += "\n" + text;
+  if (code == 0) throw EOSError("A call to an OS function failed", 0);
+  std::string message = Format("System Error.  Code: %lu.", code) + "\r\n" + SystemErrorText(code);
   throw EOSError(message, code);
 }
 
