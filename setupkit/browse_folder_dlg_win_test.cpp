@@ -68,14 +68,16 @@ class Browser : public ::testing::Test {
  protected:
   void SetUp() override {
     CoInitialize(nullptr);
-    char temp[MAX_PATH] = {};
-    GetTempPathA(MAX_PATH, temp);
-    folder_ = std::string(temp) + "skbrowse" + std::to_string(GetCurrentProcessId()) + "\\Složka";
-    CreateFolderPath(folder_);
+    // A folder that stays: the dialog walks the tree down to it, and a
+    // folder on the way that other tests change meanwhile can break the walk.
+    folder_ = "C:\\users\\Public\\SetupKitBrowse\\Složka";
+    // Both browser suites make both of their folders first, so that neither
+    // adds a folder while the other walks the tree.
+    CreateFolderPath("C:\\users\\Public\\SetupKitBrowse\\Složka");
+    CreateFolderPath("C:\\users\\Public\\SetupKitBrowse\\Účetnictví");
     ASSERT_TRUE(FolderExists(folder_));
   }
   void TearDown() override {
-    RemoveDirectoryA(folder_.c_str());
     CoUninitialize();
   }
   std::string folder_;

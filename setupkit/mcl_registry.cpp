@@ -33,7 +33,7 @@ size_t StripRootPrefix(TRegistryRoot root, std::string_view keyPath) {
   for (const TRootKey& entry : RootKeyNames) {
     const std::string prefix = std::string(entry.Name) + "\\";
     if (keyPath.find(prefix) != p) continue;
-    if (entry.Key != root) throw ERegistryError(fw::Format(kSRootMismatch, std::string(keyPath).c_str()));
+    if (entry.Key != root) throw RegistryError(fw::Format(kSRootMismatch, std::string(keyPath).c_str()));
     return p + entry.Name.size();
   }
   return p;

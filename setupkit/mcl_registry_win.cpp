@@ -38,11 +38,11 @@ bool QueryRegistryText(HKEY root, const std::string& keyPath, const std::string&
   if (start < keyPath.size() && keyPath[start] == '\\') ++start;
   RegKey key;
   if (!key.Open(root, keyPath.c_str() + start)) {
-    if (raiseOnError) throw ERegistryError(fw::Format(kSOpenKeyForRead, rootName.c_str(), keyPath.c_str()));
+    if (raiseOnError) throw RegistryError(fw::Format(kSOpenKeyForRead, rootName.c_str(), keyPath.c_str()));
     return false;
   }
   auto accessError = [&] {
-    return ERegistryError(fw::Format(kSAccessValue, rootName.c_str(), keyPath.c_str(), valueName.c_str()));
+    return RegistryError(fw::Format(kSAccessValue, rootName.c_str(), keyPath.c_str(), valueName.c_str()));
   };
   DWORD type = 0, size = 0;
   if (RegQueryValueExA(key.get(), valueName.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) {
@@ -50,7 +50,7 @@ bool QueryRegistryText(HKEY root, const std::string& keyPath, const std::string&
     return false;
   }
   if (!IsTextValueType(type, allowMultiString))
-    throw ERegistryError(fw::Format(kSWrongKind, rootName.c_str(), keyPath.c_str(), valueName.c_str()));
+    throw RegistryError(fw::Format(kSWrongKind, rootName.c_str(), keyPath.c_str(), valueName.c_str()));
   std::vector<char> data(static_cast<size_t>(size) + 1);
   DWORD got = size;
   if (RegQueryValueExA(key.get(), valueName.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &got) !=

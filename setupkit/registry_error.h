@@ -1,17 +1,21 @@
-// The error the setup's registry reads raise. The system has one registry
-// error class, the mail bridge's; this name stands for it in the kit.
+// The error the setup's registry reads raise: the system's one registry error
+// class, the mail bridge's EMclRegistryError, carrying the setup's own texts.
 #pragma once
 
 #include <string>
+#include <utility>
 
-#include "framework/core/exceptions.h"
+#include "mailbridge/mcl_errors.h"
 
 namespace setupkit {
 
-// Stand-in until the mail bridge's registry error is in the tree; then this
-// becomes an alias of that class.
-class ERegistryError : public fw::Exception {
-  using fw::Exception::Exception;
-};
+using ERegistryError = mailbridge::EMclRegistryError;
+
+// A registry error with an already formatted message.
+inline ERegistryError RegistryError(std::string message) {
+  ERegistryError error(mailbridge::MclTextId::UnableToOpenKey);
+  error.SetMessage(std::move(message));
+  return error;
+}
 
 }  // namespace setupkit

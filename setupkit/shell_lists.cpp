@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "framework/core/char_tables.h"
 #include "setupkit/file_util.h"
 
 namespace setupkit {
@@ -50,26 +51,10 @@ std::string ToSingleNameList(std::string_view name) {
   return list;
 }
 
-namespace {
-// Letter case folded as the 1250 code page does for ASCII and its accented
-// letters, enough to compare folder parts.
-std::string FoldCase(std::string s) {
-  for (char& c : s) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (u >= 'a' && u <= 'z') u -= 32;
-    else if (u == 0x9A || u == 0x9C || u == 0x9D || u == 0x9E || u == 0x9F) u -= 0x10;
-    else if (u == 0xB3 || u == 0xB9 || u == 0xBE) u = u == 0xB3 ? 0xA3 : u == 0xB9 ? 0xA5 : 0xBC;
-    else if (u >= 0xE0 && u <= 0xFE && u != 0xF7) u -= 0x20;
-    c = static_cast<char>(u);
-  }
-  return s;
-}
-}  // namespace
-
 TFileOperation MoveOrCopyOperation(std::string_view source, std::string_view dest, bool moveFile) {
   if (!moveFile) return TFileOperation::foCopy;
-  return FoldCase(ExtractFilePath(source)) == FoldCase(ExtractFilePath(dest)) ? TFileOperation::foRename
-                                                                              : TFileOperation::foMove;
+  return fw::AnsiSameText(ExtractFilePath(source), ExtractFilePath(dest)) ? TFileOperation::foRename
+                                                                        : TFileOperation::foMove;
 }
 
 }  // namespace setupkit
