@@ -578,6 +578,7 @@ void TDataSet::Post() {
   CheckRequiredFields();
   DoBeforePost();
   CheckOperation(&TDataSet::PostEditBuffer, OnPostError);
+  FreeFieldBuffers();
   SetState(dsBrowse);
   Resync(0);
   DoAfterPost();
@@ -590,6 +591,7 @@ void TDataSet::Cancel() {
   bool wasInsert = state_ == dsInsert;
   UpdateCursorPos();
   if (state_ == dsEdit || wasInsert) CancelEditState();
+  FreeFieldBuffers();
   SetState(dsBrowse);
   Resync(0);
   DoAfterCancel();
@@ -607,10 +609,20 @@ void TDataSet::Delete() {
   DoBeforeScroll();
   UpdateCursorPos();
   CheckOperation(&TDataSet::InternalDelete, OnDeleteError);
+  FreeFieldBuffers();
   SetState(dsBrowse);
   Resync(0);
   DoAfterDelete();
   DoAfterScroll();
+}
+
+void TDataSet::FreeFieldBuffers() {
+  for (TField* f : fields_) {
+    if (f->IsBlob() && f->Modified()) {
+      CloseBlob(f);
+      f->SetModified(false);
+    }
+  }
 }
 
 void TDataSet::CheckRequiredFields() {
@@ -668,7 +680,7 @@ void TDataSet::SetFieldValues(const std::string& names, const Variant& value) {
 TField& TDataSet::AddField(std::unique_ptr<TField> field) {
   CheckInactive();
   TField* f = field.get();
-  if (f->dataSet_) f->SetDataSet(nullptr);
+  if (f->dataSet_) DatabaseError(Format("Field '%s' already belongs to a dataset", f->DisplayName().c_str()), this);
   ownedFields_.push_back(std::move(field));
   f->dataSet_ = this;
   fields_.push_back(f);
@@ -676,15 +688,21 @@ TField& TDataSet::AddField(std::unique_ptr<TField> field) {
   return *f;
 }
 
-void TDataSet::RemoveField(TField* field) {
-  fields_.erase(std::remove(fields_.begin(), fields_.end(), field), fields_.end());
+std::unique_ptr<TField> TDataSet::TakeField(TField& field) {
+  CheckInactive();
+  std::unique_ptr<TField> taken;
   for (auto it = ownedFields_.begin(); it != ownedFields_.end(); ++it) {
-    if (it->get() == field) {
-      it->release();  // the caller is deleting or moving it
+    if (it->get() == &field) {
+      taken = std::move(*it);
       ownedFields_.erase(it);
       break;
     }
   }
+  if (!taken) DatabaseError(Format("Field '%s' not found", field.DisplayName().c_str()), this);
+  fields_.erase(std::remove(fields_.begin(), fields_.end(), &field), fields_.end());
+  taken->dataSet_ = nullptr;
+  DataEvent(deFieldListChange, 0);
+  return taken;
 }
 
 void TDataSet::CreateFields() {

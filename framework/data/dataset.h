@@ -128,6 +128,7 @@
 #include "framework/core/component.h"
 #include "framework/core/exceptions.h"
 #include "framework/core/format_settings.h"
+#include "framework/core/streams.h"
 #include "framework/data/data_types.h"
 #include "framework/data/field.h"
 #include "framework/data/field_defs.h"
@@ -135,7 +136,6 @@
 
 namespace fw {
 
-class TStream;
 class TDataSource;
 class TDataLink;
 
@@ -202,9 +202,13 @@ class TDataSet : public TComponent {
   Variant FieldValues(const std::string& names) const;
   // Sets one field, or several from an array with one element per field.
   void SetFieldValues(const std::string& names, const Variant& value);
-  // Takes ownership of a field declared before opening (a persistent field).
-  // REQUIRES: the dataset is closed.
+  // Takes ownership of a field declared before opening (a persistent field)
+  // and appends it to the field list.
+  // REQUIRES: the dataset is closed; the field belongs to no dataset.
   TField& AddField(std::unique_ptr<TField> field);
+  // Takes a field off the list and hands it to the caller.
+  // REQUIRES: the dataset is closed; field belongs to this dataset.
+  std::unique_ptr<TField> TakeField(TField& field);
   template <class F>
   F& AddField(const std::string& name, int size = 0) {
     auto f = std::make_unique<F>();
@@ -396,6 +400,9 @@ class TDataSet : public TComponent {
   // Raises the field-required error for the first required data field that
   // is null.
   void CheckRequiredFields();
+  // After a post, cancel or delete: every blob field written through a stream
+  // since is handed to CloseBlob and loses its modified mark.
+  void FreeFieldBuffers();
   // Raises "Cannot modify a read-only dataset" when GetCanModify is false.
   void CheckCanModify();
   // A descendant's destructor marks the component as going away
@@ -423,7 +430,6 @@ class TDataSet : public TComponent {
   void CheckOperation(void (TDataSet::*operation)(), const TDataSetErrorEvent& errorEvent);
   void UpdateBufferCount();
   void NotifySources(TDataEvent event, std::intptr_t info);
-  void RemoveField(TField* field);
 
   bool streamedActive_ = false;
   TFormatSettings formatSettings_;

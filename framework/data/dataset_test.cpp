@@ -302,23 +302,36 @@ TEST_F(DataSetOrder, Bookmarks) {
   EXPECT_EQ(ds.GetBookmark(), "");
 }
 
-TEST_F(DataSetOrder, Locate) {
+TEST_F(DataSetOrder, LocateAndLookup) {
   OpenWith({"a", "B", "b"});
   ds.First();
   ds.TakeLog();
   events.clear();
-  EXPECT_TRUE(ds.LocateText("Nazev", "b", true));
-  EXPECT_EQ(ds.TakeLog(), "FetchRecord(current)=OK");
+  EXPECT_TRUE(ds.Locate("Nazev", Variant("b"), loCaseInsensitive));
+  EXPECT_EQ(ds.TakeLog(), "Locate FetchRecord(current)=OK");
   EXPECT_EQ(ds.RecNo(), 2);  // the first match
   EXPECT_TRUE(ds.Found());
   EXPECT_EQ(events, (std::vector<std::string>{"BeforeScroll", "AfterScroll"}));
+  EXPECT_TRUE(ds.Locate("Nazev", Variant("b"), 0));
+  EXPECT_EQ(ds.RecNo(), 3);  // case counts without the option
   events.clear();
   ds.TakeLog();
-  EXPECT_FALSE(ds.LocateText("Nazev", "x", true));
-  EXPECT_EQ(ds.TakeLog(), "");
+  EXPECT_FALSE(ds.Locate("Nazev", Variant("x"), loCaseInsensitive));
+  EXPECT_EQ(ds.TakeLog(), "Locate");
   EXPECT_FALSE(ds.Found());
-  EXPECT_EQ(ds.RecNo(), 2);
+  EXPECT_EQ(ds.RecNo(), 3);  // the cursor stays
   EXPECT_EQ(events, std::vector<std::string>{"BeforeScroll"});
+  // A pending change is posted before the search.
+  ds.Edit();
+  ds.FieldByName("Nazev").SetAsString("c");
+  EXPECT_TRUE(ds.Locate("Nazev", Variant("C"), loCaseInsensitive));
+  EXPECT_EQ(ds.State(), dsBrowse);
+  EXPECT_EQ(ds.RecNo(), 3);
+  // Lookup answers without moving.
+  ds.First();
+  EXPECT_EQ(ds.Lookup("Nazev", Variant("c"), "Cislo").AsInteger(), 3);
+  EXPECT_TRUE(ds.Lookup("Nazev", Variant("C"), "Cislo").IsNull());
+  EXPECT_EQ(ds.RecNo(), 1);
 }
 
 TEST_F(DataSetOrder, InsertGoesBeforeTheCurrentRecord) {

@@ -62,7 +62,8 @@ bool IsBlobType(TFieldType type) {
 TField::TField(TFieldType dataType) : dataType_(dataType) {}
 
 TField::~TField() {
-  if (dataSet_) dataSet_->RemoveField(this);
+  // Only the owning dataset deletes a field that belongs to it, after
+  // taking it off its list.
 }
 
 const TFormatSettings& TField::Settings() const {
@@ -86,26 +87,6 @@ void TField::SetFieldKind(TFieldKind kind) {
 void TField::SetSize(int size) {
   CheckInactive();
   size_ = size;
-}
-
-void TField::SetDataSet(TDataSet* dataSet) {
-  if (dataSet == dataSet_) return;
-  if (dataSet_) dataSet_->CheckInactive();
-  if (dataSet) dataSet->CheckInactive();
-  std::unique_ptr<TField> self;
-  if (dataSet_) {
-    TDataSet* old = dataSet_;
-    old->RemoveField(this);  // releases ownership to us
-    dataSet_ = nullptr;
-    self.reset(this);
-  }
-  if (dataSet) {
-    if (!self) self.reset(this);
-    dataSet->AddField(std::move(self));
-  } else {
-    // Leaving every dataset: the caller takes the field over.
-    self.release();
-  }
 }
 
 int TField::Index() const {

@@ -56,11 +56,9 @@ class TField {
   int Size() const { return size_; }
   // REQUIRES: the dataset is closed.
   virtual void SetSize(int size);
-  // The dataset this field belongs to, or none.
+  // The dataset this field belongs to (and is owned by), or none. Fields
+  // join a dataset with TDataSet::AddField and leave it with TakeField.
   TDataSet* DataSet() const { return dataSet_; }
-  // Moves the field into a dataset's field list (none removes it).
-  // REQUIRES: both datasets closed.
-  void SetDataSet(TDataSet* dataSet);
   // 1-based number of the field's definition while the dataset is open; 0
   // before binding; negative for calculated and lookup fields.
   int FieldNo() const { return fieldNo_; }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 
+#include "framework/data/blob_field.h"
 #include "framework/data/boolean_field.h"
 #include "framework/data/date_time_fields.h"
 #include "framework/data/numeric_fields.h"
@@ -322,6 +323,49 @@ TEST(FieldKinds, DateAndTime) {
   EXPECT_EQ(day.AsString(), "29/02/2000");
   static_cast<TDateTimeField&>(day).SetDisplayFormat("yyyy-mm-dd");
   EXPECT_EQ(day.DisplayText(), "2000-02-29");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FieldKinds, MemoGoesThroughBlobStreams) {
+  TRecordingDataSet ds;
+  ds.defs = {{"Nazev", ftString, 10}, {"Poznamka", ftMemo, 0}};
+  ds.Open();
+  auto& memo = static_cast<TMemoField&>(ds.FieldByName("Poznamka"));
+  EXPECT_TRUE(memo.IsBlob());
+  EXPECT_EQ(memo.DataType(), ftMemo);
+  ds.Append();
+  std::string big(100000, 'x');
+  big[99999] = 'ž';
+  memo.SetAsString(big);
+  EXPECT_TRUE(ds.Modified());
+  EXPECT_TRUE(memo.Modified());
+  EXPECT_EQ(memo.BlobSize(), 100000);
+  ds.TakeLog();
+  ds.Post();
+  // The post hands the written blob to CloseBlob once.
+  EXPECT_EQ(ds.TakeLog(), "DoBeforePost PostEditBuffer CloseBlob(Poznamka) FetchRecord(current)=OK DoAfterPost");
+  EXPECT_FALSE(memo.Modified());
+  EXPECT_EQ(memo.AsString(), big);
+  // An empty text makes the memo null.
+  ds.Edit();
+  memo.SetAsString("");
+  EXPECT_TRUE(memo.IsNull());
+  ds.Cancel();
+  EXPECT_EQ(memo.AsString(), big);  // cancel keeps the stored value
+  // Writing outside edit state is refused by the dataset's stream.
+  EXPECT_THROW(memo.SetAsString("y"), EDatabaseError);
+  TMemoryStream out;
+  memo.SaveToStream(out);
+  EXPECT_EQ(out.Size(), 100000);
+  ds.Edit();
+  TMemoryStream in;
+  in.WriteBuffer("abc", 3);
+  memo.LoadFromStream(in);
+  EXPECT_EQ(memo.Value().AsString(), "abc");
+  ds.Post();
 }
 
 }  // namespace

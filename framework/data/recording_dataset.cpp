@@ -322,6 +322,49 @@ void TRecordingDataSet::InternalDelete() {
   if (pos_ >= 0 && pos_ < static_cast<int>(records.size())) records.erase(records.begin() + pos_);
 }
 
+// ------------------------------------------------------------ blobs
+
+class TRecordingDataSet::BlobStream : public TMemoryStream {
+ public:
+  BlobStream(TRecordingDataSet& owner, TField& field, Buffer* buffer, TBlobStreamMode mode)
+      : owner_(owner), field_(field), buffer_(buffer), mode_(mode) {
+    if (!buffer_) return;
+    auto& slot = buffer_->values[static_cast<size_t>(field.FieldNo() - 1)];
+    if (mode_ != bmWrite && slot) {
+      WriteBuffer(slot->data(), static_cast<int32_t>(slot->size()));
+      SetPosition(0);
+    }
+  }
+  ~BlobStream() override {
+    if (!buffer_ || mode_ == bmRead) return;
+    auto& slot = buffer_->values[static_cast<size_t>(field_.FieldNo() - 1)];
+    if (Size() > 0)
+      slot = std::string(reinterpret_cast<const char*>(Memory()), static_cast<size_t>(Size()));
+    else
+      slot.reset();
+    field_.SetModified(true);
+    owner_.log.push_back("BlobWritten(" + field_.FieldName() + ")");
+    owner_.DataEvent(deFieldChange, reinterpret_cast<std::intptr_t>(&field_));
+  }
+
+ private:
+  TRecordingDataSet& owner_;
+  TField& field_;
+  Buffer* buffer_;
+  TBlobStreamMode mode_;
+};
+
+std::unique_ptr<TStream> TRecordingDataSet::CreateBlobStream(TField* field, TBlobStreamMode mode) {
+  if (!field->IsBlob()) throw EDatabaseError("Invalid class typecast");
+  if (mode != bmRead && State() != dsEdit && State() != dsInsert)
+    DatabaseError("Dataset not in edit or insert mode", this);
+  return std::make_unique<BlobStream>(*this, *field, RecordForState(), mode);
+}
+
+void TRecordingDataSet::CloseBlob(TField* field) {
+  log.push_back("CloseBlob(" + field->FieldName() + ")");
+}
+
 // ------------------------------------------------------------ field values
 
 bool TRecordingDataSet::ReadFieldValue(TField* field, void* buffer) {
@@ -361,26 +404,62 @@ void TRecordingDataSet::WriteFieldValue(TField* field, const void* buffer) {
   if (s != dsCalcFields) DataEvent(deFieldChange, reinterpret_cast<std::intptr_t>(field));
 }
 
-bool TRecordingDataSet::LocateText(const std::string& fieldName, const std::string& text,
-                                   bool caseInsensitive) {
+template <class F>
+auto TRecordingDataSet::WithRecord(int index, F read) {
+  Buffer probe;
+  Fill(&probe, index);
+  Buffer* saved = filterBuffer_;
+  TDataSetState old = SetTempState(dsFilter);
+  filterBuffer_ = &probe;
+  struct Restore {
+    TRecordingDataSet* self;
+    Buffer* saved;
+    TDataSetState old;
+    ~Restore() {
+      self->filterBuffer_ = saved;
+      self->RestoreState(old);
+    }
+  } restore{this, saved, old};
+  return read();
+}
+
+int TRecordingDataSet::FindKey(const std::string& keyField, const Variant& keyValue,
+                               TLocateOptions options) {
   CheckBrowseMode();
-  DoBeforeScroll();
-  TField& f = FieldByName(fieldName);
-  auto same = [&](const std::string& a) {
-    if (!caseInsensitive) return a == text;
-    return SameName(a, text);
-  };
-  int found = -1;
-  for (size_t i = 0; i < records.size() && found < 0; ++i) {
-    const auto& v = records[i].values[static_cast<size_t>(f.FieldNo() - 1)];
-    if (v && same(std::string(v->c_str()))) found = static_cast<int>(i);
+  CursorPosChanged();
+  TField& f = FieldByName(keyField);
+  std::string key = VarToStr(keyValue);
+  bool ci = (options & loCaseInsensitive) != 0, partial = (options & loPartialKey) != 0;
+  for (size_t i = 0; i < records.size(); ++i) {
+    int index = static_cast<int>(i);
+    if (!Accepted(index)) continue;
+    std::string v = WithRecord(index, [&] { return f.AsString(); });
+    if (partial && v.size() > key.size()) v.resize(key.size());
+    if (ci ? SameName(v, key) : v == key) return index;
   }
+  return -1;
+}
+
+bool TRecordingDataSet::Locate(const std::string& keyFields, const Variant& keyValues,
+                               TLocateOptions options) {
+  log.push_back("Locate");
+  DoBeforeScroll();
+  int found = FindKey(keyFields, keyValues, options);
   SetFound(found >= 0);
   if (found < 0) return false;
   pos_ = found;
   Resync(rmExact | rmCenter);
   DoAfterScroll();
   return true;
+}
+
+Variant TRecordingDataSet::Lookup(const std::string& keyFields, const Variant& keyValues,
+                                  const std::string& resultFields) {
+  log.push_back("Lookup");
+  int found = FindKey(keyFields, keyValues, 0);
+  SetFound(found >= 0);
+  if (found < 0) return Variant::Null();
+  return WithRecord(found, [&] { return FieldValues(resultFields); });
 }
 
 }  // namespace fw::testing_support

@@ -44,11 +44,17 @@ class TRecordingDataSet : public TDataSet {
   using TDataSet::BookmarkValid;
   using TDataSet::CompareBookmarks;
   bool BookmarkValid(const void* bookmark) override;
+  // A memory stream over the value in the record the state addresses; one
+  // opened for writing stores its bytes back when freed (empty = null).
+  std::unique_ptr<TStream> CreateBlobStream(TField* field, TBlobStreamMode mode) override;
   int CompareBookmarks(const void* a, const void* b) override;
-  // Searches one field's text, first match in order, as a table's locate
-  // does: browse-mode check, before-scroll, search, found flag, and on a
-  // match the cursor moves there.
-  bool LocateText(const std::string& fieldName, const std::string& text, bool caseInsensitive);
+  // One key field, compared as text, first match in order, as a table's
+  // locate does: before-scroll, browse-mode check, search, found flag, and
+  // on a match the cursor moves there and after-scroll runs.
+  bool Locate(const std::string& keyFields, const Variant& keyValues, TLocateOptions options) override;
+  // The result fields of the first match (case-sensitive), the cursor stays.
+  Variant Lookup(const std::string& keyFields, const Variant& keyValues,
+                 const std::string& resultFields) override;
 
  protected:
   void DoAfterOpen() override;
@@ -82,8 +88,10 @@ class TRecordingDataSet : public TDataSet {
   void OpenStorage() override;
   bool IsCursorOpen() const override { return open_; }
   void ClearCalcFields(TRecordBuffer buffer) override;
+  void CloseBlob(TField* field) override;
 
  private:
+  class BlobStream;
   struct Buffer {
     int recNo = -1;  // index of the record it holds, -1 for a new one
     int id = 0;      // bookmark: the record's id
@@ -94,6 +102,11 @@ class TRecordingDataSet : public TDataSet {
   Buffer* RecordForState() const;
   // Runs the filter hook on record index in the filter state.
   bool Accepted(int index);
+  // Index of the first record whose key field matches, or -1.
+  int FindKey(const std::string& keyField, const Variant& keyValue, TLocateOptions options);
+  // Runs read on record index as the record under test.
+  template <class F>
+  auto WithRecord(int index, F read);
   Buffer* filterBuffer_ = nullptr;  // record under test in dsFilter
   int IndexOfId(int id) const;
   void Fill(Buffer* b, int index);
