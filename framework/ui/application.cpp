@@ -1,0 +1,148 @@
+#include "framework/ui/application.h"
+
+#include <commctrl.h>
+#include <ole2.h>
+
+#include <vector>
+
+#include "framework/core/exceptions.h"
+#include "framework/ui/form.h"
+#include "framework/ui/ui_text.h"
+
+namespace fw {
+
+TApplication& Application() {
+  static TApplication application;
+  return application;
+}
+
+TApplication::~TApplication() {
+  if (oleInitialized_) OleUninitialize();
+}
+
+void TApplication::Initialize() {
+  if (!oleInitialized_) oleInitialized_ = SUCCEEDED(OleInitialize(nullptr));
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&controls);
+}
+
+const std::string& TApplication::Title() {
+  if (!titleSet_) {
+    wchar_t path[MAX_PATH + 1] = {};
+    DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    title_ = DefaultTitle(FromWide(std::wstring_view(path, n)));
+    titleSet_ = true;
+  }
+  return title_;
+}
+
+void TApplication::SetTitle(const std::string& title) {
+  title_ = title;
+  titleSet_ = true;
+}
+
+void TApplication::Run(TForm& mainForm) {
+  mainForm_ = &mainForm;
+  if (!terminated_) {
+    try {
+      mainForm.Show();
+    } catch (...) {
+      HandleException(std::current_exception());
+    }
+  }
+  while (!terminated_) {
+    if (!HandleMessage()) break;
+  }
+  terminated_ = true;
+  mainForm_ = nullptr;
+}
+
+void TApplication::Terminate() {
+  if (!terminated_) {
+    terminated_ = true;
+    PostQuitMessage(0);
+  }
+}
+
+bool TApplication::HandleMessage() {
+  MSG msg;
+  const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+  if (got == 0 || got == -1) {
+    terminated_ = true;
+    PostQuitMessage(0);
+    return false;
+  }
+  DispatchUiMessage(msg);
+  return true;
+}
+
+void TApplication::ProcessMessages() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      terminated_ = true;
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      return;
+    }
+    DispatchUiMessage(msg);
+  }
+}
+
+void DispatchUiMessage(MSG& msg) {
+  HWND top = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+  if (top && TWindow::FromHandle(top) && IsDialogMessageW(top, &msg)) return;
+  TranslateMessage(&msg);
+  DispatchMessageW(&msg);
+}
+
+std::string ExceptionMessage(std::exception_ptr error) {
+  try {
+    if (error) std::rethrow_exception(error);
+  } catch (const Exception& e) {
+    return e.Message();
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+  }
+  return "Unknown exception";
+}
+
+void TApplication::HandleException(std::exception_ptr error) noexcept {
+  try {
+    try {
+      if (error) std::rethrow_exception(error);
+      return;
+    } catch (const EAbort&) {
+      return;
+    } catch (...) {
+    }
+    const std::wstring text = ToWide(ErrorBoxText(ExceptionMessage(error)));
+    const std::wstring caption = ToWide(Title());
+    HWND owner = GetActiveWindow();
+    MessageBoxW(owner, text.c_str(), caption.c_str(), MB_OK | MB_ICONSTOP);
+  } catch (...) {
+    // Nothing may leave the error box; a failure to show it is dropped.
+  }
+}
+
+std::string ErrorBoxText(const std::string& message) {
+  if (!message.empty() && static_cast<unsigned char>(message.back()) > static_cast<unsigned char>('.')) {
+    return message + ".";
+  }
+  return message;
+}
+
+std::string DefaultTitle(const std::string& exePath) {
+  const size_t slash = exePath.find_last_of("\\/:");
+  std::string name = slash == std::string::npos ? exePath : exePath.substr(slash + 1);
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos) name.erase(dot);
+  if (name.size() > 1) {
+    std::wstring rest = ToWide(std::string_view(name).substr(1));
+    CharLowerBuffW(rest.data(), static_cast<DWORD>(rest.size()));
+    name = name.substr(0, 1) + FromWide(rest);
+  }
+  return name;
+}
+
+}  // namespace fw

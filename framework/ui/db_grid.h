@@ -1,0 +1,47 @@
+// A read-only data grid: a report-style list over a TGridSource with the
+// column titles as headers. Selecting a row (click, arrow keys, the UI
+// driver) makes it the source's current row; Refresh shows the source's
+// rows again and selects its current row.
+#pragma once
+
+#include <vector>
+
+#include "framework/ui/grid_source.h"
+#include "framework/ui/win_control.h"
+
+namespace fw {
+
+struct TDBGridCreateArgs {
+  TWinControl* parent = nullptr;   // REQUIRED
+  int left = 0;
+  int top = 0;
+  int width = 320;
+  int height = 120;
+  TGridSource* source = nullptr;   // not owned; may be set later; must outlive the grid
+  std::vector<int> columnWidths;   // per column; missing or 0: kDefaultColumnWidth
+  std::string name;
+};
+
+class TDBGrid : public TWindow {
+ public:
+  static constexpr int kDefaultColumnWidth = 120;
+
+  explicit TDBGrid(const TDBGridCreateArgs& args);
+
+  // Binds another source (nullptr: an empty grid) and refreshes.
+  void SetSource(TGridSource* source);
+  // Rebuilds columns and rows from the source and selects its current row.
+  void Refresh();
+  // The selected row, -1 when none.
+  int SelectedRow() const;
+
+ protected:
+  LRESULT OnNotify(const NMHDR& header) override;
+
+ private:
+  TGridSource* source_;            // not owned
+  std::vector<int> columnWidths_;
+  bool refreshing_ = false;        // selection changes come from Refresh, not the user
+};
+
+}  // namespace fw
