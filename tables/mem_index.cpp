@@ -107,7 +107,7 @@ int TorvIndex::FindInIndex(const TorvFieldList* list, const TorvRecord* key, boo
 
 int TorvIndex::BisectIndex(const TorvFieldList& list, int low, int high, const TorvRecord* key, bool partial,
                            bool acceptedOnly, int& position) {
-  int result = 0;
+  int result = low <= high ? 0 : 1;  // an empty range holds no match
   while (low <= high) {
     const int middle = low + (high - low) / 2;
     result = CompareIndexRecords(list, key, references_[static_cast<std::size_t>(middle)], false, false);

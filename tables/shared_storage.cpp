@@ -1,5 +1,6 @@
 #include "tables/shared_storage.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "framework/core/exceptions.h"
@@ -376,14 +377,26 @@ void TorvCommon::ReflectInAttachedTables(TorvTableHost* table, int kind, int pos
         t->Indexes().ReflectRecordChange(kind, stored, t == table ? position : -1, values);
     }
   } catch (...) {
-    // Tables before the failing one already hold the change; the records
-    // themselves are unchanged, so reloading puts every index back in order.
+    // Tables before the failing one already hold the change, and the failing
+    // one may hold part of it; the records themselves are as before. An
+    // insert only added the record, so taking it out again restores every
+    // index, row order included; after a key change the keyed indexes are
+    // reloaded (the row order was not touched); after a delete every index is.
     for (TorvTableHost* t : attach_list_) {
       if (t == nullptr || !t->IsActive()) continue;
-      try {
-        t->Indexes().ReBuildAll();
-      } catch (...) {
-        t->Indexes().MarkAllDirty();
+      TorvIndexes& indexes = t->Indexes();
+      for (int i = 0; i < indexes.Count(); ++i) {
+        TorvIndex& index = *indexes.Items(i);
+        try {
+          if (kind == 0) {
+            auto& refs = index.References();
+            refs.erase(std::remove(refs.begin(), refs.end(), stored), refs.end());
+          } else if (kind == 2 || !index.RowOrder()) {
+            index.ReloadIndex();
+          }
+        } catch (...) {
+          index.SetUpToDate(false);  // a reload that fails leaves only valid references
+        }
       }
     }
     throw;

@@ -154,9 +154,10 @@ class TorvCommon {
   // Reflects a record change (0 insert, 1 change, 2 delete) into the indexes
   // of every open listed table; table passes position, the others -1. For a
   // change, stored holds the old values and values the new ones; for an
-  // insert both are the new stored record. When any table fails, the indexes
-  // of every open table are reloaded before the failure passes on, so none is
-  // left half-updated.
+  // insert both are the new stored record. When any table fails, every open
+  // table's indexes are put back in line with the unchanged records before
+  // the failure passes on, so none is left half-updated or holding a record
+  // the caller then frees.
   void ReflectInAttachedTables(TorvTableHost* table, int kind, int position, TorvRecord* stored,
                                TorvRecord* values);
 

@@ -1,0 +1,517 @@
+// The table's life: construction with its defaults, destruction, form
+// loading, properties, opening and closing, and the index selection.
+#include "tables/mem_table.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "framework/core/exceptions.h"
+#include "tables/blob_stream.h"
+#include "tables/record_storage.h"
+
+namespace tables {
+
+namespace {
+
+constexpr const char* kTableMustBeClosed = "Table must be closed for this operation.";
+
+constexpr TorvMemTableSaveFlags Flags(std::initializer_list<TorvMemTableSaveFlag> list) {
+  TorvMemTableSaveFlags f = 0;
+  for (TorvMemTableSaveFlag x : list) f |= SaveFlag(x);
+  return f;
+}
+
+}  // namespace
+
+TorvCustomMemTable::TorvCustomMemTable(fw::TComponent* owner)
+    : fw::TDataSet(owner),
+      storage_(std::make_unique<TorvCommon>(this)),
+      indexes_(std::make_unique<TorvIndexes>(*this)),
+      persistent_save_options_(
+          Flags({mtfSaveData, mtfSaveNonVisible, mtfSaveIgnoreRange, mtfSaveIgnoreMasterDetail})),
+      comma_text_options_(Flags({mtfSaveData})),
+      all_data_options_(Flags({mtfSaveData, mtfSaveNonVisible, mtfSaveBlobs, mtfSaveFiltered,
+                               mtfSaveIgnoreRange, mtfSaveIgnoreMasterDetail, mtfSaveDeltas})),
+      progress_flags_(ProgressCode(mtpcLoad) | ProgressCode(mtpcSave) | ProgressCode(mtpcCopy)) {
+  storage_->AttachTable(this);
+  current_index_ = &indexes_->CreateRowOrderIndex();
+}
+
+TorvCustomMemTable::~TorvCustomMemTable() {
+  // Hook: a persistent table writes its file here before it closes.
+  Destroying();
+  try {
+    Close();
+  } catch (...) {
+    // A destructor cannot report; the records are dropped below either way.
+  }
+  DetachStreams();
+  FreeScratchRecords();
+  storage_->DetachTable(this);
+  storage_->ClearRecords();
+}
+
+void TorvCustomMemTable::Loaded() {
+  if (design_activation_) {
+    fw::TDataSet::Loaded();
+    return;
+  }
+  activation_blocked_ = true;
+  try {
+    fw::TDataSet::Loaded();
+  } catch (...) {
+    activation_blocked_ = false;
+    throw;
+  }
+  activation_blocked_ = false;
+}
+
+void TorvCustomMemTable::SetActive(bool value) {
+  if (value && activation_blocked_) return;
+  fw::TDataSet::SetActive(value);
+}
+
+// ---- properties ----------------------------------------------------------------
+
+void TorvCustomMemTable::SetAttachMaxCount(int n) {
+  if (n == storage_->AttachMaxCount()) return;
+  // A smaller list must still hold this table's own entry.
+  if (n <= attach_position_) throw EMemTableError("Invalid argument.");
+  storage_->SetAttachMaxCount(n);
+}
+
+void TorvCustomMemTable::SetAutoIncMinValue(int n) {
+  TorvStorageLock lock(*storage_);
+  storage_->SetAutoIncMinValue(n);
+  if (storage_->LastAutoIncValue() < n)
+    storage_->SetLastAutoIncValue(static_cast<std::int32_t>(std::max<long long>(static_cast<long long>(n) - 1, INT_MIN)));
+}
+
+void TorvCustomMemTable::SetEnableIndexes(bool v) {
+  enable_indexes_ = v;
+  // Indexes that missed changes while switched off are brought back.
+  if (v && cursor_open_) {
+    TorvStorageLock lock(*storage_);
+    for (int i = 0; i < indexes_->Count(); ++i)
+      if (!indexes_->Items(i)->UpToDate()) indexes_->Items(i)->ReloadIndex();
+  }
+}
+
+void TorvCustomMemTable::SetPerformance(TorvPerformance p) {
+  if (p == storage_->Performance()) return;
+  // The record layout follows the performance mode: it is fixed while open.
+  if (cursor_open_) throw EMemTableError(kTableMustBeClosed);
+  storage_->SetPerformance(p);
+}
+
+void TorvCustomMemTable::SetStandalone(bool v) {
+  if (v == storage_->Standalone()) return;
+  if (cursor_open_) throw EMemTableError(kTableMustBeClosed);
+  // Hook: an attached table refuses with "Table is attached to another table."
+  storage_->SetStandalone(v);
+}
+
+void TorvCustomMemTable::SetEnableVersioning(bool v) { storage_->SetEnableVersioning(v); }
+void TorvCustomMemTable::SetVersioningMode(TorvVersioningMode v) { storage_->SetVersioningMode(v); }
+void TorvCustomMemTable::SetLanguageID(int v) { storage_->SetLanguageID(v); }
+void TorvCustomMemTable::SetSortID(int v) { storage_->SetSortID(v); }
+void TorvCustomMemTable::SetSubLanguageID(int v) { storage_->SetSubLanguageID(v); }
+void TorvCustomMemTable::SetLocaleID(int v) { storage_->SetLocaleID(v); }
+void TorvCustomMemTable::SetDataModified(bool v) { storage_->SetDataModified(v); }
+
+void TorvCustomMemTable::SetStatusFilter(TorvUpdateStatusSet v) {
+  status_filter_ = v;
+  if (Active()) First();
+}
+
+void TorvCustomMemTable::SetFiltered(bool value) {
+  fw::TDataSet::SetFiltered(value);
+  // Hook: switching on with a filter text and no parsed expression parses it.
+  if (Active()) First();
+}
+
+void TorvCustomMemTable::SetFilterText(const std::string& value) {
+  fw::TDataSet::SetFilterText(value);
+  // Hook: the trimmed text is parsed into the filter expression here.
+  if (Active() && Filtered()) First();
+}
+
+void TorvCustomMemTable::SetIndexDefs(const fw::TIndexDefs& defs) { index_defs_.Assign(defs); }
+
+void TorvCustomMemTable::ReportProgress(int percentage, TorvProgressCode code) {
+  if (OnProgress && (progress_flags_ & ProgressCode(code)) != 0) OnProgress(*this, percentage, code);
+}
+
+// ---- indexes ------------------------------------------------------------------------
+
+std::vector<TorvIndexDefInfo> TorvCustomMemTable::IndexDefInfos() const {
+  std::vector<TorvIndexDefInfo> infos;
+  for (int i = 0; i < index_defs_.Count(); ++i) {
+    const fw::TIndexDef& d = index_defs_[i];
+    infos.push_back(TorvIndexDefInfo{d.Name(), d.Fields(), d.Options()});
+  }
+  return infos;
+}
+
+void TorvCustomMemTable::UpdateIndexes() {
+  TorvIndexes::UpdateResult result;
+  {
+    TorvStorageLock lock(*storage_);
+    result = indexes_->UpdateFromDefs(IndexDefInfos());
+  }
+  if (result.currentRemoved) {
+    index_field_names_.clear();
+    index_name_.clear();
+    if (position_ >= current_index_->Count()) position_ = current_index_->Count() - 1;
+  }
+  if (result.refreshDue && Active()) Refresh();
+}
+
+void TorvCustomMemTable::SwitchToIndex(TorvIndex* index) {
+  if (index == nullptr) index = indexes_->RowOrderIndex();
+  if (index == current_index_) return;
+  TorvRecord* remembered = nullptr;
+  if (Active()) {
+    CheckBrowseMode();
+    remembered = CurrentStoredRecord();
+  }
+  // Hook: CancelRange (no operation sets a range yet).
+  if (index->Internal()) {
+    index_field_names_.clear();
+    index_name_.clear();
+  } else {
+    index_field_names_ = index->FieldNames();
+    index_name_ = index->Name();
+  }
+  current_index_ = index;
+  if (!index->UpToDate() && cursor_open_) index->ReloadIndex();
+  if (position_ >= index->Count()) position_ = index->Count() - 1;
+  if (!Active()) return;
+  const int place = remembered != nullptr ? PositionOf(remembered) : -1;
+  if (place >= 0 && IsRecordAccepted(index->Record(place), false)) {
+    position_ = place;
+    CursorPosChanged();
+    Resync(fw::rmExact | fw::rmCenter);
+  } else {
+    First();
+  }
+}
+
+void TorvCustomMemTable::SetIndexFieldNames(const std::string& names) {
+  if (!cursor_open_) {
+    index_field_names_ = names;
+    return;
+  }
+  if (names.empty()) {
+    SwitchToIndex(nullptr);
+    return;
+  }
+  if (TorvIndex* index = indexes_->FindByFieldNames(names)) SwitchToIndex(index);
+}
+
+void TorvCustomMemTable::SetIndexName(const std::string& name) {
+  if (!cursor_open_) {
+    index_name_ = name;
+    return;
+  }
+  if (name.empty()) {
+    SwitchToIndex(nullptr);
+    return;
+  }
+  if (TorvIndex* index = indexes_->FindByName(name)) SwitchToIndex(index);
+}
+
+bool TorvCustomMemTable::GetIsIndexField(fw::TField* field) {
+  if (field == nullptr || current_index_ == nullptr) return false;
+  const TorvFieldList& list = current_index_->FieldList();
+  for (int i = 0; i < list.Count(); ++i)
+    if (list.Fields(i).Field == field) return true;
+  return false;
+}
+
+// ---- opening and closing -----------------------------------------------------------
+
+void TorvCustomMemTable::InternalInitFieldDefs() {
+  // Hook: an attached table copies the definitions of the table it is attached to.
+  if (!DefaultFields()) {
+    fw::TFieldDefs& defs = FieldDefs();
+    defs.Clear();
+    for (int i = 0; i < FieldCount(); ++i) {
+      fw::TField& f = Fields(i);
+      if (f.FieldKind() != fw::fkData) continue;
+      defs.Add(f.FieldName(), f.DataType(), f.Size(), f.Required());
+    }
+  }
+  // Hook: the auto-increment field is found and its last value reset.
+}
+
+namespace {
+
+TorvLayoutDef LayoutDefOf(const fw::TFieldDef& def, const fw::TDataSet& table) {
+  TorvLayoutDef d;
+  d.Name = def.Name();
+  d.DisplayName = def.Name();
+  d.DataType = def.DataType();
+  d.Size = def.Size();
+  for (int i = 0; i < table.FieldCount(); ++i) {
+    fw::TField& f = table.Fields(i);
+    if (f.FieldNo() == def.FieldNo() && f.FieldNo() > 0) {
+      d.DisplayName = f.DisplayName();
+      d.DataField = f.FieldKind() == fw::fkData;
+      break;
+    }
+  }
+  if (def.HasChildDefs()) {
+    fw::TFieldDefs& children = const_cast<fw::TFieldDef&>(def).ChildDefs();
+    for (int i = 0; i < children.Count(); ++i) d.Children.push_back(LayoutDefOf(children[i], table));
+  }
+  return d;
+}
+
+}  // namespace
+
+void TorvCustomMemTable::OpenStorage() {
+  // Hook: an attached table first opens the table that owns the storage.
+  TorvStorageLock lock(*storage_);
+  InternalInitFieldDefs();
+  if (DefaultFields()) {
+    if (FieldDefs().Count() == 0) throw EMemTableError("There must be at least one field");
+    CreateFields();
+  }
+  SetBookmarkSize(static_cast<int>(sizeof(TorvBookmark)));
+  BindFields(true);
+  std::vector<TorvLayoutDef> defs;
+  for (int i = 0; i < FieldDefs().Count(); ++i) defs.push_back(LayoutDefOf(FieldDefs()[i], *this));
+  storage_->ComputeRecordLayout(defs, CalcFieldsSize());
+  cursor_open_ = true;
+  position_ = -1;
+  position_after_post_ = -1;
+  try {
+    indexes_->Clear();
+    for (const TorvIndexDefInfo& def : IndexDefInfos()) indexes_->AddFromDef(def);
+  } catch (...) {
+    cursor_open_ = false;
+    indexes_->Clear();
+    throw;
+  }
+  current_index_ = indexes_->RowOrderIndex();
+  // Hook: master and detail key fields are parsed here.
+  before_close_done_ = false;
+}
+
+void TorvCustomMemTable::DoAfterOpen() {
+  if (in_after_open_) return;
+  in_after_open_ = true;
+  try {
+    {
+      TorvStorageLock lock(*storage_);
+      indexes_->MarkAllDirty();
+    }
+    UpdateIndexes();
+    if (!index_field_names_.empty())
+      SetIndexFieldNames(std::string(index_field_names_));
+    else if (!index_name_.empty())
+      SetIndexName(std::string(index_name_));
+    // Hooks: form data, the persistent file and the filter expression load here.
+    fw::TDataSet::DoAfterOpen();
+  } catch (...) {
+    in_after_open_ = false;
+    throw;
+  }
+  in_after_open_ = false;
+}
+
+void TorvCustomMemTable::BeforeCloseStep() {
+  if (State() == fw::dsEdit || State() == fw::dsInsert) Cancel();
+  if (!before_close_done_ && !IsDestroying()) fw::TDataSet::DoBeforeClose();
+  // Hook: the persistent file is written here.
+  before_close_done_ = true;
+}
+
+void TorvCustomMemTable::DoBeforeClose() { BeforeCloseStep(); }
+
+void TorvCustomMemTable::CloseStorage() {
+  if (!before_close_done_) BeforeCloseStep();
+  DetachStreams();
+  std::exception_ptr failure;
+  {
+    TorvStorageLock lock(*storage_);
+    try {
+      // Other tables on the storage close first, while they still see
+      // their records (attached tables are a later feature).
+      storage_->CloseAttachedTables(this);
+      ClearAllRecords();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    indexes_->Clear();
+    current_index_ = indexes_->RowOrderIndex();
+  }
+  cursor_open_ = false;
+  position_ = -1;
+  BindFields(false);
+  FreeScratchRecords();
+  if (failure) std::rethrow_exception(failure);
+}
+
+void TorvCustomMemTable::ClearAllRecords() {
+  ReportProgress(0, mtpcEmpty);
+  DisableControls();
+  try {
+    storage_->EmptyAttachedTables();
+  } catch (...) {
+    EnableControls();
+    ReportProgress(100, mtpcEmpty);
+    throw;
+  }
+  EnableControls();
+  ReportProgress(100, mtpcEmpty);
+}
+
+void TorvCustomMemTable::EmptyCursorAndIndexes() {
+  if (State() == fw::dsEdit || State() == fw::dsInsert) Cancel();
+  CursorPosChanged();
+  indexes_->EmptyAll();
+  current_index_ = indexes_->RowOrderIndex();
+  position_ = -1;
+  if (Active()) DataEvent(fw::deDataSetChange, 0);
+}
+
+void TorvCustomMemTable::RefreshIfBrowsing() {
+  if (Active() && State() == fw::dsBrowse) Refresh();
+}
+
+void TorvCustomMemTable::ResetFields() {
+  storage_->CloseAttachedTables(nullptr);
+  Close();
+  DestroyFields();
+}
+
+void TorvCustomMemTable::FreeScratchRecords() {
+  if (key_record_ != nullptr) {
+    ReleaseRecord(*storage_, key_record_, true, false);
+    key_record_ = nullptr;
+  }
+  filter_record_ = nullptr;
+  override_record_ = nullptr;
+}
+
+void TorvCustomMemTable::SetBlockReadSize(int value) {
+  if (value == BlockReadSize()) return;
+  if (value > 0 || value < -1) {
+    fw::TDataSet::SetBlockReadSize(value);
+    return;
+  }
+  fw::TDataSet::SetBlockReadSize(0);
+  if (Active()) {
+    CursorPosChanged();
+    Resync(0);
+  }
+}
+
+// ---- hooks for the engine core ----------------------------------------------------
+
+bool TorvCustomMemTable::SetupFieldHook(int fieldNo, std::uint8_t& flags) {
+  if (!OnSetupField) return false;
+  for (int i = 0; i < FieldCount(); ++i) {
+    if (Fields(i).FieldNo() == fieldNo) {
+      OnSetupField(*this, Fields(i), flags);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool TorvCustomMemTable::CompareFieldsHook(const std::uint8_t* keyValue, const std::uint8_t* otherValue,
+                                           fw::TFieldType type, int options, bool& fullCompare, int& result) {
+  if (!OnCompareFields) return false;
+  OnCompareFields(*this, keyValue, otherValue, type, options, fullCompare, result);
+  return true;
+}
+
+bool TorvCustomMemTable::DecompressFieldHook(const TorvFieldRef& field, const std::uint8_t* data,
+                                             std::size_t size, std::vector<std::uint8_t>& out) {
+  if (!OnDecompressField || field.Field == nullptr) return false;
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+  OnDecompressField(*this, *field.Field, bytes);
+  out.assign(bytes.begin(), bytes.end());
+  return true;
+}
+
+TorvFieldRef TorvCustomMemTable::RefOf(fw::TField& field) const {
+  TorvFieldRef r;
+  r.Field = &field;
+  r.FieldNo = field.FieldNo();
+  r.DataType = field.DataType();
+  r.Size = field.Size();
+  r.CalcOffset = field.Offset();
+  switch (field.FieldKind()) {
+    case fw::fkData: r.Role = TorvFieldRole::Data; break;
+    case fw::fkCalculated: r.Role = TorvFieldRole::Calculated; break;
+    default: r.Role = TorvFieldRole::Other; break;
+  }
+  // The definition's type decides the stored form (an integer field may
+  // hold an auto-increment column).
+  if (r.FieldNo > 0) {
+    if (const fw::TFieldDef* d = FieldDefs().Find(field.FieldName())) {
+      r.DataType = d->DataType();
+      r.Size = d->Size();
+    }
+  }
+  r.DisplayName = field.DisplayName();
+  return r;
+}
+
+TorvFieldRef TorvCustomMemTable::FindFieldRef(const std::string& name) { return RefOf(FieldByName(name)); }
+
+void TorvCustomMemTable::RecalcRecord(TorvRecord* record) {
+  if (record == nullptr) return;
+  GetCalcFields(reinterpret_cast<fw::TRecordBuffer>(record));
+}
+
+bool TorvCustomMemTable::FilterIndexHook(TorvIndex& index, TorvRecord* record, bool& accept) {
+  if (!OnFilterIndex) return false;
+  TorvRecord* saved = override_record_;
+  override_record_ = record;
+  try {
+    accept = true;
+    OnFilterIndex(*this, index, accept);
+  } catch (...) {
+    override_record_ = saved;
+    throw;
+  }
+  override_record_ = saved;
+  return true;
+}
+
+// ---- blob stream registry ---------------------------------------------------------------
+
+void TorvCustomMemTable::RegisterStream(TorvBlobStream* stream) { streams_.push_back(stream); }
+
+void TorvCustomMemTable::UnregisterStream(TorvBlobStream* stream) {
+  streams_.erase(std::remove(streams_.begin(), streams_.end(), stream), streams_.end());
+}
+
+void TorvCustomMemTable::DetachStreams() {
+  std::vector<TorvBlobStream*> live;
+  live.swap(streams_);
+  for (TorvBlobStream* s : live) s->Detach();
+}
+
+void TorvCustomMemTable::CopyFieldProperties(fw::TField* source, fw::TField* target) {
+  if (source == nullptr || target == nullptr || source == target) return;
+  target->SetEditMask(source->EditMask());
+  target->SetDisplayWidth(source->DisplayWidth());
+  target->SetDisplayLabel(source->DisplayLabel());
+  target->SetRequired(source->Required());
+  target->SetReadOnly(source->ReadOnly());
+  target->SetVisible(source->Visible());
+  target->SetDefaultExpression(source->DefaultExpression());
+  target->SetAlignment(source->Alignment());
+  target->SetProviderFlags(source->ProviderFlags());
+  // The type-specific properties (formats, ranges) follow as the field
+  // classes grow them.
+  if (OnSetupFieldProperties) OnSetupFieldProperties(*this, *target);
+}
+
+}  // namespace tables

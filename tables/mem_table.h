@@ -1,0 +1,431 @@
+// TorvCustomMemTable: the in-memory table as a dataset. The dataset base
+// drives it through the overridden operations below; programs use only the
+// base's public operations (Open, Close, Append, Post, FieldByName, First,
+// Next, Eof, RecordCount, RecNo, Locate) and the properties of this class.
+//
+// A table owns one shared record storage (TorvCommon) and one index
+// collection with the row-order index "__MT__ROWORDER". Closing a table that
+// owns its storage discards every record: programs empty a table by closing
+// and reopening it.
+//
+// Bookmarks are the stored record's slot and unique number (8 bytes): a
+// bookmark of a deleted record is recognised as such without touching it.
+//
+// Steps of later features (attached tables, master/detail links, ranges,
+// filter expressions, file formats, persistence, the delta handler) hook in
+// where marked "hook"; at the default property values they do nothing.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/core/variant.h"
+#include "framework/data/dataset.h"
+#include "framework/data/index_defs.h"
+#include "tables/field_list.h"
+#include "tables/index_collection.h"
+#include "tables/mem_index.h"
+#include "tables/mem_table_error.h"
+#include "tables/record.h"
+#include "tables/shared_storage.h"
+#include "tables/table_host.h"
+
+namespace fw {
+class TStream;
+}
+
+namespace tables {
+
+class TorvBlobStream;
+
+// Save flags of the formats (bit = 1 shl ordinal).
+enum TorvMemTableSaveFlag {
+  mtfSaveData, mtfSaveCalculated, mtfSaveLookup, mtfSaveNonVisible, mtfSaveBlobs, mtfSaveDef,
+  mtfSaveIndexDef, mtfSkipRest, mtfSaveFiltered, mtfSaveInLocalFormat, mtfSaveIgnoreRange,
+  mtfSaveIgnoreMasterDetail, mtfSaveDeltas, mtfSaveDontFilterDeltas, mtfSaveAppend, mtfSaveFieldKind,
+  mtfSaveNoHeader,
+};
+using TorvMemTableSaveFlags = unsigned;
+constexpr TorvMemTableSaveFlags SaveFlag(TorvMemTableSaveFlag f) { return 1u << f; }
+
+enum TorvMemTablePersistentSaveFormat { mtsfBinary, mtsfCSV };
+
+// TorvMemTableCompareOption bits are the mtco* values of field_list.h.
+using TorvMemTableCompareOptions = int;
+
+using TorvProgressCodes = unsigned;
+constexpr TorvProgressCodes ProgressCode(TorvProgressCode c) { return 1u << c; }
+
+// Update-status selection: bit n selects update status n.
+using TorvUpdateStatusSet = std::uint8_t;
+
+// Events. A handler is called only when assigned.
+using TorvOnProgress = std::function<void(fw::TDataSet& DataSet, int Percentage, TorvProgressCode Code)>;
+using TorvOnCompress = std::function<void(fw::TStream& UnCompressedStream, fw::TStream& CompressedStream)>;
+using TorvOnDeCompress = std::function<void(fw::TStream& CompressedStream, fw::TStream& DeCompressedStream)>;
+// A field value of an out-of-record field on its way into (compress) or out
+// of (decompress) the storage; the handler may replace the bytes.
+using TorvOnCompressField = std::function<void(fw::TDataSet& DataSet, fw::TField& Field, std::string& Bytes)>;
+using TorvOnDecompressField = std::function<void(fw::TDataSet& DataSet, fw::TField& Field, std::string& Bytes)>;
+using TorvOnSetupField = std::function<void(fw::TDataSet& DataSet, fw::TField& Field, std::uint8_t& FieldFlags)>;
+using TorvOnSetupFieldProperties = std::function<void(fw::TDataSet& DataSet, fw::TField& Field)>;
+using TorvOnFilterIndex = std::function<void(fw::TDataSet& DataSet, TorvIndex& Index, bool& Accept)>;
+// Compares two stored values itself; leaving FullCompare True and setting
+// Result replaces the engine's comparison.
+using TorvOnCompareFields =
+    std::function<void(fw::TDataSet& DataSet, const void* KeyField, const void* AField, fw::TFieldType FieldType,
+                       int Options, bool& FullCompare, int& Result)>;
+
+// The unit's version text.
+inline constexpr const char* kMemTableVersion = "2.53c";
+
+class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
+ public:
+  // A closed table with every default: its own storage (attach position 0,
+  // AttachMaxCount 1), the row-order index as its only index.
+  explicit TorvCustomMemTable(fw::TComponent* owner = nullptr);
+  // Closes the table (discarding its records) and frees storage and indexes.
+  ~TorvCustomMemTable() override;
+
+  // ---- component ----------------------------------------------------------
+  // With DesignActivation False an Active value stored on the form is not
+  // applied: the table stays closed.
+  void Loaded() override;
+  // A request to open while the form loads with DesignActivation False does
+  // nothing; every other request goes to the dataset base.
+  void SetActive(bool value) override;
+
+  // ---- properties -----------------------------------------------------------
+  bool DesignActivation() const { return design_activation_; }
+  void SetDesignActivation(bool v) { design_activation_ = v; }
+  bool AttachedAutoRefresh() const { return attached_auto_refresh_; }
+  void SetAttachedAutoRefresh(bool v) { attached_auto_refresh_ = v; }
+  int AttachMaxCount() const { return storage_->AttachMaxCount(); }
+  // "Invalid argument." below 1; "Table must be closed for this operation."
+  // while a table on the storage is open; an unchanged value does nothing.
+  void SetAttachMaxCount(int n);
+  int AutoIncMinValue() const { return storage_->AutoIncMinValue(); }
+  // The next automatic value is at least n.
+  void SetAutoIncMinValue(int n);
+  bool EnableIndexes() const override { return enable_indexes_; }
+  void SetEnableIndexes(bool v);
+  bool AutoReposition() const { return auto_reposition_; }
+  void SetAutoReposition(bool v) { auto_reposition_ = v; }
+  const std::string& IndexFieldNames() const { return index_field_names_; }
+  // Makes the index on these fields current (created when missing) or, for
+  // an empty text, the row-order index; the cursor stays on its record.
+  void SetIndexFieldNames(const std::string& names);
+  const std::string& IndexName() const { return index_name_; }
+  // Makes the named index current; an empty name or the row-order index's
+  // name selects row order.
+  void SetIndexName(const std::string& name);
+  fw::TIndexDefs& IndexDefs() { return index_defs_; }
+  // Copies the definitions into the table's own collection.
+  void SetIndexDefs(const fw::TIndexDefs& defs);
+  // Makes index current (none: the row-order index), keeping the cursor on
+  // its record when the new index holds it and the selection accepts it,
+  // else moving to the first record.
+  void SwitchToIndex(TorvIndex* index);
+  // Removes indexes IndexDefs no longer names, adds the new ones and reloads
+  // those out of date.
+  void UpdateIndexes() override;
+  bool RecalcOnIndex() const override { return recalc_on_index_; }
+  void SetRecalcOnIndex(bool v) override { recalc_on_index_ = v; }
+  bool RecalcOnFetch() const { return recalc_on_fetch_; }
+  void SetRecalcOnFetch(bool v) { recalc_on_fetch_ = v; }
+  const std::string& SortFields() const { return sort_fields_; }
+  void SetSortFields(const std::string& v) { sort_fields_ = v; }
+  TorvMemTableCompareOptions SortOptions() const { return sort_options_; }
+  void SetSortOptions(TorvMemTableCompareOptions v) { sort_options_ = v; }
+  bool ReadOnly() const { return read_only_; }
+  void SetReadOnly(bool v) { read_only_ = v; }
+  TorvPerformance Performance() const { return storage_->Performance(); }
+  void SetPerformance(TorvPerformance p);
+  bool Standalone() const { return storage_->Standalone(); }
+  // "Table must be closed for this operation." while open; "Children are
+  // attached to this table." when others share the storage; an unchanged
+  // value does nothing.
+  void SetStandalone(bool v);
+  const std::string& PersistentFile() const { return persistent_file_; }
+  void SetPersistentFile(const std::string& v) { persistent_file_ = v; }
+  TorvMemTableSaveFlags AllDataOptions() const { return all_data_options_; }
+  void SetAllDataOptions(TorvMemTableSaveFlags v) { all_data_options_ = v; }
+  bool StoreDataOnForm() const { return store_data_on_form_; }
+  void SetStoreDataOnForm(bool v) { store_data_on_form_ = v; }
+  TorvMemTableSaveFlags CommaTextOptions() const { return comma_text_options_; }
+  void SetCommaTextOptions(TorvMemTableSaveFlags v) { comma_text_options_ = v; }
+  char CSVQuote() const { return csv_quote_; }
+  void SetCSVQuote(char v) { csv_quote_ = v; }
+  char CSVFieldDelimiter() const { return csv_field_delimiter_; }
+  void SetCSVFieldDelimiter(char v) { csv_field_delimiter_ = v; }
+  char CSVRecordDelimiter() const { return csv_record_delimiter_; }
+  void SetCSVRecordDelimiter(char v) { csv_record_delimiter_ = v; }
+  const std::string& CSVTrueString() const { return csv_true_string_; }
+  void SetCSVTrueString(const std::string& v) { csv_true_string_ = v; }
+  const std::string& CSVFalseString() const { return csv_false_string_; }
+  void SetCSVFalseString(const std::string& v) { csv_false_string_ = v; }
+  bool Persistent() const { return persistent_; }
+  void SetPersistent(bool v) { persistent_ = v; }
+  TorvMemTableSaveFlags PersistentSaveOptions() const { return persistent_save_options_; }
+  void SetPersistentSaveOptions(TorvMemTableSaveFlags v) { persistent_save_options_ = v; }
+  TorvMemTablePersistentSaveFormat PersistentSaveFormat() const { return persistent_save_format_; }
+  void SetPersistentSaveFormat(TorvMemTablePersistentSaveFormat v) { persistent_save_format_ = v; }
+  bool PersistentBackup() const { return persistent_backup_; }
+  void SetPersistentBackup(bool v) { persistent_backup_ = v; }
+  const std::string& PersistentBackupExt() const { return persistent_backup_ext_; }
+  void SetPersistentBackupExt(const std::string& v) { persistent_backup_ext_ = v; }
+  TorvProgressCodes ProgressFlags() const { return progress_flags_; }
+  void SetProgressFlags(TorvProgressCodes v) { progress_flags_ = v; }
+  int LoadLimit() const { return load_limit_; }
+  void SetLoadLimit(int v) { load_limit_ = v; }
+  bool LoadedCompletely() const { return loaded_completely_; }
+  bool EnableVersioning() const { return storage_->EnableVersioning(); }
+  void SetEnableVersioning(bool v);
+  TorvVersioningMode VersioningMode() const { return storage_->VersioningMode(); }
+  void SetVersioningMode(TorvVersioningMode v);
+  const std::string& MasterFields() const { return master_fields_; }
+  const std::string& DetailFields() const { return detail_fields_; }
+  // Always the unit's version text; what is written is kept and never read.
+  std::string Version() const { return kMemTableVersion; }
+  void SetVersion(const std::string& v) { version_written_ = v; }
+  int LanguageID() const { return storage_->LanguageID(); }
+  void SetLanguageID(int v);
+  int SortID() const { return storage_->SortID(); }
+  void SetSortID(int v);
+  int SubLanguageID() const { return storage_->SubLanguageID(); }
+  void SetSubLanguageID(int v);
+  int LocaleID() const { return storage_->LocaleID(); }
+  void SetLocaleID(int v);
+  // Storage's data-modified flag and transaction level.
+  bool DataModified() const { return storage_->DataModified(); }
+  void SetDataModified(bool v);
+  int GetTransactionLevel() { return storage_->TransactionLevel(); }
+  TorvIndexes& GetIndexes() { return *indexes_; }
+  // Update-status selection (empty: every record not kept as deleted).
+  TorvUpdateStatusSet StatusFilter() const { return status_filter_; }
+  void SetStatusFilter(TorvUpdateStatusSet v);
+
+  // Switching the filter on or off, or changing its text, moves an open
+  // table to its first record. Until filter expressions exist the text only
+  // is kept: OnFilterRecord decides.
+  void SetFiltered(bool value) override;
+  void SetFilterText(const std::string& value) override;
+
+  // ---- events ---------------------------------------------------------------
+  TorvOnProgress OnProgress;
+  TorvOnCompress OnCompressBlobStream;
+  TorvOnDeCompress OnDecompressBlobStream;
+  TorvOnSetupField OnSetupField;
+  TorvOnSetupFieldProperties OnSetupFieldProperties;
+  TorvOnCompressField OnCompressField;
+  TorvOnDecompressField OnDecompressField;
+  TorvOnFilterIndex OnFilterIndex;
+  TorvOnCompareFields OnCompareFields;
+
+  // Calls OnProgress when assigned and the code is in ProgressFlags.
+  void ReportProgress(int percentage, TorvProgressCode code) override;
+
+  // ---- record-level operations the programs reach through the base --------
+  // Records the cursor can visit; the closed-dataset error when closed.
+  int GetRecordCount() override;
+  // Position of the active record in the current index plus 1, or -1 (closed,
+  // empty, or a record being added).
+  int GetRecNo() override;
+  // Moves to the record at that number of the current index (1-based) when
+  // it exists and the selection accepts it; otherwise nothing happens.
+  void SetRecNo(int value) override;
+  bool BookmarkValid(const void* bookmark) override;
+  // Orders two bookmarks by their records' positions in the current order;
+  // an absent bookmark sorts after a present one.
+  int CompareBookmarks(const void* a, const void* b) override;
+  using fw::TDataSet::BookmarkValid;
+  using fw::TDataSet::CompareBookmarks;
+
+  // Finds the first record (in the current index, among the records the
+  // selection accepts) whose key fields equal keyValues, and makes it
+  // current. keyFields is a field list text ("Name;City:C"); keyValues one
+  // value or a one-dimensional array. BeforeScroll always runs, AfterScroll
+  // only when found. Raises "Values variant array has invalid dimension
+  // count", "More fields than values", "There must be at least one field",
+  // "Can't index on field %s" and the field-not-found error.
+  bool Locate(const std::string& keyFields, const fw::Variant& keyValues, fw::TLocateOptions options) override;
+  // The values of resultFields (one value, or an array for names separated
+  // by ";") of the first record matching the keys case-sensitively, or Null;
+  // the cursor does not move.
+  fw::Variant Lookup(const std::string& keyFields, const fw::Variant& keyValues,
+                     const std::string& resultFields) override;
+  // True unless Filtered is True.
+  bool IsSequenced() override;
+  // True when the field is one of the current index's key fields.
+  bool GetIsIndexField(fw::TField* field) override;
+  // A stream over a blob field's value in the active record (mode read,
+  // write or read-write); freeing a written stream stores its data into the
+  // record buffer. Raises the invalid type-cast error for other fields.
+  std::unique_ptr<fw::TStream> CreateBlobStream(fw::TField* field, fw::TBlobStreamMode mode) override;
+  bool ReadFieldValue(fw::TField* field, void* buffer) override;
+  void WriteFieldValue(fw::TField* field, const void* buffer) override;
+  fw::TUpdateStatus UpdateStatus() override;
+
+  // ---- engine operations ----------------------------------------------------
+  // Position in the current index of the first record matching the keys,
+  // or -1 (see Locate for the arguments and errors).
+  int FindKeyRecord(const std::string& keyFields, const fw::Variant& keyValues, fw::TLocateOptions options);
+  // Stores value, converted to the field's type, into record. Text is cut to
+  // the field's size; an integer outside the field's range raises
+  // EConvertError. REQUIRES: an open table and a record of its layout.
+  void StoreVariantInField(TorvRecord* record, fw::TField& field, const fw::Variant& value);
+  // Stores one value, or the elements of a one-dimensional array, into the
+  // fields named. Checks everything before it changes the record.
+  void StoreVariantsInFields(TorvRecord* record, const std::string& fieldNames, const fw::Variant& values);
+  // Whether an update-status selection, deleted versions, a filter, a
+  // master/detail link or a range is in force.
+  bool IsSelectionInForce() override;
+  // Whether the selection accepts the record; with force the filter applies
+  // also while Filtered is False.
+  bool IsRecordAccepted(TorvRecord* record, bool force);
+  bool IsRecordAccepted(TorvRecord* record) override { return IsRecordAccepted(record, false); }
+  // Copies display and validation properties between two field components.
+  void CopyFieldProperties(fw::TField* source, fw::TField* target);
+  // Closes every table on the storage and destroys the field components.
+  void ResetFields();
+  // The stored record under the cursor, or none.
+  TorvRecord* CurrentStoredRecord() const;
+
+  // ---- TorvTableHost --------------------------------------------------------
+  TorvCommon& Storage() override { return *storage_; }
+  bool IsActive() const override { return cursor_open_; }
+  int AttachPosition() const override { return attach_position_; }
+  void SetAttachPosition(int position) override { attach_position_ = position; }
+  void CloseTable() override { Close(); }
+  void RefreshIfBrowsing() override;
+  void EmptyCursorAndIndexes() override;
+  TorvIndexes& Indexes() override { return *indexes_; }
+  bool SetupFieldHook(int fieldNo, std::uint8_t& flags) override;
+  bool CompareFieldsHook(const std::uint8_t* keyValue, const std::uint8_t* otherValue, fw::TFieldType type,
+                         int options, bool& fullCompare, int& result) override;
+  bool DecompressFieldHook(const TorvFieldRef& field, const std::uint8_t* data, std::size_t size,
+                           std::vector<std::uint8_t>& out) override;
+  TorvFieldRef FindFieldRef(const std::string& name) override;
+  void RecalcRecord(TorvRecord* record) override;
+  bool FilterIndexHook(TorvIndex& index, TorvRecord* record, bool& accept) override;
+  TorvIndex* CurrentIndex() const override { return current_index_; }
+  void SetCurrentIndex(TorvIndex* index) override { current_index_ = index; }
+  int CurrentPosition() const override { return position_; }
+  void SetCurrentPosition(int position) override { position_ = position; }
+  void SetPositionAfterPost(int position) override { position_after_post_ = position; }
+
+ protected:
+  // ---- dataset operations ---------------------------------------------------
+  void CloseBlob(fw::TField* field) override;
+  void DoAfterOpen() override;
+  void DoBeforeClose() override;
+  void DoBeforeInsert() override;
+  bool FindRecord(bool restart, bool goForward) override;
+  bool GetCanModify() override { return !read_only_; }
+  void CancelEditState() override;
+  void SetBlockReadSize(int value) override;
+  fw::TRecordBuffer AllocRecordBuffer() override;
+  void FreeRecordBuffer(fw::TRecordBuffer& buffer) override;
+  void GetBookmarkData(fw::TRecordBuffer buffer, void* data) override;
+  fw::TBookmarkFlag GetBookmarkFlag(fw::TRecordBuffer buffer) override;
+  int GetRecordSize() override;
+  void InternalAddRecord(fw::TRecordBuffer buffer, bool append) override;
+  void InternalDelete() override;
+  void InternalFirst() override;
+  void InternalGotoBookmark(const void* bookmark) override;
+  void InternalInitRecord(fw::TRecordBuffer buffer) override;
+  void InternalLast() override;
+  void PostEditBuffer() override;
+  void SetBookmarkFlag(fw::TRecordBuffer buffer, fw::TBookmarkFlag flag) override;
+  void SetBookmarkData(fw::TRecordBuffer buffer, const void* data) override;
+  fw::TGetResult FetchRecord(fw::TRecordBuffer buffer, fw::TGetMode mode, bool doCheck) override;
+  void CloseStorage() override;
+  void InternalInitFieldDefs() override;
+  void OpenStorage() override;
+  bool IsCursorOpen() const override { return cursor_open_; }
+  void ClearCalcFields(fw::TRecordBuffer buffer) override;
+
+  // The record field access addresses in the current state, or none.
+  TorvRecord* RecordForState();
+  // The field's reference for the engine (layout number, type, role).
+  TorvFieldRef RefOf(fw::TField& field) const;
+
+ private:
+  friend class TorvBlobStream;
+  friend class TorvOverrideRecord;
+
+  static TorvRecord* Rec(fw::TRecordBuffer buffer) { return reinterpret_cast<TorvRecord*>(buffer); }
+  bool NextVisible(bool force);
+  bool PriorVisible(bool force);
+  // Position of a stored record in the current index, or -1.
+  int PositionOf(TorvRecord* stored);
+  void ClearAllRecords();
+  void BeforeCloseStep();
+  bool IsOutOfRecord(const TorvFieldRef& ref) const;
+  void RegisterStream(TorvBlobStream* stream);
+  void UnregisterStream(TorvBlobStream* stream);
+  // Cuts every live blob stream loose from its record buffer.
+  void DetachStreams();
+  void FreeScratchRecords();
+  std::vector<TorvIndexDefInfo> IndexDefInfos() const;
+
+  int attach_position_ = 0;                  // this table's entry in the storage's attach list
+  std::unique_ptr<TorvCommon> storage_;      // owned (attached tables are a later feature)
+  std::unique_ptr<TorvIndexes> indexes_;     // owned; holds the row-order index
+  TorvRecord* filter_record_ = nullptr;      // record under test in the filter state; not owned
+  TorvRecord* key_record_ = nullptr;         // set-key state's record; owned
+  TorvRecord* override_record_ = nullptr;    // when set, the record field access addresses; not owned
+  bool loading_records_ = false;             // a format reader fills records: read-only checks off
+  fw::TIndexDefs index_defs_;
+  TorvIndex* current_index_ = nullptr;       // owned by indexes_
+  bool enable_indexes_ = true;
+  bool design_activation_ = true;
+  bool activation_blocked_ = false;          // Loaded runs with DesignActivation False
+  bool master_detail_on_ = true;
+  bool cursor_open_ = false;
+  int position_ = -1;                        // cursor in the current index; -1 before first, count after last
+  int position_after_post_ = -1;             // where the last post landed in the current index
+  int rec_no_before_insert_ = -1;            // RecNo when the pending insert began
+  bool before_close_done_ = false;
+  bool in_after_open_ = false;
+  int load_limit_ = -1;
+  int loaded_count_ = -1;
+  bool loaded_completely_ = false;
+  TorvUpdateStatusSet status_filter_ = 0;
+  char csv_quote_ = '"';
+  char csv_field_delimiter_ = ',';
+  char csv_record_delimiter_ = ',';
+  std::string csv_true_string_ = "True";
+  std::string csv_false_string_ = "False";
+  bool attached_auto_refresh_ = true;
+  bool recalc_on_fetch_ = true;
+  bool read_only_ = false;
+  bool persistent_ = false;
+  std::string persistent_file_;
+  TorvMemTableSaveFlags persistent_save_options_;
+  TorvMemTablePersistentSaveFormat persistent_save_format_ = mtsfBinary;
+  bool persistent_backup_ = false;
+  std::string persistent_backup_ext_;
+  TorvMemTableSaveFlags comma_text_options_;
+  TorvMemTableSaveFlags all_data_options_;
+  bool store_data_on_form_ = false;
+  std::string version_written_;
+  bool recalc_on_index_ = false;
+  std::string index_field_names_, detail_fields_, index_name_, sort_fields_, master_fields_;
+  bool auto_reposition_ = false;
+  bool range_set_ = false;                   // no operation sets a range yet
+  TorvMemTableCompareOptions sort_options_ = 0;
+  TorvProgressCodes progress_flags_;
+  std::vector<TorvBlobStream*> streams_;     // live blob streams over this table's buffers
+};
+
+// The published table. It adds nothing to TorvCustomMemTable.
+class TorvMemTable : public TorvCustomMemTable {
+ public:
+  using TorvCustomMemTable::TorvCustomMemTable;
+};
+
+}  // namespace tables
