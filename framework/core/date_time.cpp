@@ -310,23 +310,15 @@ void SkipBlanks(std::string_view text, size_t& pos) {
 }
 
 bool ScanDate(std::string_view text, size_t& pos, TDateTime& value, const TFormatSettings& fs) {
-  // The order of day, month and year follows the short date format.
-  char order[3] = {0, 0, 0};
-  int n = 0;
+  // The order of day, month and year is that of their first letters in the
+  // short date format; day, month, year when it names fewer than three.
+  char order[3] = {'d', 'm', 'y'};
+  std::string seen;
   for (char c : fs.ShortDateFormat) {
-    char l = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-    if ((l == 'd' || l == 'm' || l == 'y') && n < 3 && (n == 0 || order[n - 1] != l) &&
-        (n < 2 || order[0] != l)) {
-      bool seen = false;
-      for (int k = 0; k < n; ++k) seen = seen || order[k] == l;
-      if (!seen) order[n++] = l;
-    }
+    const char l = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+    if ((l == 'd' || l == 'm' || l == 'y') && seen.find(l) == std::string::npos) seen += l;
   }
-  if (n != 3) {
-    order[0] = 'd';
-    order[1] = 'm';
-    order[2] = 'y';
-  }
+  if (seen.size() == 3) seen.copy(order, 3);
   SkipBlanks(text, pos);
   int numbers[3], digits[3];
   int count = 0;

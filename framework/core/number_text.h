@@ -6,14 +6,9 @@
 #include <string_view>
 
 #include "framework/core/format_settings.h"
+#include "framework/core/text_trim.h"
 
 namespace fw {
-
-// Text without leading and trailing blanks and control characters (every
-// byte up to the space); TrimLeft and TrimRight do one side only.
-std::string Trim(std::string_view text);
-std::string TrimLeft(std::string_view text);
-std::string TrimRight(std::string_view text);
 
 std::string IntToStr(std::int64_t value);
 
