@@ -1,0 +1,135 @@
+#include "testing/uidriver/driver_client.h"
+
+#include <stdexcept>
+
+namespace testing {
+
+std::string WinePath(const std::string& path) {
+  if (path.empty() || path[0] != '/') return path;
+  std::string out = "Z:" + path;
+  for (char& c : out) {
+    if (c == '/') c = '\\';
+  }
+  return out;
+}
+
+std::string QuoteArgument(const std::string& argument) {
+  if (!argument.empty() && argument.find_first_of(" \t\n\v\"") == std::string::npos) return argument;
+  std::string out = "\"";
+  size_t backslashes = 0;
+  for (char c : argument) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    if (c == '"') out.append(backslashes * 2 + 1, '\\');
+    else out.append(backslashes, '\\');
+    backslashes = 0;
+    out += c;
+  }
+  out.append(backslashes * 2, '\\');
+  out += '"';
+  return out;
+}
+
+TTestProcess::TTestProcess(const std::string& commandLine, const std::string& folder) {
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  std::string line = commandLine;
+  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      folder.empty() ? nullptr : folder.c_str(), &startup, &info)) {
+    throw std::runtime_error("cannot start: " + commandLine);
+  }
+  CloseHandle(info.hThread);
+  process_ = info.hProcess;
+  pid_ = info.dwProcessId;
+}
+
+TTestProcess::~TTestProcess() {
+  Kill();
+  if (process_) CloseHandle(process_);
+}
+
+bool TTestProcess::Running() const { return WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
+
+bool TTestProcess::WaitExit(DWORD timeoutMs, DWORD* exitCode) {
+  if (WaitForSingleObject(process_, timeoutMs) != WAIT_OBJECT_0) return false;
+  DWORD code = 0;
+  GetExitCodeProcess(process_, &code);
+  if (exitCode) *exitCode = code;
+  return true;
+}
+
+void TTestProcess::Kill() {
+  if (process_ && Running()) {
+    TerminateProcess(process_, 255);
+    WaitForSingleObject(process_, 5000);
+  }
+}
+
+TUiDriver::TUiDriver(DWORD pid, DWORD timeoutMs) : pid_(pid), timeoutMs_(timeoutMs) {}
+
+std::string TUiDriver::DriverPath() { return WinePath(UIDRIVER_EXE); }
+
+TDriverResult TUiDriver::Run(const std::vector<std::string>& args) const {
+  TDriverResult result;
+  std::string line = QuoteArgument(DriverPath()) + " --pid " + std::to_string(pid_) + " --timeout " +
+                     std::to_string(timeoutMs_);
+  for (const std::string& a : args) line += " " + QuoteArgument(a);
+
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE readEnd = nullptr;
+  HANDLE writeEnd = nullptr;
+  if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return result;
+  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = writeEnd;
+  startup.hStdError = writeEnd;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  PROCESS_INFORMATION info{};
+  const BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                                      nullptr, nullptr, &startup, &info);
+  CloseHandle(writeEnd);
+  if (!started) {
+    CloseHandle(readEnd);
+    result.output = "cannot start " + DriverPath();
+    return result;
+  }
+  char buffer[4096];
+  DWORD got = 0;
+  while (ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got > 0) result.output.append(buffer, got);
+  CloseHandle(readEnd);
+  WaitForSingleObject(info.hProcess, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(info.hProcess, &code);
+  CloseHandle(info.hProcess);
+  CloseHandle(info.hThread);
+  result.exitCode = static_cast<int>(code);
+  std::string cleaned;
+  for (char c : result.output) {
+    if (c != '\r') cleaned += c;
+  }
+  while (!cleaned.empty() && cleaned.back() == '\n') cleaned.pop_back();
+  result.output = cleaned;
+  return result;
+}
+
+std::string TUiDriver::Text(const std::string& window, const std::string& control) const {
+  const TDriverResult r = Run({"text", window, control});
+  return r.Ok() ? r.output : "<uidriver failed> " + r.output;
+}
+
+std::string TUiDriver::List(const std::string& window) const {
+  const TDriverResult r = Run({"list", window});
+  return r.Ok() ? r.output : "";
+}
+
+std::string TUiDriver::Rows(const std::string& window, const std::string& grid) const {
+  const TDriverResult r = Run({"rows", window, grid});
+  return r.Ok() ? r.output : "";
+}
+
+}  // namespace testing
