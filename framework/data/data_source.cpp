@@ -34,12 +34,17 @@ void TDataSource::SetEnabled(bool value) {
   NotifyLinks(deUpdateState, 0);
 }
 
+void TDataSource::DataSetGone() {
+  if (!dataSet_) return;
+  RemoveFreeNotification(dataSet_);
+  dataSet_ = nullptr;
+  lastState_ = dsInactive;
+  NotifyLinks(deUpdateState, 0);
+  if (OnStateChange) OnStateChange(*this);
+}
+
 void TDataSource::Notification(TComponent* component, TOperation operation) {
-  if (operation == TOperation::opRemove && component == dataSet_) {
-    dataSet_ = nullptr;
-    lastState_ = dsInactive;
-    NotifyLinks(deUpdateState, 0);
-  }
+  if (operation == TOperation::opRemove && component == dataSet_) DataSetGone();
   TComponent::Notification(component, operation);
 }
 

@@ -55,6 +55,8 @@ class TDataSource : public TComponent {
   friend class TDataSet;
   void DataEvent(TDataEvent event, std::intptr_t info);
   void NotifyLinks(TDataEvent event, std::intptr_t info);
+  // The dataset is being freed: forget it and tell the links.
+  void DataSetGone();
   TDataSet* dataSet_ = nullptr;
   bool enabled_ = true;
   bool autoEdit_ = true;

@@ -22,8 +22,9 @@ TDataSet::~TDataSet() {
   // The descendant has closed already when it could; what is left are the
   // buffers it handed out, which only it can free. They were freed by
   // CloseCursor; here only the fields and data sources remain.
-  for (TDataSource* s : dataSources_) s->dataSet_ = nullptr;
+  std::vector<TDataSource*> sources = dataSources_;
   dataSources_.clear();
+  for (TDataSource* s : sources) s->DataSetGone();
   for (auto& f : ownedFields_) f->dataSet_ = nullptr;
   fields_.clear();
   ownedFields_.clear();
@@ -534,8 +535,8 @@ void TDataSet::Insert() {
   else if (!oldCurrent.empty())
     SetBookmarkData(b, oldCurrent.data());
   if (recordCount_ < bufferCount_) ++recordCount_;
-  // The cursor stands on the record the new one goes before.
-  currentRecord_ = activeRecord_;
+  // The buffers moved: which one the cursor stands on is no longer known.
+  CursorPosChanged();
   InternalInsert();
   EndInsertAppend();
 }
@@ -575,8 +576,9 @@ void TDataSet::Post() {
   UpdateRecord();
   if (state_ != dsEdit && state_ != dsInsert) return;
   DataEvent(deCheckBrowseMode, 0);
-  CheckRequiredFields();
   DoBeforePost();
+  // After BeforePost, which may still fill required fields.
+  CheckRequiredFields();
   CheckOperation(&TDataSet::PostEditBuffer, OnPostError);
   FreeFieldBuffers();
   SetState(dsBrowse);
@@ -767,14 +769,13 @@ void TDataSet::BindFields(bool binding) {
 }
 
 void TDataSet::GetCalcFields(TRecordBuffer buffer) {
-  if (calcFieldCount_ == 0 && !OnCalcFields) return;
-  if (!buffer) return;
+  if (calcFieldCount_ == 0 || !buffer) return;
   TRecordBuffer saved = calcBuffer_;
   TDataSetState old = SetTempState(dsCalcFields);
   calcBuffer_ = buffer;
   try {
     ClearCalcFields(buffer);
-    if (autoCalcFields_ || old == dsInactive) DoOnCalcFields();
+    DoOnCalcFields();
   } catch (...) {
     calcBuffer_ = saved;
     RestoreState(old);

@@ -107,8 +107,8 @@
 //            that was current (SetBookmarkData) and keeps bfInserted.
 //   Edit:    CheckBrowseMode, BeforeEdit, UpdateCursorPos, InternalEdit,
 //            AfterEdit.
-//   Post:    deUpdateRecord, required-field check, DoBeforePost,
-//            PostEditBuffer, FetchRecord(gmCurrent ...) (Resync),
+//   Post:    deUpdateRecord, DoBeforePost, required-field check,
+//            PostEditBuffer, CloseBlob for blobs written, FetchRecord(gmCurrent ...) (Resync),
 //            DoAfterPost.
 //   Cancel:  BeforeCancel, UpdateCursorPos, CancelEditState, Resync,
 //            AfterCancel.
@@ -221,6 +221,8 @@ class TDataSet : public TComponent {
   bool DefaultFields() const { return defaultFields_; }
   // Size of the area a descendant keeps for calculated and lookup values.
   int CalcFieldsSize() const { return calcFieldsSize_; }
+  // Whether a field change in edit or insert state recomputes the
+  // calculated fields (fetching always computes them).
   bool AutoCalcFields() const { return autoCalcFields_; }
   void SetAutoCalcFields(bool v) { autoCalcFields_ = v; }
 

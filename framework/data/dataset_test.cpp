@@ -348,6 +348,30 @@ TEST_F(DataSetOrder, InsertGoesBeforeTheCurrentRecord) {
   EXPECT_EQ(Walk(), "abc");
 }
 
+TEST_F(DataSetOrder, InsertAndCancelInAWindow) {
+  TDataSource src(&ds);
+  WindowLink link(3);
+  link.SetDataSource(&src);
+  OpenWith({"a", "b", "c", "d", "e"});
+  ds.First();
+  ds.MoveBy(2);
+  ds.Insert();
+  ds.Cancel();
+  EXPECT_EQ(Name(), "c");
+  ds.Insert();
+  ds.FieldByName("Nazev").SetAsString("x");
+  ds.Post();
+  EXPECT_EQ(Name(), "x");
+  ds.Next();
+  EXPECT_EQ(Name(), "c");
+  EXPECT_EQ(Walk(), "abxcde");
+  ds.Last();
+  ds.Insert();
+  ds.FieldByName("Nazev").SetAsString("y");
+  ds.Post();
+  EXPECT_EQ(Walk(), "abxcdye");
+}
+
 TEST_F(DataSetOrder, EventsRunInOrder) {
   std::vector<std::string> seen;
   auto note = [&](const char* n) { return [&seen, n](TDataSet&) { seen.push_back(n); }; };
@@ -405,7 +429,7 @@ TEST_F(DataSetOrder, ReadOnlyDatasetRefusesChanges) {
   }
 }
 
-TEST_F(DataSetOrder, RequiredFieldStopsPostBeforeTheDescendantIsAsked) {
+TEST_F(DataSetOrder, RequiredFieldStopsPostBeforeTheDescendantStores) {
   OpenWith({"a"});
   ds.FieldByName("Nazev").SetRequired(true);
   ds.Append();
@@ -416,7 +440,12 @@ TEST_F(DataSetOrder, RequiredFieldStopsPostBeforeTheDescendantIsAsked) {
   } catch (const EDatabaseError& e) {
     EXPECT_EQ(e.Message(), "rec: Field 'Nazev' must have a value");
   }
-  EXPECT_EQ(ds.TakeLog(), "");
+  EXPECT_EQ(ds.TakeLog(), "DoBeforePost");
+  // BeforePost may still fill it.
+  ds.BeforePost = [](TDataSet& d) { d.FieldByName("Nazev").SetAsString("auto"); };
+  ds.Post();
+  EXPECT_EQ(Name(), "auto");
+  ds.Append();
   EXPECT_EQ(ds.State(), dsInsert);
   ds.Cancel();
 }
@@ -521,8 +550,8 @@ TEST_F(DataSetPasses, CalculatedFieldsFollowEveryFetchAndChange) {
   EXPECT_THROW(label->SetAsString("x"), EDatabaseError);
   ds.Cancel();
   ds.SetAutoCalcFields(false);
-  calcRuns = 0;
   ds.Edit();
+  calcRuns = 0;
   number->SetAsInteger(5);
   EXPECT_EQ(calcRuns, 0);
   ds.Cancel();
@@ -585,6 +614,23 @@ TEST_F(DataSetPasses, MasterLinkFollowsTheMaster) {
   EXPECT_TRUE(ds.IsLinkedTo(nullptr) == false);
   master.Close();
   EXPECT_FALSE(link.Active());
+}
+
+TEST(DataSourceLife, FreeingTheDatasetDeactivatesItsLinks) {
+  TDataSource source;
+  TDataLink link;
+  {
+    TRecordingDataSet ds;
+    ds.defs = {{"Id", ftInteger, 0}};
+    source.SetDataSet(&ds);
+    link.SetDataSource(&source);
+    ds.Open();
+    EXPECT_TRUE(link.Active());
+    EXPECT_EQ(source.State(), dsBrowse);
+  }
+  EXPECT_EQ(source.DataSet(), nullptr);
+  EXPECT_FALSE(link.Active());
+  EXPECT_EQ(source.State(), dsInactive);
 }
 
 }  // namespace
