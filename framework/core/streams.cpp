@@ -51,6 +51,8 @@ std::int32_t TMemoryStream::Read(void* buffer, std::int32_t count) {
 
 std::int32_t TMemoryStream::Write(const void* buffer, std::int32_t count) {
   if (count <= 0 || position_ < 0) return 0;
+  if (position_ > std::numeric_limits<std::int32_t>::max())
+    throw EStreamError("Out of memory while expanding memory stream");
   const std::int64_t end = position_ + count;
   if (end > Size()) SetSize(end);
   std::memcpy(data_.data() + position_, buffer, static_cast<size_t>(count));

@@ -52,7 +52,7 @@ class TMemoryStream : public TStream {
   // "Out of memory while expanding memory stream".
   std::int32_t Write(const void* buffer, std::int32_t count) override;
   // Any position may be set, also past the end; before the start reads and
-  // writes do nothing.
+  // writes do nothing. A position beyond the 64-bit range raises EStreamError.
   std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
   void SetSize(std::int64_t size) override;
   std::int64_t Size() override { return static_cast<std::int64_t>(data_.size()); }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <string>
 
 #include "framework/core/exceptions.h"
@@ -52,6 +53,9 @@ TEST(Streams, MemoryStreamReadsWritesAndSeeks) {
   m.SetPosition(3);
   EXPECT_THROW(copy.CopyFrom(m, 5), EReadError);
   EXPECT_THROW(m.SetSize(std::int64_t{1} << 40), EStreamError);
+  m.Seek(std::numeric_limits<std::int64_t>::max(), TSeekOrigin::soBeginning);
+  EXPECT_THROW(m.Write("x", 1), EStreamError);
+  EXPECT_THROW(m.Seek(1, TSeekOrigin::soCurrent), EStreamError);
 }
 
 class FileStreamTest : public ::testing::Test {
