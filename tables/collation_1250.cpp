@@ -12,8 +12,8 @@ enum class Kind : std::uint8_t { Ignored, Special, Symbol, Digit, Letter };
 
 // Accents in the order they weigh at the second level.
 enum Accent : std::uint8_t {
-  kNone, kAcute, kCaron, kRing, kCircumflex, kDiaeresis, kBreve, kOgonek, kCedilla, kDoubleAcute,
-  kDotAbove, kStroke, kGrave, kTilde, kLigature,
+  kNone, kAcute, kGrave, kBreve, kCircumflex, kCaron, kRing, kDiaeresis, kDoubleAcute, kTilde, kDotAbove,
+  kStroke, kCedilla, kOgonek, kLigature,
 };
 
 struct CharInfo {
@@ -153,16 +153,19 @@ class ElementReader {
       }
       std::uint32_t primary = LetterWeight(info.base);
       std::uint8_t secondary = info.accent;
-      const std::uint8_t tertiary = info.upper ? 1 : 0;
+      std::uint8_t tertiary = info.upper ? 1 : 0;
       if (czech_) {
         if (info.accent == kCaron && (info.base == 'c' || info.base == 'r' || info.base == 's' || info.base == 'z')) {
           primary += 8;
           secondary = kNone;
         } else if (info.base == 'c' && info.accent == kNone && pos_ < n_) {
           const CharInfo& next = table[s_[pos_]];
-          if (next.kind == Kind::Letter && next.base == 'h' && next.accent == kNone) {
+          // ch, Ch and CH are one letter, ordered so; cH is two.
+          if (next.kind == Kind::Letter && next.base == 'h' && next.accent == kNone &&
+              (info.upper || !next.upper)) {
             ++pos_;
             primary = LetterWeight('h') + 8;
+            tertiary = static_cast<std::uint8_t>((info.upper ? 1 : 0) + (next.upper ? 1 : 0));
           }
         }
       }
