@@ -4,6 +4,7 @@
 
 #include "framework/data/data_source.h"
 #include "framework/data/field_factory.h"
+#include "framework/data/numeric_fields.h"
 
 namespace fw {
 
@@ -714,7 +715,10 @@ void TDataSet::CreateFields() {
     std::unique_ptr<TField> f = CreateFieldForType(d.DataType());
     if (!f) DatabaseError(Format("Field '%s' is of an unknown type", d.Name().c_str()), this);
     f->SetFieldName(d.Name());
-    if (d.Size() > 0 && f->DataType() != ftInteger) f->SetSize(d.Size());
+    if (f->DataType() == ftString || f->DataType() == ftBytes || f->DataType() == ftVarBytes ||
+        f->DataType() == ftBCD)
+      f->SetSize(d.Size());
+    if (d.DataType() == ftBCD) static_cast<TBCDField&>(*f).SetPrecision(d.Precision());
     f->SetRequired(d.Required());
     if (d.InternalCalcField()) f->SetFieldKind(fkInternalCalc);
     TField* raw = f.get();

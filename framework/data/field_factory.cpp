@@ -22,6 +22,7 @@ std::unique_ptr<TField> CreateFieldForType(TFieldType type) {
     case ftLargeint: return std::make_unique<TLargeintField>();
     case ftFloat: return std::make_unique<TFloatField>();
     case ftCurrency: return std::make_unique<TCurrencyField>();
+    case ftBCD: return std::make_unique<TBCDField>();
     default: return CreateMoreFieldForType(type);
   }
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 
+#include "framework/data/bcd.h"
 #include "framework/data/blob_field.h"
 #include "framework/data/boolean_field.h"
 #include "framework/data/date_time_fields.h"
@@ -366,6 +367,48 @@ TEST(FieldKinds, MemoGoesThroughBlobStreams) {
   memo.LoadFromStream(in);
   EXPECT_EQ(memo.Value().AsString(), "abc");
   ds.Post();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FieldKinds, BcdKeepsExactAmounts) {
+  // The record layout the table engine reads: precision, sign and places,
+  // packed digits high nibble first.
+  TBcd b;
+  ASSERT_TRUE(TryStrToBcd("-0123.450", b, FixedFormatSettings()));
+  EXPECT_EQ(b.Precision, 5);
+  EXPECT_EQ(b.SignSpecialPlaces, 0x80 | 2);
+  EXPECT_EQ(b.Fraction[0], 0x12);
+  EXPECT_EQ(b.Fraction[1], 0x34);
+  EXPECT_EQ(b.Fraction[2], 0x50);
+  std::string text;
+  ASSERT_TRUE(TryBcdToStr(b, text, FixedFormatSettings()));
+  EXPECT_EQ(text, "-123.45");
+  EXPECT_FALSE(TryStrToBcd("1.2.3", b, FixedFormatSettings()));
+  EXPECT_FALSE(TryStrToBcd(std::string(65, '9'), b, FixedFormatSettings()));
+
+  TRecordingDataSet ds;
+  ds.defs = {{"Castka", ftBCD, 2}};
+  ds.SetFormatSettings(FixedFormatSettings());
+  ds.Open();
+  TField& amount = ds.FieldByName("Castka");
+  EXPECT_EQ(amount.Size(), 2);
+  EXPECT_EQ(amount.DataSize(), 34);
+  ds.Append();
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {{"12.345", "12.35"}, {"-0.005", "-0.01"}, {"1000000", "1000000"}, {"0", "0"}};
+  for (const Case& c : cases) {
+    amount.SetAsString(c.in);
+    EXPECT_EQ(amount.AsString(), c.out) << c.in;
+  }
+  amount.SetAsFloat(0.1);
+  EXPECT_EQ(amount.Value().VarType(), varCurrency);
+  EXPECT_EQ(amount.AsString(), "0.1");
+  EXPECT_THROW(amount.SetAsString("abc"), EDatabaseError);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "framework/core/exceptions.h"
 #include "framework/core/number_text.h"
+#include "framework/data/bcd.h"
 
 namespace fw {
 
@@ -219,6 +220,71 @@ void TFloatField::SetAsFloatValue(double v) {
   unsigned char buf[8];
   std::memcpy(buf, &v, 8);
   SetData(buf);
+}
+
+// ---------------------------------------------------------------- BCD
+
+TBCDField::TBCDField() : TNumericField(ftBCD) { TField::SetSize(4); }
+
+void TBCDField::SetSize(int size) {
+  if (size < 0 || size > 4) FieldError("Invalid field size");
+  TField::SetSize(size);
+}
+
+TCurrency TBCDField::AsBcdCurrency() const {
+  TBcd bcd;
+  if (!GetData(&bcd)) return TCurrency{};
+  TCurrency c;
+  if (!TryBcdToCurr(bcd, c))
+    throw EConvertError(Format("BCD overflow in field '%s'", DisplayName().c_str()));
+  return c;
+}
+
+void TBCDField::SetAsBcdCurrency(TCurrency v) {
+  TBcd bcd = CurrToBcd(v, Size());
+  TCurrency rounded;
+  TryBcdToCurr(bcd, rounded);
+  bool ranged = minValue_.Value != 0 || maxValue_.Value != 0;
+  int intDigits = bcd.Precision - (bcd.SignSpecialPlaces & 0x3F);
+  bool tooLong = precision_ > 0 && intDigits > precision_ - Size();
+  if ((ranged && (rounded.Value < minValue_.Value || rounded.Value > maxValue_.Value)) || tooLong)
+    FieldError(Format("%s is not a valid value for field '%s'. The allowed range is %s to %s",
+                      CurrToStr(v, Settings()).c_str(), DisplayName().c_str(),
+                      ranged ? CurrToStr(minValue_, Settings()).c_str() : "-922337203685477.5808",
+                      ranged ? CurrToStr(maxValue_, Settings()).c_str() : "922337203685477.5807"));
+  SetData(&bcd);
+}
+
+std::string TBCDField::GetAsString() const {
+  return IsNull() ? std::string() : CurrToStr(AsBcdCurrency(), Settings());
+}
+
+void TBCDField::SetAsStringValue(const std::string& v) {
+  if (v.empty()) {
+    Clear();
+    return;
+  }
+  TCurrency c;
+  if (!TryStrToCurr(v, c, Settings()))
+    FieldError(Format("'%s' is not a valid floating point value for field '%s'", v.c_str(),
+                      DisplayName().c_str()));
+  SetAsBcdCurrency(c);
+}
+
+int32_t TBCDField::GetAsInteger() const {
+  TCurrency c = AsBcdCurrency();
+  int64_t q = c.Value / 10000, r = c.Value % 10000;
+  if (2 * (r < 0 ? -r : r) >= 10000) q += c.Value < 0 ? -1 : 1;
+  if (q < INT32_MIN || q > INT32_MAX)
+    throw EConvertError(Format("'%s' is not a valid integer value", GetAsString().c_str()));
+  return static_cast<int32_t>(q);
+}
+
+void TBCDField::SetAsFloatValue(double v) {
+  if (!std::isfinite(v) || std::fabs(v) >= 922337203685477.0)
+    FieldError(Format("%s is not a valid value for field '%s'", FloatToStr(v, Settings()).c_str(),
+                      DisplayName().c_str()));
+  SetAsBcdCurrency(DoubleToCurr(v));
 }
 
 }  // namespace fw

@@ -2,6 +2,7 @@
 // floating-point and currency values.
 #pragma once
 
+#include "framework/core/number_text.h"
 #include "framework/data/field.h"
 
 namespace fw {
@@ -138,6 +139,47 @@ class TFloatField : public TNumericField {
 class TCurrencyField : public TFloatField {
  public:
   TCurrencyField();
+};
+
+// Exact decimal amount (ftBCD), kept as the platform's BCD record and read
+// and written as currency: Size is the number of fraction digits (0..4,
+// default 4), Precision the most digits in all (0: no limit).
+class TBCDField : public TNumericField {
+ public:
+  TBCDField();
+  // Sizes outside 0..4 are refused with "Invalid field size".
+  void SetSize(int size) override;
+  int Precision() const { return precision_; }
+  void SetPrecision(int v) { precision_ = v; }
+  bool Currency() const { return currency_; }
+  void SetCurrency(bool v) { currency_ = v; }
+  // A range values must keep; both 0 means none.
+  TCurrency MinValue() const { return minValue_; }
+  void SetMinValue(TCurrency v) { minValue_ = v; }
+  TCurrency MaxValue() const { return maxValue_; }
+  void SetMaxValue(TCurrency v) { maxValue_ = v; }
+  // Null reads 0.
+  TCurrency AsBcdCurrency() const;
+  // Rounds to Size places; out of range or more than Precision digits:
+  // "%s is not a valid value for field '%s'. The allowed range is %s to %s".
+  void SetAsBcdCurrency(TCurrency v);
+
+ protected:
+  std::string GetAsString() const override;
+  // "" makes the value null; other text must be an amount, else
+  // "'%s' is not a valid floating point value for field '%s'".
+  void SetAsStringValue(const std::string& v) override;
+  int32_t GetAsInteger() const override;
+  void SetAsIntegerValue(int32_t v) override { SetAsBcdCurrency(TCurrency{int64_t{v} * 10000}); }
+  double GetAsFloat() const override { return CurrToDouble(AsBcdCurrency()); }
+  void SetAsFloatValue(double v) override;
+  Variant GetAsVariant() const override { return Variant(AsBcdCurrency()); }
+  void SetVarValue(const Variant& v) override { SetAsBcdCurrency(v.AsCurrency(Settings())); }
+
+ private:
+  int precision_ = 0;
+  bool currency_ = false;
+  TCurrency minValue_{}, maxValue_{};
 };
 
 }  // namespace fw
