@@ -45,7 +45,8 @@ TorvCustomMemTable::~TorvCustomMemTable() {
   } catch (...) {
     // A destructor cannot report; the records are dropped below either way.
   }
-  DetachStreams();
+  for (TorvBlobStream* s : streams_) s->TableGone();
+  streams_.clear();
   FreeScratchRecords();
   storage_->DetachTable(this);
   storage_->ClearRecords();
@@ -331,7 +332,8 @@ void TorvCustomMemTable::BeforeCloseStep() {
 void TorvCustomMemTable::DoBeforeClose() { BeforeCloseStep(); }
 
 void TorvCustomMemTable::CloseStorage() {
-  if (!before_close_done_) BeforeCloseStep();
+  // A failed open closes too, but nothing was open to announce closing.
+  if (!before_close_done_ && cursor_open_) BeforeCloseStep();
   DetachStreams();
   std::exception_ptr failure;
   {
@@ -453,7 +455,13 @@ TorvFieldRef TorvCustomMemTable::RefOf(fw::TField& field) const {
   // The definition's type decides the stored form (an integer field may
   // hold an auto-increment column).
   if (r.FieldNo > 0) {
-    if (const fw::TFieldDef* d = FieldDefs().Find(field.FieldName())) {
+    fw::TFieldDefs& defs = const_cast<TorvCustomMemTable*>(this)->FieldDefs();
+    const fw::TFieldDef* d = nullptr;
+    if (r.FieldNo <= defs.Count() && defs[r.FieldNo - 1].FieldNo() == r.FieldNo)
+      d = &defs[r.FieldNo - 1];
+    else
+      d = defs.Find(field.FieldName());
+    if (d != nullptr) {
       r.DataType = d->DataType();
       r.Size = d->Size();
     }

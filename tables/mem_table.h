@@ -358,6 +358,10 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   friend class TorvOverrideRecord;
 
   static TorvRecord* Rec(fw::TRecordBuffer buffer) { return reinterpret_cast<TorvRecord*>(buffer); }
+  // Stores buffer as a new record (unique check, slot, every index) and
+  // returns it; hint is the 1-based number to insert before, -1 to append.
+  // A failure leaves storage and indexes as they were.
+  TorvRecord* StoreNewRecord(TorvRecord* buffer, int hint);
   bool NextVisible(bool force);
   bool PriorVisible(bool force);
   // Position of a stored record in the current index, or -1.

@@ -1,0 +1,112 @@
+#include "tables/blob_stream.h"
+
+#include <cstring>
+#include <string>
+
+#include "framework/core/exceptions.h"
+#include "framework/data/dataset.h"
+#include "tables/mem_table.h"
+#include "tables/record_storage.h"
+
+namespace tables {
+
+std::unique_ptr<fw::TStream> TorvCustomMemTable::CreateBlobStream(fw::TField* field, fw::TBlobStreamMode mode) {
+  auto* blob = dynamic_cast<fw::TBlobField*>(field);
+  if (blob == nullptr) throw fw::EDatabaseError("Invalid class typecast");
+  return std::make_unique<TorvBlobStream>(*blob, mode);
+}
+
+TorvBlobStream::TorvBlobStream(fw::TBlobField& field, fw::TBlobStreamMode mode)
+    : field_(field), table_(dynamic_cast<TorvCustomMemTable*>(field.DataSet())), mode_(mode) {
+  if (table_ == nullptr) throw fw::EDatabaseError("Invalid class typecast");
+  TorvCustomMemTable& table = *table_;
+  TorvCommon& storage = table.Storage();
+  TorvStorageLock lock(storage);
+  if (mode != fw::bmRead) {
+    if (!table.loading_records_ && field.ReadOnly())
+      throw fw::EDatabaseError(fw::Format("Field %s is read only", field.DisplayName().c_str()));
+    if (table.State() != fw::dsEdit && table.State() != fw::dsInsert)
+      fw::DatabaseError("Dataset is not in edit mode.", &table);
+  }
+  if (!table.IsCursorOpen()) return;
+  TorvRecord* record = table.RecordForState();
+  ref_ = table.RefOf(field);
+  if (record == nullptr || ref_.FieldNo <= 0 || ref_.FieldNo > storage.FieldCount()) return;
+  std::uint8_t* place = FieldDataPtr(storage, record, ref_);
+  if (mode == fw::bmWrite) {
+    BlobBufferFree(GetBlobRef(place));
+    SetBlobRef(place, nullptr);
+    place[0] = 0;
+    modified_ = true;
+  } else {
+    TorvBlobBuffer source = GetBlobRef(place);
+    if (source == nullptr && place[0] != 0 && record->RecordID >= 0) {
+      if (TorvRecord* stored = storage.RecordInSlot(record->RecordID))
+        source = GetBlobRef(FieldDataPtr(storage, stored, ref_));
+    }
+    if (source != nullptr) {
+      const std::uint32_t n = BlobBufferLength(source);
+      if (table.OnDecompressBlobStream) {
+        fw::TMemoryStream compressed;
+        compressed.SetSize(n);
+        if (n > 0) std::memcpy(compressed.Memory(), BlobBufferData(source), n);
+        table.OnDecompressBlobStream(compressed, *this);
+      } else {
+        SetSize(n);
+        if (n > 0) std::memcpy(Memory(), BlobBufferData(source), n);
+      }
+      SetPosition(0);
+    }
+  }
+  // Only buffers are written back into; a stored record read under a
+  // filter or lookup is never changed through a stream.
+  if (mode != fw::bmRead) {
+    buffer_ = record;
+    table.RegisterStream(this);
+  }
+}
+
+std::int32_t TorvBlobStream::Write(const void* buffer, std::int32_t count) {
+  const std::int32_t written = fw::TMemoryStream::Write(buffer, count);
+  if (mode_ != fw::bmRead) modified_ = true;
+  return written;
+}
+
+void TorvBlobStream::StoreBack() {
+  TorvCustomMemTable& table = *table_;
+  TorvCommon& storage = table.Storage();
+  // The new value is made first and swapped in last: a failing handler
+  // leaves the field's value as it was.
+  TorvBlobBuffer fresh = nullptr;
+  if (table.OnCompressBlobStream) {
+    fw::TMemoryStream compressed;
+    table.OnCompressBlobStream(*this, compressed);
+    if (compressed.Size() > 0)
+      fresh = BlobBufferFromData(compressed.Memory(), static_cast<std::uint32_t>(compressed.Size()));
+  } else if (Size() > 0) {
+    fresh = BlobBufferFromData(Memory(), static_cast<std::uint32_t>(Size()));
+  }
+  std::uint8_t* place = FieldDataPtr(storage, buffer_, ref_);
+  BlobBufferFree(GetBlobRef(place));
+  SetBlobRef(place, fresh);
+  place[0] = fresh != nullptr ? 1 : 0;
+  field_.SetModified(true);
+  table.DataEvent(fw::deFieldChange, reinterpret_cast<std::intptr_t>(&field_));
+}
+
+TorvBlobStream::~TorvBlobStream() {
+  if (table_ == nullptr) return;
+  table_->UnregisterStream(this);
+  if (!modified_ || buffer_ == nullptr) return;
+  try {
+    StoreBack();
+  } catch (...) {
+    try {
+      table_->InternalHandleException();
+    } catch (...) {
+      // Nothing may leave a destructor.
+    }
+  }
+}
+
+}  // namespace tables

@@ -1,0 +1,406 @@
+// The cursor over the current index: fetching, counting, record numbers,
+// record acceptance, posting, adding and deleting records, and bookmarks.
+#include <algorithm>
+#include <cstring>
+
+#include "framework/core/exceptions.h"
+#include "tables/blob_stream.h"
+#include "tables/mem_table.h"
+#include "tables/record_storage.h"
+
+namespace tables {
+
+// ---- positions --------------------------------------------------------------------
+
+int TorvCustomMemTable::PositionOf(TorvRecord* stored) {
+  TorvIndex* index = current_index_;
+  if (stored == nullptr || index == nullptr) return -1;
+  const int count = index->Count();
+  for (int hint : {position_, position_after_post_})
+    if (hint >= 0 && hint < count && index->Record(hint) == stored) return hint;
+  TorvStorageLock lock(*storage_);
+  int found = -1;
+  index->FindRecordInIndex(stored, false, found);
+  if (found >= 0 && found < count && index->Record(found) == stored) return found;
+  // The slot may have been reused by another record: identity decides.
+  auto& refs = index->References();
+  auto it = std::find(refs.begin(), refs.end(), stored);
+  return it == refs.end() ? -1 : static_cast<int>(it - refs.begin());
+}
+
+TorvRecord* TorvCustomMemTable::CurrentStoredRecord() const {
+  if (!cursor_open_ || BufferedRecordCount() == 0) return nullptr;
+  TorvRecord* active = Rec(ActiveBuffer());
+  if (active == nullptr) return nullptr;
+  return storage_->RecordOfBookmark(GetBookmarkEntry(*storage_, active, attach_position_));
+}
+
+// ---- acceptance ----------------------------------------------------------------------
+
+bool TorvCustomMemTable::IsSelectionInForce() {
+  TorvStorageLock lock(*storage_);
+  if (status_filter_ != 0) return true;
+  if (storage_->DeletedCount() > 0 && (status_filter_ & (1u << kStatusDeleted)) == 0) return true;
+  // Hook: a parsed filter expression counts here too.
+  if (Filtered() && OnFilterRecord) return true;
+  // Hook: a master/detail link is in force with a master source and fields.
+  return range_set_;
+}
+
+bool TorvCustomMemTable::IsRecordAccepted(TorvRecord* record, bool force) {
+  if (record == nullptr) return false;
+  if (!force && !IsSelectionInForce()) return true;
+  if (status_filter_ != 0) {
+    if (record->UpdateStatus > 7 || (status_filter_ & (1u << record->UpdateStatus)) == 0) return false;
+  } else if (record->UpdateStatus == kStatusDeleted) {
+    return false;
+  }
+  const fw::TDataSetState old = SetTempState(fw::dsFilter);
+  TorvRecord* savedFilter = filter_record_;
+  filter_record_ = record;
+  bool accepted = true;
+  try {
+    if (recalc_on_index_) RecalcRecord(record);
+    // Hooks: the range and the master/detail test reject here.
+    if (force || Filtered()) {
+      if (OnFilterRecord) {
+        bool accept = true;
+        OnFilterRecord(*this, accept);
+        accepted = accept;
+      }
+      // Hook: the parsed filter expression decides next.
+    }
+  } catch (...) {
+    filter_record_ = savedFilter;
+    RestoreState(old);
+    throw;
+  }
+  filter_record_ = savedFilter;
+  RestoreState(old);
+  return accepted;
+}
+
+// ---- cursor ------------------------------------------------------------------------------
+
+void TorvCustomMemTable::InternalFirst() { position_ = -1; }
+
+void TorvCustomMemTable::InternalLast() { position_ = current_index_->Count(); }
+
+bool TorvCustomMemTable::NextVisible(bool force) {
+  TorvIndex* index = current_index_;
+  while (position_ < index->Count() - 1) {
+    ++position_;
+    if (IsRecordAccepted(index->Record(position_), force)) return true;
+  }
+  return false;
+}
+
+bool TorvCustomMemTable::PriorVisible(bool force) {
+  TorvIndex* index = current_index_;
+  if (position_ > index->Count()) position_ = index->Count();
+  while (position_ >= 1) {
+    --position_;
+    if (IsRecordAccepted(index->Record(position_), force)) return true;
+  }
+  return false;
+}
+
+fw::TGetResult TorvCustomMemTable::FetchRecord(fw::TRecordBuffer buffer, fw::TGetMode mode, bool) {
+  TorvIndex* index = current_index_;
+  fw::TGetResult result = fw::grOK;
+  switch (mode) {
+    case fw::gmNext:
+      if (!NextVisible(false)) result = fw::grEOF;
+      break;
+    case fw::gmPrior:
+      if (!PriorVisible(false)) result = fw::grBOF;
+      break;
+    default:
+      if (position_ >= index->Count() || position_ < 0 || !IsRecordAccepted(index->Record(position_), false))
+        result = fw::grError;
+      break;
+  }
+  if (result != fw::grOK) return result;
+  TorvRecord* target = Rec(buffer);
+  TorvRecord* stored = index->Record(position_);
+  for (TorvBlobStream* s : std::vector<TorvBlobStream*>(streams_))
+    if (s->Buffer() == target) {
+      UnregisterStream(s);
+      s->Detach();
+    }
+  FreeRecordBlobs(*storage_, target);
+  tables::InitRecord(*storage_, target);
+  CopyRecord(*storage_, stored, target);
+  target->RecNo = position_;
+  target->Stored = 0;
+  SetBookmarkEntry(*storage_, target, attach_position_, TorvBookmark{stored->RecordID, stored->UniqueNo});
+  tables::SetBookmarkFlag(*storage_, target, attach_position_, static_cast<std::uint8_t>(fw::bfCurrent));
+  if (recalc_on_fetch_) GetCalcFields(buffer);
+  return fw::grOK;
+}
+
+bool TorvCustomMemTable::FindRecord(bool restart, bool goForward) {
+  CheckBrowseMode();
+  DoBeforeScroll();
+  SetFound(false);
+  UpdateCursorPos();
+  CursorPosChanged();
+  const int saved = position_;
+  bool found;
+  if (goForward) {
+    if (restart) position_ = -1;
+    found = NextVisible(true);
+  } else {
+    if (restart) position_ = current_index_->Count();
+    found = PriorVisible(true);
+  }
+  if (!found) {
+    position_ = saved;
+    return false;
+  }
+  Resync(fw::rmExact | fw::rmCenter);
+  SetFound(true);
+  DoAfterScroll();
+  return true;
+}
+
+// ---- counting and numbering --------------------------------------------------------------
+
+int TorvCustomMemTable::GetRecordCount() {
+  CheckActive();
+  if (!IsSelectionInForce()) return current_index_->Count();
+  int count = 0;
+  TorvIndex* index = current_index_;
+  for (int i = 0; i < index->Count(); ++i)
+    if (IsRecordAccepted(index->Record(i), false)) ++count;
+  return count;
+}
+
+int TorvCustomMemTable::GetRecNo() {
+  if (!Active() || ActiveBuffer() == nullptr || BufferedRecordCount() == 0) return -1;
+  const int n = Rec(ActiveBuffer())->RecNo;
+  return n < 0 ? -1 : n + 1;
+}
+
+void TorvCustomMemTable::SetRecNo(int value) {
+  CheckActive();
+  if (value <= 0 || value > current_index_->Count()) return;
+  CheckBrowseMode();
+  if (value > current_index_->Count() || value == GetRecNo()) return;
+  // Straight to the record: counting visible records would land elsewhere
+  // while a selection hides some of them.
+  if (!IsRecordAccepted(current_index_->Record(value - 1), false)) return;
+  DoBeforeScroll();
+  position_ = value - 1;
+  CursorPosChanged();
+  Resync(fw::rmExact | fw::rmCenter);
+  DoAfterScroll();
+}
+
+// ---- new records, posting, deleting ---------------------------------------------------------
+
+void TorvCustomMemTable::DoBeforeInsert() {
+  rec_no_before_insert_ = GetRecNo();
+  fw::TDataSet::DoBeforeInsert();
+}
+
+void TorvCustomMemTable::InternalInitRecord(fw::TRecordBuffer buffer) {
+  TorvRecord* r = Rec(buffer);
+  FreeRecordBlobs(*storage_, r);
+  tables::InitRecord(*storage_, r);
+}
+
+void TorvCustomMemTable::CancelEditState() {
+  DetachStreams();
+  storage_->ClearModifiedFlags();
+}
+
+namespace {
+
+// A new stored record must own every value it shows: a set flag without a
+// value of its own (possible only in a buffer) becomes null.
+void DropUnownedValues(const TorvCommon& storage, TorvRecord* record) {
+  for (int i : storage.OutOfRecordFields()) {
+    std::uint8_t* slot = record->Data + storage.FieldOffset(i);
+    if (slot[0] != 0 && GetBlobRef(slot) == nullptr) slot[0] = 0;
+  }
+}
+
+}  // namespace
+
+TorvRecord* TorvCustomMemTable::StoreNewRecord(TorvRecord* buffer, int hint) {
+  indexes_->CheckUnique(buffer, nullptr);
+  TorvRecord* record = DuplicateRecord(*storage_, buffer, true);
+  record->PrevVersion = nullptr;
+  DropUnownedValues(*storage_, record);
+  try {
+    storage_->AddRecordSlot(record);
+  } catch (...) {
+    ReleaseRecord(*storage_, record, true, false);
+    throw;
+  }
+  record->TransactionLevel = storage_->TransactionLevel();
+  record->Stored = 1;
+  position_after_post_ = -1;
+  try {
+    storage_->ReflectInAttachedTables(this, kChangeInsert, hint, record, record);
+  } catch (...) {
+    // The indexes were reloaded with the record in its slot: take it out
+    // again and reload once more, so nothing of the failed post remains.
+    storage_->DeleteRecord(record);
+    storage_->RebuildAttachedIndexes();
+    throw;
+  }
+  return record;
+}
+
+void TorvCustomMemTable::PostEditBuffer() {
+  TorvStorageLock lock(*storage_);
+  DetachStreams();
+  TorvRecord* buffer = Rec(ActiveBuffer());
+  TorvRecord* placed = nullptr;
+  if (State() == fw::dsEdit) {
+    // The stored record is found by identity: another table may have
+    // shifted the cursor's position since the edit began.
+    TorvRecord* stored = storage_->RecordOfBookmark(GetBookmarkEntry(*storage_, buffer, attach_position_));
+    if (stored == nullptr) fw::DatabaseError("Record not found", this);
+    indexes_->CheckUnique(buffer, stored);
+    const std::uint8_t oldStatus = buffer->UpdateStatus;
+    TorvRecord* const oldVersion = buffer->PrevVersion;
+    TorvRecord* version = nullptr;
+    if (storage_->EnableVersioning() && Modified() &&
+        (storage_->VersioningMode() == mtvmAllSinceCheckPoint || buffer->UpdateStatus == kStatusUnmodified)) {
+      version = DuplicateRecord(*storage_, stored, true);
+      version->Stored = 1;
+      buffer->UpdateStatus = kStatusModified;
+      buffer->PrevVersion = version;
+    }
+    const int hint = PositionOf(stored);
+    position_after_post_ = -1;
+    try {
+      storage_->ReflectInAttachedTables(this, kChangeModify, hint, stored, buffer);
+    } catch (...) {
+      buffer->UpdateStatus = oldStatus;
+      buffer->PrevVersion = oldVersion;
+      if (version != nullptr) ReleaseRecord(*storage_, version, true, false);
+      throw;
+    }
+    const std::int32_t placeNo = stored->RecNo;
+    MoveRecordContents(*storage_, buffer, stored);
+    stored->RecNo = placeNo;
+    stored->Stored = 1;
+    stored->TransactionLevel = storage_->TransactionLevel();
+    placed = stored;
+  } else {
+    const bool appended = tables::GetBookmarkFlag(*storage_, buffer, attach_position_) == fw::bfEOF;
+    placed = StoreNewRecord(buffer, appended ? -1 : rec_no_before_insert_);
+    FreeRecordBlobs(*storage_, buffer);
+  }
+  storage_->SetDataModified(true);
+  storage_->ClearModifiedFlags();
+  // The cursor follows the record to its place (a selection may hide it;
+  // then it stays where it was).
+  const int place = PositionOf(placed);
+  if (place >= 0) position_ = place;
+  SetBookmarkEntry(*storage_, buffer, attach_position_, TorvBookmark{placed->RecordID, placed->UniqueNo});
+  tables::SetBookmarkFlag(*storage_, buffer, attach_position_, static_cast<std::uint8_t>(fw::bfCurrent));
+}
+
+void TorvCustomMemTable::InternalAddRecord(fw::TRecordBuffer buffer, bool append) {
+  TorvStorageLock lock(*storage_);
+  // Before the record under the cursor, as a post of an insert would put it.
+  const int count = current_index_->Count();
+  const int hint = append || position_ < 0 || position_ >= count ? -1 : position_ + 1;
+  TorvRecord* record = StoreNewRecord(Rec(buffer), hint);
+  storage_->SetDataModified(true);
+  const int place = PositionOf(record);
+  if (place >= 0) position_ = place;
+}
+
+void TorvCustomMemTable::InternalDelete() {
+  TorvStorageLock lock(*storage_);
+  DetachStreams();
+  TorvRecord* stored = CurrentStoredRecord();
+  if (stored == nullptr && position_ >= 0 && position_ < current_index_->Count())
+    stored = current_index_->Record(position_);
+  if (stored == nullptr) return;
+  const int hint = PositionOf(stored);
+  storage_->ReflectInAttachedTables(this, kChangeDelete, hint, stored, stored);
+  if (hint >= 0) position_ = hint;
+  if (storage_->EnableVersioning()) {
+    TorvRecord* version = DuplicateRecord(*storage_, stored, true);
+    version->Stored = 1;
+    stored->PrevVersion = version;
+    stored->UpdateStatus = kStatusDeleted;
+    stored->TransactionLevel = storage_->TransactionLevel();
+    storage_->SetDeletedCount(storage_->DeletedCount() + 1);
+    return;
+  }
+  storage_->DeleteRecord(stored);
+  storage_->SetDataModified(true);
+}
+
+// ---- bookmarks ------------------------------------------------------------------------------
+
+void TorvCustomMemTable::GetBookmarkData(fw::TRecordBuffer buffer, void* data) {
+  const TorvBookmark b = GetBookmarkEntry(*storage_, Rec(buffer), attach_position_);
+  std::memcpy(data, &b, sizeof b);
+}
+
+fw::TBookmarkFlag TorvCustomMemTable::GetBookmarkFlag(fw::TRecordBuffer buffer) {
+  return static_cast<fw::TBookmarkFlag>(tables::GetBookmarkFlag(*storage_, Rec(buffer), attach_position_));
+}
+
+void TorvCustomMemTable::SetBookmarkFlag(fw::TRecordBuffer buffer, fw::TBookmarkFlag flag) {
+  tables::SetBookmarkFlag(*storage_, Rec(buffer), attach_position_, static_cast<std::uint8_t>(flag));
+}
+
+void TorvCustomMemTable::SetBookmarkData(fw::TRecordBuffer buffer, const void* data) {
+  TorvBookmark b;
+  std::memcpy(&b, data, sizeof b);
+  SetBookmarkEntry(*storage_, Rec(buffer), attach_position_, b);
+}
+
+void TorvCustomMemTable::InternalGotoBookmark(const void* bookmark) {
+  if (bookmark == nullptr) throw EMemTableError(fw::Format("Bookmark %d not found.", -200));
+  TorvBookmark b;
+  std::memcpy(&b, bookmark, sizeof b);
+  TorvStorageLock lock(*storage_);
+  TorvRecord* record = storage_->RecordOfBookmark(b);
+  if (record == nullptr) return;
+  const int place = PositionOf(record);
+  if (place >= 0) position_ = place;
+}
+
+bool TorvCustomMemTable::BookmarkValid(const void* bookmark) {
+  CursorPosChanged();
+  if (bookmark == nullptr) return false;
+  TorvBookmark b;
+  std::memcpy(&b, bookmark, sizeof b);
+  return storage_->RecordOfBookmark(b) != nullptr;
+}
+
+int TorvCustomMemTable::CompareBookmarks(const void* a, const void* b) {
+  auto absentRule = [](bool hasA, bool hasB, int& result) {
+    if (hasA && hasB) return false;
+    result = !hasA && !hasB ? 0 : (hasA ? -1 : 1);
+    return true;
+  };
+  int result = 0;
+  if (absentRule(a != nullptr, b != nullptr, result)) return result;
+  TorvBookmark ba, bb;
+  std::memcpy(&ba, a, sizeof ba);
+  std::memcpy(&bb, b, sizeof bb);
+  TorvStorageLock lock(*storage_);
+  TorvRecord* ra = storage_->RecordOfBookmark(ba);
+  TorvRecord* rb = storage_->RecordOfBookmark(bb);
+  if (absentRule(ra != nullptr, rb != nullptr, result)) return result;
+  if (ra == rb) return 0;
+  // By place in the current order; records outside it sort after those in it.
+  const int pa = PositionOf(ra);
+  const int pb = PositionOf(rb);
+  if (absentRule(pa >= 0, pb >= 0, result)) return result != 0 ? result : (ra->RecordID < rb->RecordID ? -1 : 1);
+  return pa < pb ? -1 : (pa > pb ? 1 : 0);
+}
+
+}  // namespace tables
