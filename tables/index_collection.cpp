@@ -130,7 +130,7 @@ void TorvIndexes::CheckUnique(const TorvRecord* values, const TorvRecord* stored
   };
   for (const auto& owned : list_) {
     TorvIndex& index = *owned;
-    if ((index.Options() & kIndexNonMaintained) != 0 || (index.Options() & kIndexUnique) == 0) continue;
+    if ((index.Options() & fw::ixNonMaintained) != 0 || (index.Options() & fw::ixUnique) == 0) continue;
     if (!index.UpToDate()) {
       // The references may miss records: ask the storage itself.
       const int slots = storage.RecordSlotCount();
@@ -170,7 +170,7 @@ void TorvIndexes::ReflectRecordChange(int kind, TorvRecord* stored, int position
   // missing record fails the change before any index is touched.
   for (std::size_t n = 0; n < list_.size(); ++n) {
     TorvIndex& index = *list_[n];
-    if ((index.Options() & kIndexNonMaintained) != 0 || (!enable && kind != kChangeDelete)) {
+    if ((index.Options() & fw::ixNonMaintained) != 0 || (!enable && kind != kChangeDelete)) {
       index.SetUpToDate(false);
       continue;
     }

@@ -28,7 +28,7 @@ class IndexCollection : public ::testing::Test {
  protected:
   IndexCollection()
       : table({{"A", fw::ftInteger}, {"B", fw::ftString, 20}, {"C", fw::ftInteger}}, mtpfBalanced) {
-    table.index_defs_ = {{"ixA", "A", 0}, {"ixB", "B:C;A", 0}, {"ixC", "C", kIndexUnique}};
+    table.index_defs_ = {{"ixA", "A", 0}, {"ixB", "B:C;A", 0}, {"ixC", "C", fw::ixUnique}};
     table.Open();
   }
 

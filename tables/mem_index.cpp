@@ -53,8 +53,8 @@ TorvIndex::TorvIndex(std::string name, TorvTableHost& dataset, std::string field
       internal_(internal) {
   up_to_date_ = dataset_.Storage().RecordSlotCount() == 0;
   ParseFieldNames(dataset_, field_list_, field_names_);
-  if ((options_ & kIndexDescending) != 0) SetFieldListOptions(dataset_, field_list_, mtcoDescending, field_names_);
-  if ((options_ & kIndexCaseInsensitive) != 0)
+  if ((options_ & fw::ixDescending) != 0) SetFieldListOptions(dataset_, field_list_, mtcoDescending, field_names_);
+  if ((options_ & fw::ixCaseInsensitive) != 0)
     SetFieldListOptions(dataset_, field_list_, mtcoCaseInsensitive, field_names_);
 }
 
@@ -246,7 +246,7 @@ void TorvIndex::SortIndex() {
   ProgressScope progress(dataset_, mtpcSort);
   TorvStorageLock lock(Storage());
   SortIndexEntries(0, Count() - 1);
-  if ((options_ & kIndexUnique) == 0) return;
+  if ((options_ & fw::ixUnique) == 0) return;
   // Records kept as deleted are no duplicates: compare each live record with
   // the live record before it (equal keys sit together).
   const TorvRecord* previous = nullptr;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/data/index_defs.h"
 #include "tables/field_list.h"
 #include "tables/record.h"
 
@@ -14,12 +15,9 @@ namespace tables {
 class TorvCommon;
 class TorvTableHost;
 
-// Index option bits, as the platform's TIndexOptions (bit = 1 shl ordinal).
-using TorvIndexOptions = unsigned;
-inline constexpr TorvIndexOptions kIndexUnique = 1u << 1;
-inline constexpr TorvIndexOptions kIndexDescending = 1u << 2;
-inline constexpr TorvIndexOptions kIndexCaseInsensitive = 1u << 3;
-inline constexpr TorvIndexOptions kIndexNonMaintained = 1u << 5;
+// Index option bits: the platform's TIndexOptions (ixUnique, ixDescending,
+// ixCaseInsensitive and ixNonMaintained matter here).
+using TorvIndexOptions = fw::TIndexOptions;
 
 // Name of every table's row-order index.
 inline constexpr const char* kRowOrderIndexName = "__MT__ROWORDER";

@@ -54,7 +54,7 @@ TEST_F(IndexTest, SortGivesAnOrderedPermutationWithTiesByRecordID) {
       table.Storage().ClearRecords();
       table.Indexes().Clear();
       const std::vector<TorvRecord*> stored = Fill(n, std::max(1, n / 3), rng);
-      TorvIndex& index = AddIndex("N", descending ? kIndexDescending : 0);
+      TorvIndex& index = AddIndex("N", descending ? fw::ixDescending : 0);
       index.ReloadIndex();
       ASSERT_TRUE(index.UpToDate());
       ASSERT_EQ(index.Count(), n);
@@ -191,7 +191,7 @@ TEST_F(IndexTest, UniqueIndexesRefuseEqualKeysButNotDeletedVersions) {
   table.PostNew(buffer);
   table.SetNull(buffer, "N");
   TorvRecord* null1 = table.PostNew(buffer);
-  TorvIndex& index = AddIndex("N", kIndexUnique);
+  TorvIndex& index = AddIndex("N", fw::ixUnique);
   index.ReloadIndex();  // one null is no duplicate
   table.enable_indexes_ = false;  // lets the second null in
   table.PostNew(buffer);
