@@ -128,6 +128,23 @@ void TDataLink::SetBufferCount(int value) {
   if (ds && ds->Active()) ds->UpdateBufferCount();
 }
 
+int TDataLink::RecordCount() const {
+  TDataSet* ds = DataSet();
+  if (!active_ || !ds) return 0;
+  return std::min(ds->recordCount_, bufferCount_);
+}
+
+int TDataLink::ActiveRecord() const {
+  TDataSet* ds = DataSet();
+  return active_ && ds ? ds->activeRecord_ : 0;
+}
+
+void TDataLink::SetActiveRecord(int index) {
+  TDataSet* ds = DataSet();
+  if (!active_ || !ds || index < 0 || index >= ds->recordCount_) return;
+  ds->activeRecord_ = index;
+}
+
 bool TDataLink::Edit() {
   if (dataSource_ && !editing_) dataSource_->Edit();
   return editing_;

@@ -80,8 +80,13 @@ class TDataLink {
   // Number of records this link wants to see at once (grids ask for more).
   int BufferCount() const { return bufferCount_; }
   void SetBufferCount(int value);
-  // Index of the active record within the link's window.
-  int ActiveRecord() const { return activeRecord_; }
+  // The records the dataset's buffer window holds (at most BufferCount),
+  // and which of them is active. A control that paints several records
+  // makes each active in turn and then restores the old index.
+  int RecordCount() const;
+  int ActiveRecord() const;
+  // REQUIRES: the link is active; 0 <= index < RecordCount().
+  void SetActiveRecord(int index);
   bool Editing() const { return editing_; }
   bool Edit();
   void UpdateRecord();
@@ -105,7 +110,6 @@ class TDataLink {
   bool editing_ = false;
   bool updating_ = false;
   int bufferCount_ = 1;
-  int activeRecord_ = 0;
 };
 
 }  // namespace fw

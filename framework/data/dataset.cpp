@@ -750,7 +750,8 @@ void TDataSet::BindFields(bool binding) {
       TFieldDef* d = fieldDefs_.Find(f->FieldName());
       if (!d) DatabaseError(Format("Field '%s' not found", f->DisplayName().c_str()), this);
       bool compatible = d->DataType() == f->DataType() ||
-                        (f->DataType() == ftString && (d->DataType() == ftFixedChar || d->DataType() == ftWideString)) ||
+                        (f->DataType() == ftString && (d->DataType() == ftFixedChar || d->DataType() == ftWideString ||
+                                                        d->DataType() == ftGuid)) ||
                         (f->DataType() == ftInteger && d->DataType() == ftAutoInc) ||
                         (f->DataType() == ftBlob && IsBlobType(d->DataType())) ||
                         (f->DataType() == ftMemo && d->DataType() == ftFmtMemo);

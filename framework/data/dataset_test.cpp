@@ -168,6 +168,18 @@ TEST_F(DataSetOrder, WindowOfThreeWalksBothWays) {
   WindowLink link(3);
   link.SetDataSource(&src);
   OpenWith({"a", "b", "c", "d", "e"});
+  ds.Last();
+  // A painter reads every record of the window, then restores the active one.
+  ASSERT_EQ(link.RecordCount(), 3);
+  int active = link.ActiveRecord();
+  std::string window;
+  for (int i = 0; i < link.RecordCount(); ++i) {
+    link.SetActiveRecord(i);
+    window += Name();
+  }
+  link.SetActiveRecord(active);
+  EXPECT_EQ(window, "cde");
+  EXPECT_EQ(Name(), "e");
   EXPECT_EQ(Walk(), "abcde");
   std::string back;
   for (ds.Last(); !ds.Bof(); ds.Prior()) back += Name();
