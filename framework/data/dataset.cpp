@@ -275,6 +275,7 @@ int TDataSet::GetPriorRecords() {
 }
 
 void TDataSet::Resync(TResyncMode mode) {
+  if (buffers_.empty()) return;  // closed: nothing is buffered
   TRecordBuffer target = buffers_[static_cast<size_t>(recordCount_)];
   if (mode & rmExact) {
     CursorPosChanged();
