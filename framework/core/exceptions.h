@@ -66,6 +66,13 @@ class EWriteError : public EStreamError {
   using EStreamError::EStreamError;
 };
 
+// An object of the wrong class where a cast asked for another:
+// "Invalid class typecast".
+class EInvalidCast : public Exception {
+ public:
+  EInvalidCast() : Exception("Invalid class typecast") {}
+};
+
 // A profile (INI) file that cannot be written: "Unable to write to %s".
 class EIniFileException : public Exception {
   using Exception::Exception;
@@ -122,7 +129,8 @@ class EInvalidOp : public EMathError {
   EInvalidOp() : EMathError("Invalid floating point operation") {}
 };
 
-// An operating-system call failed: "System Error.  Code: %d.\n<system text>".
+// An operating-system call failed: "System Error.  Code: %d." CR LF and the
+// system's text.
 class EOSError : public Exception {
  public:
   EOSError(std::string message, unsigned long code)
