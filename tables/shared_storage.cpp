@@ -60,25 +60,25 @@ TorvCommon::~TorvCommon() = default;
 // ---- Lock --------------------------------------------------------------------
 
 void TorvCommon::Lock() {
-  if (!standalone_) lock_.lock();
+  if (!standalone_) lock_.Enter();
 }
 
 void TorvCommon::Unlock() {
-  if (!standalone_) lock_.unlock();
+  if (!standalone_) lock_.Leave();
 }
 
 void TorvCommon::SetStandalone(bool flag) {
   const bool took = !standalone_;
-  if (took) lock_.lock();
+  if (took) lock_.Enter();
   int occupied = 0;
   for (TorvTableHost* t : attach_list_) occupied += t != nullptr;
   // Only tables still listed count: a detached table leaves an empty entry.
   if (occupied > 1) {
-    if (took) lock_.unlock();
+    if (took) lock_.Leave();
     throw EMemTableError("Children are attached to this table.");
   }
   standalone_ = flag;
-  if (took) lock_.unlock();
+  if (took) lock_.Leave();
 }
 
 // ---- Slots -------------------------------------------------------------------

@@ -4,10 +4,10 @@
 #pragma once
 
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "framework/core/critical_section.h"
 #include "framework/data/field_type.h"
 #include "tables/record.h"
 
@@ -205,7 +205,7 @@ class TorvCommon {
   void LayoutPass2(const TorvLayoutDef& def, int& index);
   int CountLaidOut(const TorvLayoutDef& def) const;
 
-  std::recursive_mutex lock_;
+  fw::TCriticalSection lock_;  // re-entrant: callers holding it call in again
   bool standalone_ = false;
   std::vector<TorvRecord*> records_;  // by record ID; null for a freed slot
   TorvTableHost* owner_;
