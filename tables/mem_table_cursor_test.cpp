@@ -1,0 +1,335 @@
+// Cursor, navigation, posting, bookmarks and record acceptance.
+#include <gtest/gtest.h>
+
+#include "tables/mem_table_test_support.h"
+#include "tables/record_storage.h"
+
+namespace tables {
+namespace {
+
+using testing::AppendRow;
+using testing::CurrentID;
+using testing::DeclareFields;
+using testing::EventLog;
+using testing::WalkIDs;
+
+class CursorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    t.SetName("mtX");
+    DeclareFields(t);
+  }
+  void Fill(std::initializer_list<int> ids) {
+    t.Open();
+    for (int id : ids) AppendRow(t, id, "n" + std::to_string(id));
+  }
+  TorvMemTable t;
+};
+
+TEST_F(CursorTest, ClosedAndEmptyTables) {
+  EXPECT_EQ(t.RecNo(), -1);
+  for (auto op : {+[](TorvMemTable& m) { m.RecordCount(); }, +[](TorvMemTable& m) { m.SetRecNo(1); }}) {
+    try {
+      op(t);
+      ADD_FAILURE();
+    } catch (const fw::EDatabaseError& e) {
+      EXPECT_STREQ(e.what(), "mtX: Cannot perform this operation on a closed dataset");
+    }
+  }
+  t.Open();
+  EXPECT_EQ(t.RecordCount(), 0);
+  EXPECT_EQ(t.RecNo(), -1);
+  t.First();
+  EXPECT_TRUE(t.Eof());
+  t.SetRecNo(1);
+  EXPECT_EQ(t.RecNo(), -1);
+}
+
+TEST_F(CursorTest, AppendedRecordsFollowPostingOrder) {
+  Fill({3, 1, 2});
+  EXPECT_EQ(WalkIDs(t), (std::vector<int>{3, 1, 2}));
+  t.Last();
+  t.Next();
+  EXPECT_TRUE(t.Eof());
+  t.Prior();
+  EXPECT_EQ(CurrentID(t), 1);
+  EXPECT_EQ(t.RecNo(), 2);
+}
+
+TEST_F(CursorTest, InsertedRecordLandsBeforeTheCurrentOne) {
+  struct Case {
+    int recNo;  // current record when the insert begins
+    std::vector<int> expected;
+  };
+  for (const Case& c : {Case{1, {9, 1, 2, 3}}, Case{2, {1, 9, 2, 3}}, Case{3, {1, 2, 9, 3}}}) {
+    t.Close();
+    Fill({1, 2, 3});
+    t.SetRecNo(c.recNo);
+    t.Insert();
+    EXPECT_EQ(t.RecNo(), -1);
+    t.FieldByName("ID").SetAsInteger(9);
+    t.Post();
+    EXPECT_EQ(CurrentID(t), 9);
+    EXPECT_EQ(t.RecNo(), c.recNo);
+    EXPECT_EQ(WalkIDs(t), c.expected);
+  }
+  t.Close();
+  t.Open();
+  t.Insert();
+  t.FieldByName("ID").SetAsInteger(5);
+  t.Post();
+  EXPECT_EQ(WalkIDs(t), (std::vector<int>{5}));
+}
+
+TEST_F(CursorTest, SetRecNoMovesOnlyToExistingAcceptedRecords) {
+  Fill({10, 20, 30, 40});
+  t.SetRecNo(2);
+  for (int n : {0, -1, 5, 2}) {
+    t.SetRecNo(n);
+    EXPECT_EQ(t.RecNo(), 2) << n;
+  }
+  t.SetRecNo(4);
+  EXPECT_EQ(CurrentID(t), 40);
+  // With records hidden the number still names the place in the index.
+  t.OnFilterRecord = [](fw::TDataSet& ds, bool& accept) { accept = ds.FieldByName("ID").AsInteger() != 20; };
+  t.SetFiltered(true);
+  EXPECT_EQ(t.RecordCount(), 3);
+  t.SetRecNo(3);
+  EXPECT_EQ(CurrentID(t), 30);
+  EXPECT_EQ(t.RecNo(), 3);
+  t.SetRecNo(2);  // hidden: stays
+  EXPECT_EQ(CurrentID(t), 30);
+  t.SetRecNo(1);
+  EXPECT_EQ(CurrentID(t), 10);
+  EXPECT_EQ(WalkIDs(t), (std::vector<int>{10, 30, 40}));
+}
+
+TEST_F(CursorTest, FailedPostChangesNothing) {
+  t.IndexDefs().Add("byID", "ID", fw::ixUnique);
+  Fill({1, 2, 3});
+  const int slots = t.Storage().RecordSlotCount();
+  t.Append();
+  t.FieldByName("ID").SetAsInteger(2);
+  try {
+    t.Post();
+    FAIL();
+  } catch (const EMemTableError& e) {
+    EXPECT_STREQ(e.what(), "Duplicate index value. Operation aborted.");
+  }
+  t.Cancel();
+  EXPECT_EQ(t.Storage().RecordSlotCount(), slots);
+  EXPECT_EQ(t.RecordCount(), 3);
+  t.SetRecNo(1);
+  t.Edit();
+  t.FieldByName("ID").SetAsInteger(3);
+  EXPECT_THROW(t.Post(), EMemTableError);
+  t.Cancel();
+  EXPECT_EQ(WalkIDs(t), (std::vector<int>{1, 2, 3}));
+  t.SetIndexName("byID");
+  EXPECT_EQ(WalkIDs(t), (std::vector<int>{1, 2, 3}));
+  // Posting a record unchanged is no duplicate of itself.
+  t.First();
+  t.Edit();
+  t.FieldByName("Name").SetAsString("same key");
+  t.Post();
+  EXPECT_EQ(t.FieldByName("Name").AsString(), "same key");
+}
+
+TEST_F(CursorTest, EditIsPostedIntoItsOwnRecordWhateverTheCursorPosition) {
+  Fill({1, 2, 3});
+  t.SetRecNo(2);
+  t.Edit();
+  t.FieldByName("Name").SetAsString("edited");
+  t.SetCurrentPosition(0);  // as if another table had shifted the records
+  t.Post();
+  EXPECT_EQ(CurrentID(t), 2);
+  t.First();
+  EXPECT_EQ(t.FieldByName("Name").AsString(), "n1");
+  t.Next();
+  EXPECT_EQ(t.FieldByName("Name").AsString(), "edited");
+}
+
+TEST_F(CursorTest, KeyChangeMovesTheRecordInASortedIndex) {
+  t.IndexDefs().Add("byID", "ID", 0);
+  Fill({5, 1, 3});
+  t.SetIndexName("byID");
+  EXPECT_EQ(WalkIDs(t), (std::vector<int>{1, 3, 5}));
+  t.First();
+  t.Edit();
+  t.FieldByName("ID").SetAsInteger(9);
+  t.Post();
+  EXPECT_EQ(CurrentID(t), 9);
+  EXPECT_EQ(t.RecNo(), 3);
+  EXPECT_EQ(WalkIDs(t), (std::vector<int>{3, 5, 9}));
+  t.SetIndexName("");
+  EXPECT_EQ(WalkIDs(t), (std::vector<int>{5, 9, 3}));
+}
+
+TEST_F(CursorTest, DeleteWithAndWithoutVersioning) {
+  Fill({1, 2, 3});
+  t.SetRecNo(2);
+  const int freedID = t.CurrentStoredRecord()->RecordID;
+  t.Delete();
+  EXPECT_EQ(CurrentID(t), 3);
+  EXPECT_EQ(WalkIDs(t), (std::vector<int>{1, 3}));
+  AppendRow(t, 4, "d");
+  EXPECT_EQ(t.CurrentStoredRecord()->RecordID, freedID);  // the slot is reused
+  t.Close();
+
+  t.SetEnableVersioning(true);
+  Fill({1, 2, 3});
+  t.SetRecNo(2);
+  TorvRecord* kept = t.CurrentStoredRecord();
+  t.Delete();
+  EXPECT_EQ(WalkIDs(t), (std::vector<int>{1, 3}));
+  EXPECT_EQ(t.RecordCount(), 2);
+  EXPECT_EQ(t.Storage().RecordInSlot(kept->RecordID), kept);
+  EXPECT_EQ(kept->UpdateStatus, kStatusDeleted);
+  ASSERT_NE(kept->PrevVersion, nullptr);
+  t.SetStatusFilter(1u << kStatusDeleted);
+  EXPECT_EQ(WalkIDs(t), (std::vector<int>{}));  // a deleted record stays in no index
+  t.SetStatusFilter(0);
+}
+
+TEST_F(CursorTest, EditsUnderVersioningKeepPreviousVersions) {
+  auto chain = [](const TorvRecord* r) {
+    int n = 0;
+    for (const TorvRecord* v = r->PrevVersion; v != nullptr; v = v->PrevVersion) ++n;
+    return n;
+  };
+  for (TorvVersioningMode mode : {mtvm1SinceCheckPoint, mtvmAllSinceCheckPoint}) {
+    t.Close();
+    t.SetEnableVersioning(true);
+    t.SetVersioningMode(mode);
+    Fill({1});
+    TorvRecord* r = t.CurrentStoredRecord();
+    EXPECT_EQ(r->UpdateStatus, kStatusInserted);
+    for (int i = 0; i < 2; ++i) {
+      t.Edit();
+      t.FieldByName("Name").SetAsString("v" + std::to_string(i));
+      t.Post();
+    }
+    EXPECT_EQ(chain(r), mode == mtvm1SinceCheckPoint ? 0 : 2);
+    EXPECT_EQ(r->UpdateStatus, mode == mtvm1SinceCheckPoint ? kStatusInserted : kStatusModified);
+    t.Edit();
+    t.Post();  // nothing written: no new version
+    EXPECT_EQ(chain(r), mode == mtvm1SinceCheckPoint ? 0 : 2);
+  }
+}
+
+TEST_F(CursorTest, BookmarksFindTheirRecordsAndCompareByCurrentOrder) {
+  t.IndexDefs().Add("byName", "Name", 0);
+  Fill({1, 2, 3});
+  t.SetRecNo(2);
+  const std::string b2 = t.GetBookmark();
+  t.SetRecNo(1);
+  t.Insert();  // lands first in row order, with the highest record ID
+  t.FieldByName("ID").SetAsInteger(0);
+  t.FieldByName("Name").SetAsString("z");
+  t.Post();
+  const std::string b0 = t.GetBookmark();
+  EXPECT_LT(t.CompareBookmarks(b0, b2), 0);
+  EXPECT_GT(t.CompareBookmarks(b2, b0), 0);
+  EXPECT_EQ(t.CompareBookmarks(b2, b2), 0);
+  EXPECT_LT(t.CompareBookmarks(b2, std::string()), 0);
+  EXPECT_GT(t.CompareBookmarks(std::string(), b2), 0);
+  EXPECT_EQ(t.CompareBookmarks(std::string(), std::string()), 0);
+  t.SetIndexName("byName");
+  EXPECT_GT(t.CompareBookmarks(b0, b2), 0);
+  t.GotoBookmark(b2);
+  EXPECT_EQ(CurrentID(t), 2);
+  EXPECT_EQ(t.RecNo(), 2);
+  EXPECT_TRUE(t.BookmarkValid(b2));
+  t.Delete();
+  EXPECT_FALSE(t.BookmarkValid(b2));
+  const int before = CurrentID(t);
+  t.GotoBookmark(b2);  // its record is gone: the cursor stays
+  EXPECT_EQ(CurrentID(t), before);
+}
+
+TEST_F(CursorTest, NoSelectionMeansTheFilterHandlerIsNeverAsked) {
+  int calls = 0;
+  t.OnFilterRecord = [&](fw::TDataSet&, bool& accept) {
+    ++calls;
+    accept = false;
+  };
+  Fill({1, 2, 3});
+  EXPECT_EQ(t.RecordCount(), 3);
+  EXPECT_EQ(WalkIDs(t), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(calls, 0);
+  // FindFirst applies the filter even while Filtered is False.
+  EventLog log;
+  log.Watch(t);
+  EXPECT_FALSE(t.FindFirst());
+  EXPECT_EQ(log.Count("AfterScroll"), 0);
+  EXPECT_GT(calls, 0);
+  t.OnFilterRecord = [](fw::TDataSet& ds, bool& accept) { accept = ds.FieldByName("ID").AsInteger() >= 2; };
+  EXPECT_TRUE(t.FindFirst());
+  EXPECT_EQ(CurrentID(t), 2);
+  EXPECT_TRUE(t.FindNext());
+  EXPECT_EQ(CurrentID(t), 3);
+  EXPECT_FALSE(t.FindNext());
+  EXPECT_TRUE(t.FindLast());
+  EXPECT_EQ(CurrentID(t), 3);
+}
+
+TEST_F(CursorTest, AFailingFilterReachesTheCallerAndRestoresTheState) {
+  Fill({1, 2});
+  t.OnFilterRecord = [](fw::TDataSet& ds, bool&) {
+    if (ds.FieldByName("ID").AsInteger() == 2) throw fw::EDatabaseError("filter failed");
+  };
+  t.SetFiltered(false);
+  t.First();
+  t.SetFiltered(true);
+  EXPECT_EQ(CurrentID(t), 1);
+  EXPECT_THROW(t.Next(), fw::EDatabaseError);
+  EXPECT_EQ(t.State(), fw::dsBrowse);
+  EXPECT_THROW(t.RecordCount(), fw::EDatabaseError);
+  EXPECT_EQ(t.State(), fw::dsBrowse);
+  t.OnFilterRecord = nullptr;
+  EXPECT_EQ(t.RecordCount(), 2);
+}
+
+class DirectAddTable : public TorvMemTable {
+ public:
+  using TorvMemTable::TorvMemTable;
+  // Adds a record with this ID straight from a buffer.
+  void Add(int id, bool append) {
+    fw::TRecordBuffer b = AllocRecordBuffer();
+    InternalInitRecord(b);
+    StoreVariantInField(reinterpret_cast<TorvRecord*>(b), FieldByName("ID"), fw::Variant(id));
+    try {
+      InternalAddRecord(b, append);
+    } catch (...) {
+      FreeRecordBuffer(b);
+      throw;
+    }
+    FreeRecordBuffer(b);
+    Resync(0);
+  }
+  using TorvMemTable::InternalGotoBookmark;
+};
+
+TEST(MemTableDirectAdd, GoesWhereAskedAndPassesTheUniqueCheck) {
+  DirectAddTable t;
+  DeclareFields(t);
+  t.IndexDefs().Add("byID", "ID", fw::ixUnique);
+  t.Open();
+  for (int id : {1, 2, 3}) AppendRow(t, id, "x");
+  t.SetRecNo(2);
+  t.Add(7, false);
+  EXPECT_EQ(WalkIDs(t), (std::vector<int>{1, 7, 2, 3}));
+  t.Add(8, true);
+  EXPECT_EQ(WalkIDs(t), (std::vector<int>{1, 7, 2, 3, 8}));
+  EXPECT_THROW(t.Add(2, true), EMemTableError);
+  EXPECT_EQ(t.RecordCount(), 5);
+  try {
+    t.InternalGotoBookmark(nullptr);
+    FAIL();
+  } catch (const EMemTableError& e) {
+    EXPECT_STREQ(e.what(), "Bookmark -200 not found.");
+  }
+}
+
+}  // namespace
+}  // namespace tables

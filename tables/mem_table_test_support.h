@@ -1,0 +1,53 @@
+// A small table for the table component's tests: ID integer, Name text of
+// 20 characters and a Memo, filled with rows by append.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "framework/data/blob_field.h"
+#include "framework/data/numeric_fields.h"
+#include "framework/data/string_field.h"
+#include "tables/mem_table.h"
+
+namespace tables::testing {
+
+inline void DeclareFields(TorvMemTable& t) {
+  t.AddField<fw::TIntegerField>("ID");
+  t.AddField<fw::TStringField>("Name", 20);
+  t.AddField<fw::TMemoField>("Memo");
+}
+
+inline void AppendRow(TorvMemTable& t, int id, const std::string& name) {
+  t.Append();
+  t.FieldByName("ID").SetAsInteger(id);
+  t.FieldByName("Name").SetAsString(name);
+  t.Post();
+}
+
+// The IDs in the order First/Next visits them.
+inline std::vector<int> WalkIDs(TorvMemTable& t) {
+  std::vector<int> ids;
+  for (t.First(); !t.Eof(); t.Next()) ids.push_back(t.FieldByName("ID").AsInteger());
+  return ids;
+}
+
+inline int CurrentID(TorvMemTable& t) { return t.FieldByName("ID").AsInteger(); }
+
+// Records the events a test watches.
+struct EventLog {
+  std::vector<std::string> items;
+  void Watch(TorvMemTable& t) {
+    t.BeforeScroll = [this](fw::TDataSet&) { items.push_back("BeforeScroll"); };
+    t.AfterScroll = [this](fw::TDataSet&) { items.push_back("AfterScroll"); };
+    t.BeforeClose = [this](fw::TDataSet&) { items.push_back("BeforeClose"); };
+    t.AfterOpen = [this](fw::TDataSet&) { items.push_back("AfterOpen"); };
+  }
+  int Count(const std::string& name) const {
+    int n = 0;
+    for (const auto& s : items) n += s == name;
+    return n;
+  }
+};
+
+}  // namespace tables::testing
