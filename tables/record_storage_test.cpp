@@ -349,7 +349,11 @@ TEST(StorageSettings, AttachListAndStandalone) {
   storage.Unlock();
   storage.AttachTable(&other);  // the first empty place
   EXPECT_EQ(other.AttachPosition(), 1);
+  EXPECT_EQ(ErrorText([&] { storage.SetAttachMaxCount(1); }), "Invalid argument.");  // would drop it
+  storage.SetAttachMaxCount(4);
   storage.DetachTable(&other);
+  storage.SetAttachMaxCount(1);
+  EXPECT_EQ(storage.AttachedTables().size(), 1u);
 }
 
 // ---- Versions ----------------------------------------------------------------

@@ -286,6 +286,10 @@ void TorvCommon::SetAttachMaxCount(int n) {
   if (n < 1) throw EMemTableError(kInvalidArgument);
   if (IsAnyAttachedActive()) throw EMemTableError(kTableMustBeClosed);
   TorvStorageLock guard(*this);
+  // A listed table keeps its position and writes its bookmark entry there:
+  // the list never drops below the last listed table.
+  for (std::size_t p = static_cast<std::size_t>(n); p < attach_list_.size(); ++p)
+    if (attach_list_[p] != nullptr) throw EMemTableError(kInvalidArgument);
   attach_list_.resize(static_cast<std::size_t>(n), nullptr);
   attach_max_count_ = n;
 }

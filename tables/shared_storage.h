@@ -135,8 +135,9 @@ class TorvCommon {
 
   // ---- Attach list --------------------------------------------------------
   int AttachMaxCount() const { return attach_max_count_; }
-  // n < 1: "Invalid argument."; a listed table open: "Table must be closed
-  // for this operation."; an unchanged value does nothing.
+  // n < 1, or below the position of a listed table: "Invalid argument."; a
+  // listed table open: "Table must be closed for this operation."; an
+  // unchanged value does nothing.
   void SetAttachMaxCount(int n);
   // Puts table at the first empty position, else appends it (failing with
   // "Table must be closed for this operation." when a listed table is open).
