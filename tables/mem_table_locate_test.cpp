@@ -1,0 +1,214 @@
+// Locate and Lookup.
+#include <gtest/gtest.h>
+
+#include <cctype>
+
+#include "tables/mem_table_test_support.h"
+
+namespace tables {
+namespace {
+
+using testing::AppendRow;
+using testing::CurrentID;
+using testing::DeclareFields;
+using testing::EventLog;
+
+class LocateTest : public ::testing::Test {
+ protected:
+  void SetUp() override { DeclareFields(t); }
+  void Fill(const std::vector<std::pair<int, std::string>>& rows) {
+    t.Open();
+    for (const auto& [id, name] : rows) AppendRow(t, id, name);
+  }
+  TorvMemTable t;
+};
+
+TEST_F(LocateTest, LetterCaseMattersUnlessAsked) {
+  Fill({{1, "xyz"}, {2, "ABC"}, {3, "ČEŠTINA"}});
+  t.First();
+  struct Case {
+    const char* fields;
+    const char* value;
+    fw::TLocateOptions options;
+    int expectedID;  // 0: not found
+  };
+  const Case cases[] = {
+      {"Name", "abc", 0, 0},
+      {"Name", "abc", fw::loCaseInsensitive, 2},
+      {"Name:c", "abc", 0, 2},
+      {"Name", "ABC", 0, 2},
+      {"Name", "čeština", fw::loCaseInsensitive, 3},
+      {"Name", "ab", fw::loCaseInsensitive, 0},
+      {"Name", "ab", fw::loCaseInsensitive | fw::loPartialKey, 2},
+      {"ID;Name;", "x", 0, -1},  // two fields, one value
+  };
+  for (const Case& c : cases) {
+    t.First();
+    if (c.expectedID < 0) {
+      EXPECT_THROW(t.Locate(c.fields, fw::Variant(c.value), c.options), EMemTableError);
+      continue;
+    }
+    const bool found = t.Locate(c.fields, fw::Variant(c.value), c.options);
+    EXPECT_EQ(found, c.expectedID != 0) << c.fields << " " << c.value;
+    EXPECT_EQ(t.Found(), found);
+    EXPECT_EQ(CurrentID(t), found ? c.expectedID : 1) << c.value;
+  }
+}
+
+TEST_F(LocateTest, FindsTheFirstMatchInTheCurrentOrder) {
+  t.IndexDefs().Add("byIDDesc", "ID", fw::ixDescending);
+  Fill({{1, "same"}, {2, "other"}, {3, "same"}});
+  EXPECT_TRUE(t.Locate("Name", fw::Variant("same"), 0));
+  EXPECT_EQ(CurrentID(t), 1);
+  t.SetIndexName("byIDDesc");
+  EXPECT_TRUE(t.Locate("Name", fw::Variant("same"), 0));
+  EXPECT_EQ(CurrentID(t), 3);
+  fw::Variant keys = fw::Variant::Array(0, 1);
+  keys[0] = 1;
+  keys[1] = "same";
+  EXPECT_TRUE(t.Locate("ID;Name", keys, 0));
+  EXPECT_EQ(CurrentID(t), 1);
+}
+
+TEST_F(LocateTest, NotFoundLeavesTheCursorAndRunsOnlyBeforeScroll) {
+  t.Open();
+  EventLog log;
+  log.Watch(t);
+  EXPECT_FALSE(t.Locate("Name", fw::Variant("a"), 0));
+  AppendRow(t, 1, "a");
+  AppendRow(t, 2, "b");
+  log.items.clear();
+  EXPECT_FALSE(t.Locate("Name", fw::Variant("c"), 0));
+  EXPECT_EQ(CurrentID(t), 2);
+  EXPECT_FALSE(t.Found());
+  EXPECT_EQ(log.items, (std::vector<std::string>{"BeforeScroll"}));
+  log.items.clear();
+  EXPECT_TRUE(t.Locate("Name", fw::Variant("a"), 0));
+  EXPECT_EQ(log.items, (std::vector<std::string>{"BeforeScroll", "AfterScroll"}));
+}
+
+TEST_F(LocateTest, HiddenRecordsAreNeverFound) {
+  Fill({{1, "a"}, {2, "b"}});
+  t.OnFilterRecord = [](fw::TDataSet& ds, bool& accept) { accept = ds.FieldByName("ID").AsInteger() != 2; };
+  EXPECT_TRUE(t.IsSequenced());
+  t.SetFiltered(true);
+  EXPECT_FALSE(t.IsSequenced());
+  EXPECT_FALSE(t.Locate("Name", fw::Variant("b"), 0));
+  EXPECT_TRUE(t.Lookup("Name", fw::Variant("b"), "ID").IsNull());
+}
+
+TEST_F(LocateTest, FieldListsAndKeyValuesAreChecked) {
+  Fill({{1, "a"}});
+  t.FieldByName("Memo").SetDisplayLabel("Poznámka");
+  struct Case {
+    const char* fields;
+    fw::Variant values;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"ID;;Name", fw::Variant(1), "Field '' not found"},
+      {"Name :C", fw::Variant("a"), "Field 'Name ' not found"},
+      {"Memo", fw::Variant("a"), "Can't index on field Poznámka"},
+      {"ID;Name", fw::Variant::ArrayOf({{0, 1}, {0, 1}}), "Values variant array has invalid dimension count"},
+      {"ID;Name", fw::Variant(1), "More fields than values"},
+      {"", fw::Variant(1), "There must be at least one field"},
+  };
+  for (const Case& c : cases) {
+    try {
+      t.Locate(c.fields, c.values, 0);
+      ADD_FAILURE() << c.fields;
+    } catch (const fw::EDatabaseError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(CurrentID(t), 1);
+  }
+  fw::Variant keys = fw::Variant::Array(0, 1);
+  keys[0] = 1;
+  keys[1] = "a";
+  EXPECT_TRUE(t.Locate("ID;Name;", keys, 0));
+}
+
+TEST_F(LocateTest, APendingEditIsPostedWhenModifiedElseCancelled) {
+  Fill({{1, "a"}, {2, "b"}});
+  t.First();
+  t.Edit();
+  t.FieldByName("Name").SetAsString("changed");
+  EXPECT_TRUE(t.Locate("ID", fw::Variant(2), 0));
+  EXPECT_TRUE(t.Locate("Name", fw::Variant("changed"), 0));
+  t.Edit();
+  EXPECT_TRUE(t.Locate("ID", fw::Variant(2), 0));
+  EXPECT_EQ(t.State(), fw::dsBrowse);
+}
+
+TEST_F(LocateTest, LookupReadsWithoutMoving) {
+  Fill({{1, "a"}, {2, "b"}, {3, "c"}});
+  t.SetRecNo(3);
+  EXPECT_EQ(t.Lookup("Name", fw::Variant("b"), "ID").AsInteger(), 2);
+  EXPECT_EQ(CurrentID(t), 3);
+  EXPECT_TRUE(t.Found());
+  EXPECT_TRUE(t.Lookup("Name", fw::Variant("B"), "ID").IsNull());  // case-sensitive
+  EXPECT_FALSE(t.Found());
+  const fw::Variant both = t.Lookup("ID", fw::Variant(1), "Name;ID");
+  ASSERT_TRUE(both.IsArray());
+  EXPECT_EQ(both[both.LowBound()].AsString(), "a");
+  EXPECT_EQ(both[both.LowBound() + 1].AsInteger(), 1);
+  EXPECT_EQ(CurrentID(t), 3);
+}
+
+// The index's own search is used only when its order options agree with the
+// key's; every answer must equal a plain scan of the current order.
+TEST_F(LocateTest, IndexSearchAgreesWithAScanWhateverTheOptions) {
+  struct IndexCase {
+    const char* name;
+    fw::TIndexOptions options;
+  };
+  for (int rows : {20, 21, 60}) {
+    for (const IndexCase& ic : {IndexCase{"asc", 0}, IndexCase{"desc", fw::ixDescending},
+                                IndexCase{"ci", fw::ixCaseInsensitive}}) {
+      TorvMemTable m;
+      DeclareFields(m);
+      m.IndexDefs().Add(ic.name, "Name", ic.options);
+      m.Open();
+      for (int i = 0; i < rows; ++i) {
+        std::string name = "k" + std::to_string(i % 17 + 10);
+        if (i % 3 == 0) name[0] = 'K';
+        AppendRow(m, i, name);
+      }
+      m.SetIndexName(ic.name);
+      std::vector<std::string> order;
+      for (m.First(); !m.Eof(); m.Next()) order.push_back(m.FieldByName("Name").AsString());
+      for (int q = 5; q < 30; ++q) {
+        for (bool ci : {false, true}) {
+          for (const std::string& key : {"k" + std::to_string(q), "K" + std::to_string(q)}) {
+            int expected = 0;
+            for (std::size_t i = 0; i < order.size() && expected == 0; ++i) {
+              const bool equal = ci ? std::tolower(static_cast<unsigned char>(order[i][0])) ==
+                                              std::tolower(static_cast<unsigned char>(key[0])) &&
+                                          order[i].substr(1) == key.substr(1)
+                                    : order[i] == key;
+              if (equal) expected = static_cast<int>(i) + 1;
+            }
+            m.First();
+            const bool found = m.Locate("Name", fw::Variant(key), ci ? fw::loCaseInsensitive : 0);
+            EXPECT_EQ(found ? m.RecNo() : 0, expected) << rows << " " << ic.name << " " << key << " " << ci;
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST_F(LocateTest, IndexFieldsAreKnown) {
+  t.IndexDefs().Add("byName", "Name", 0);
+  Fill({{1, "a"}});
+  EXPECT_FALSE(t.GetIsIndexField(&t.FieldByName("Name")));
+  t.SetIndexFieldNames("Name");
+  EXPECT_EQ(t.IndexName(), "byName");
+  EXPECT_TRUE(t.GetIsIndexField(&t.FieldByName("Name")));
+  EXPECT_FALSE(t.GetIsIndexField(&t.FieldByName("ID")));
+  t.SetIndexFieldNames("ID");  // no such index: nothing changes
+  EXPECT_EQ(t.IndexName(), "byName");
+}
+
+}  // namespace
+}  // namespace tables
