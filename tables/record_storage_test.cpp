@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <thread>
+
 #include "tables/mem_table_error.h"
 #include "tables/shared_storage.h"
 #include "tables/test_table_host.h"
@@ -455,6 +458,45 @@ TEST_F(StorageVersions, UndoAfterAcceptingTheInnerLevelGoesBackToTheCheckpoint) 
   storage().UndoVersionLevel();
   EXPECT_EQ(Names(), (std::vector<std::string>{"kept/0", "modified/0", "deleted/0", "-"}));
   table.Indexes().EmptyAll();
+}
+
+}  // namespace
+}  // namespace tables
+
+namespace tables {
+namespace {
+
+// Tables attached to one storage may post from different threads: slots and
+// unique numbers stay consistent under the storage's lock.
+TEST(StorageThreads, SlotsAndUniqueNumbersStayConsistentAcrossThreads) {
+  TorvCommon storage(nullptr);
+  storage.ComputeRecordLayout({{"N", "N", fw::ftInteger, 0, true, {}}}, 0);
+  constexpr int kThreads = 4, kRounds = 2000;
+  std::vector<std::vector<int>> uniques(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&storage, &uniques, t] {
+      std::vector<TorvRecord*> mine;
+      for (int i = 0; i < kRounds; ++i) {
+        TorvRecord* r = AllocateRecord(storage);
+        storage.AddRecordSlot(r);
+        uniques[static_cast<std::size_t>(t)].push_back(r->UniqueNo);
+        mine.push_back(r);
+        if (i % 3 == 2) {
+          storage.DeleteRecord(mine.front());
+          mine.erase(mine.begin());
+        }
+      }
+      for (TorvRecord* r : mine) storage.DeleteRecord(r);
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  std::set<int> all;
+  for (const auto& u : uniques) all.insert(u.begin(), u.end());
+  EXPECT_EQ(all.size(), static_cast<std::size_t>(kThreads * kRounds));
+  EXPECT_EQ(storage.UniqueNumberCounter(), kThreads * kRounds);
+  for (int id = 0; id < storage.RecordSlotCount(); ++id) EXPECT_EQ(storage.RecordInSlot(id), nullptr);
+  EXPECT_LE(storage.RecordSlotCount(), kThreads * kRounds);
 }
 
 }  // namespace
