@@ -501,9 +501,8 @@ void TorvCustomMemTable::UnregisterStream(TorvBlobStream* stream) {
 }
 
 void TorvCustomMemTable::DetachStreams() {
-  std::vector<TorvBlobStream*> live;
-  live.swap(streams_);
-  for (TorvBlobStream* s : live) s->Detach();
+  // They stay listed: the table still has to tell them when it goes away.
+  for (TorvBlobStream* s : streams_) s->Detach();
 }
 
 void TorvCustomMemTable::CopyFieldProperties(fw::TField* source, fw::TField* target) {

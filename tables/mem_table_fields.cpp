@@ -327,11 +327,8 @@ fw::TRecordBuffer TorvCustomMemTable::AllocRecordBuffer() {
 
 void TorvCustomMemTable::FreeRecordBuffer(fw::TRecordBuffer& buffer) {
   if (buffer == nullptr) return;
-  for (TorvBlobStream* s : std::vector<TorvBlobStream*>(streams_))
-    if (s->Buffer() == Rec(buffer)) {
-      UnregisterStream(s);
-      s->Detach();
-    }
+  for (TorvBlobStream* s : streams_)
+    if (s->Buffer() == Rec(buffer)) s->Detach();
   // A buffer's own values (an unposted memo) belong to it alone.
   ReleaseRecord(*storage_, Rec(buffer), true, false);
   buffer = nullptr;

@@ -123,11 +123,8 @@ fw::TGetResult TorvCustomMemTable::FetchRecord(fw::TRecordBuffer buffer, fw::TGe
   if (result != fw::grOK) return result;
   TorvRecord* target = Rec(buffer);
   TorvRecord* stored = index->Record(position_);
-  for (TorvBlobStream* s : std::vector<TorvBlobStream*>(streams_))
-    if (s->Buffer() == target) {
-      UnregisterStream(s);
-      s->Detach();
-    }
+  for (TorvBlobStream* s : streams_)
+    if (s->Buffer() == target) s->Detach();
   FreeRecordBlobs(*storage_, target);
   tables::InitRecord(*storage_, target);
   CopyRecord(*storage_, stored, target);
