@@ -18,6 +18,7 @@ TImage::TImage(const TImageCreateArgs& args) {
   CreateSystemWindow(L"STATIC", 0, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | SS_BITMAP, "",
                      args.parent->Handle(), args.left, args.top, width_, height_);
   SendMessageW(Handle(), STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap_.Get()));
+  PlaceAsGraphicControl();
 }
 
 TImage::~TImage() {

@@ -18,6 +18,7 @@ struct TImageCreateArgs {
 
 class TImage : public TWindow {
  public:
+  bool IsGraphicControl() const override { return true; }
   // Loads the bitmap and sizes the control to it. Throws EOSError when the
   // resource is missing.
   explicit TImage(const TImageCreateArgs& args);

@@ -15,6 +15,7 @@ TLabel::TLabel(const TLabelCreateArgs& args)
   CreateOwnWindowOfClass(L"fwLabel", 0, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, args.caption,
                          args.parent->Handle(), args.left, args.top, args.width ? args.width : 1,
                          args.height ? args.height : 13);
+  PlaceAsGraphicControl();
   if (autoSize_) SizeToCaption();
 }
 

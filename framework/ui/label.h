@@ -28,6 +28,7 @@ struct TLabelCreateArgs {
 
 class TLabel : public TWindow {
  public:
+  bool IsGraphicControl() const override { return true; }
   explicit TLabel(const TLabelCreateArgs& args);
 
   std::string Caption() const { return Text(); }

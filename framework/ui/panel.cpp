@@ -28,6 +28,7 @@ TBevel::TBevel(const TBevelCreateArgs& args) : style_(args.style) {
   const RECT r = AlignedBounds(*args.parent, args.align, args.left, args.top, args.width, args.height);
   CreateContainer(0, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_DISABLED, "",
                   args.parent->Handle(), r.left, r.top, r.right - r.left, r.bottom - r.top);
+  PlaceAsGraphicControl();
 }
 
 LRESULT TBevel::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -48,6 +48,7 @@ struct TBevelCreateArgs {
 // after it.
 class TBevel : public TWinControl {
  public:
+  bool IsGraphicControl() const override { return true; }
   explicit TBevel(const TBevelCreateArgs& args);
 
  protected:

@@ -13,15 +13,27 @@ const wchar_t kNameProp[] = L"fwName";
 
 }  // namespace
 
+namespace {
+
+// MS Sans Serif, 8 point: the font the forms are laid out for.
+TFontHandle MakeFormFont(bool bold) {
+  LOGFONTW font{};
+  HDC screen = GetDC(nullptr);
+  font.lfHeight = -MulDiv(8, GetDeviceCaps(screen, LOGPIXELSY), 72);
+  ReleaseDC(nullptr, screen);
+  font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+  font.lfCharSet = DEFAULT_CHARSET;
+  lstrcpyW(font.lfFaceName, L"MS Sans Serif");
+  return TFontHandle(CreateFontIndirectW(&font));
+}
+
+}  // namespace
+
 HFONT DefaultFont(bool bold) {
-  static HFONT normal = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-  static TFontHandle boldFont = [] {
-    LOGFONTW font{};
-    GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
-    font.lfWeight = FW_BOLD;
-    return TFontHandle(CreateFontIndirectW(&font));
-  }();
-  return bold && boldFont ? boldFont.Get() : normal;
+  static TFontHandle normal = MakeFormFont(false);
+  static TFontHandle boldFont = MakeFormFont(true);
+  HFONT chosen = bold ? boldFont.Get() : normal.Get();
+  return chosen ? chosen : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 }
 
 int NextControlId() {
@@ -84,6 +96,25 @@ void TWindow::SetFocus() {
 
 void TWindow::Invalidate() {
   if (handle_) InvalidateRect(handle_, nullptr, TRUE);
+}
+
+void TWindow::PlaceAsGraphicControl() {
+  HWND parent = GetParent(handle_);
+  HWND topmostGraphic = nullptr;
+  for (HWND sibling = GetWindow(parent, GW_CHILD); sibling; sibling = GetWindow(sibling, GW_HWNDNEXT)) {
+    TWindow* object = FromHandle(sibling);
+    if (sibling != handle_ && object && object->IsGraphicControl()) {
+      topmostGraphic = sibling;
+      break;
+    }
+  }
+  HWND insertAfter = HWND_BOTTOM;
+  if (topmostGraphic) {
+    HWND above = GetWindow(topmostGraphic, GW_HWNDPREV);
+    insertAfter = above == handle_ ? GetWindow(handle_, GW_HWNDPREV) : above;
+    if (!insertAfter) insertAfter = HWND_TOP;
+  }
+  SetWindowPos(handle_, insertAfter, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void TWindow::SetName(const std::string& name) {

@@ -50,6 +50,11 @@ class TWindow {
   const std::string& Name() const { return name_; }
   void SetName(const std::string& name);
 
+  // Graphic controls (labels, images, bevels) lie beneath every windowed
+  // control of their parent, later ones above earlier ones, as the platform
+  // draws them; they take no focus.
+  virtual bool IsGraphicControl() const { return false; }
+
   // Our object behind a window, or nullptr for a window we did not create.
   static TWindow* FromHandle(HWND wnd);
 
@@ -74,6 +79,9 @@ class TWindow {
   // Messages of an own-class window. The default passes children's
   // notifications to their objects and the rest to DefWindowProc.
   virtual LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam);
+  // Puts a just-created graphic control at its place in the z-order: above
+  // the graphic controls made before it, beneath all windowed controls.
+  void PlaceAsGraphicControl();
   // Routes a child's WM_COMMAND / WM_NOTIFY / WM_CTLCOLOR* to its object.
   // Returns true and sets result when the message was one of those.
   bool RouteChildNotification(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);

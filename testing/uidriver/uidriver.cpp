@@ -9,6 +9,7 @@
 //                  (e.g. vamblo.exe, letter case ignored)
 //   --timeout MS   how long each wait lasts (default 10000)
 //   --utf8         print texts as UTF-8 (default: Windows-1250)
+//   --desktop NAME look on the Wine virtual desktop NAME (explorer /desktop=NAME)
 //
 // WINDOW is the exact title of a visible top-level window of the selected
 // processes (any process when neither --pid nor --exe is given).
@@ -541,7 +542,12 @@ int Run(const std::vector<std::wstring>& args) {
       continue;
     }
     if (i + 1 >= args.size()) return Usage();
-    if (option == L"--pid") gOptions.pid = static_cast<DWORD>(_wtoi(args[i + 1].c_str()));
+    if (option == L"--desktop") {
+      // The desktop appears when its first program starts: wait for it.
+      HDESK desktop = nullptr;
+      WaitFor([&] { return (desktop = OpenDesktopW(args[i + 1].c_str(), 0, FALSE, GENERIC_ALL)) != nullptr; }, 20000);
+      if (!desktop || !SetThreadDesktop(desktop)) return Fail(L"no desktop " + args[i + 1]);
+    } else if (option == L"--pid") gOptions.pid = static_cast<DWORD>(_wtoi(args[i + 1].c_str()));
     else if (option == L"--exe") gOptions.exe = args[i + 1];
     else if (option == L"--timeout") gOptions.timeoutMs = static_cast<DWORD>(_wtoi(args[i + 1].c_str()));
     else return Usage();
