@@ -135,6 +135,38 @@ TEST_F(CursorTest, FailedPostChangesNothing) {
   EXPECT_EQ(t.FieldByName("Name").AsString(), "same key");
 }
 
+TEST_F(CursorTest, APostThatFailsInAnIndexChangesNothing) {
+  t.SetEnableVersioning(true);
+  t.IndexDefs().Add("byName", "Name", 0);
+  t.OnFilterIndex = [](fw::TDataSet& ds, TorvIndex&, bool&) {
+    if (ds.FieldByName("Name").AsString() == "boom") throw fw::EDatabaseError("index refused");
+  };
+  Fill({1, 2});
+  auto live = [this] {
+    int n = 0;
+    for (int id = 0; id < t.Storage().RecordSlotCount(); ++id) n += t.Storage().RecordInSlot(id) != nullptr;
+    return n;
+  };
+  t.Append();
+  t.FieldByName("ID").SetAsInteger(3);
+  t.FieldByName("Name").SetAsString("boom");
+  EXPECT_THROW(t.Post(), fw::EDatabaseError);
+  t.Cancel();
+  EXPECT_EQ(live(), 2);
+  t.First();
+  TorvRecord* first = t.CurrentStoredRecord();
+  t.Edit();
+  t.FieldByName("Name").SetAsString("boom");
+  EXPECT_THROW(t.Post(), fw::EDatabaseError);
+  t.Cancel();
+  EXPECT_EQ(first->PrevVersion, nullptr);
+  EXPECT_EQ(first->UpdateStatus, kStatusInserted);
+  EXPECT_EQ(WalkIDs(t), (std::vector<int>{1, 2}));
+  t.SetIndexName("byName");
+  EXPECT_EQ(WalkIDs(t), (std::vector<int>{1, 2}));
+  EXPECT_EQ(t.FieldByName("Name").AsString(), "n2");
+}
+
 TEST_F(CursorTest, EditIsPostedIntoItsOwnRecordWhateverTheCursorPosition) {
   Fill({1, 2, 3});
   t.SetRecNo(2);

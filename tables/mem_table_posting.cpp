@@ -245,7 +245,14 @@ TorvRecord* TorvCustomMemTable::StoreNewRecord(TorvRecord* buffer, int hint) {
     // The indexes were reloaded with the record in its slot: take it out
     // again and reload once more, so nothing of the failed post remains.
     storage_->DeleteRecord(record);
-    storage_->RebuildAttachedIndexes();
+    try {
+      storage_->RebuildAttachedIndexes();
+    } catch (...) {
+      // The first failure is the one to report; indexes that could not be
+      // reloaded stay out of date and reload on their next use.
+      for (TorvTableHost* table : storage_->AttachedTables())
+        if (table != nullptr && table->IsActive()) table->Indexes().MarkAllDirty();
+    }
     throw;
   }
   return record;

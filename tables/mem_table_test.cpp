@@ -261,6 +261,31 @@ TEST(MemTableFields, OutOfRecordTextUnderBalancedPerformance) {
   EXPECT_EQ(t.FieldByName("Long").AsString(), "short");
 }
 
+TEST(MemTableFields, CompressedValuesPassTheHandlersAndNeverOverflowTheField) {
+  TorvMemTable t;
+  t.SetPerformance(mtpfSmall);
+  t.AddField<fw::TStringField>("Text", 20);
+  t.OnCompressField = [](fw::TDataSet&, fw::TField&, std::string& bytes) { bytes = "<" + bytes + ">"; };
+  t.OnDecompressField = [](fw::TDataSet&, fw::TField&, std::string& bytes) {
+    bytes = bytes.substr(1, bytes.size() - 2) + std::string(500, 'o');  // far more than the field holds
+  };
+  t.Open();
+  ASSERT_NE(t.Storage().FieldFlags(0) & kFieldCompressed, 0);
+  t.Append();
+  t.FieldByName("Text").SetAsString("value");
+  t.Post();
+  EXPECT_EQ(t.FieldByName("Text").AsString(), "value");
+  t.OnDecompressField = [](fw::TDataSet&, fw::TField&, std::string& bytes) { bytes = std::string(500, 'o'); };
+  EXPECT_EQ(t.FieldByName("Text").AsString(), std::string(20, 'o'));
+  // A failing compression leaves the value as it was.
+  t.OnDecompressField = [](fw::TDataSet&, fw::TField&, std::string& bytes) { bytes = bytes.substr(1, bytes.size() - 2); };
+  t.OnCompressField = [](fw::TDataSet&, fw::TField&, std::string&) { throw fw::EDatabaseError("full"); };
+  t.Edit();
+  EXPECT_THROW(t.FieldByName("Text").SetAsString("other"), fw::EDatabaseError);
+  EXPECT_EQ(t.FieldByName("Text").AsString(), "value");
+  t.Cancel();
+}
+
 TEST(MemTableFields, StoreVariantsInFieldsChecksBeforeItChangesTheRecord) {
   TorvMemTable t;
   DeclareFields(t);
