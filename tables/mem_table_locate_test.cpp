@@ -198,6 +198,25 @@ TEST_F(LocateTest, IndexSearchAgreesWithAScanWhateverTheOptions) {
   }
 }
 
+TEST(MemTableCalculated, CalculatedFieldsAreComputedOnFetchAndFoundByLocate) {
+  TorvMemTable t;
+  DeclareFields(t);
+  auto& twice = t.AddField<fw::TIntegerField>("Twice");
+  twice.SetFieldKind(fw::fkCalculated);
+  t.OnCalcFields = [](fw::TDataSet& ds) {
+    ds.FieldByName("Twice").SetAsInteger(ds.FieldByName("ID").AsInteger() * 2);
+  };
+  t.Open();
+  for (int id : {1, 2, 3}) AppendRow(t, id, "x");
+  std::vector<int> seen;
+  for (t.First(); !t.Eof(); t.Next()) seen.push_back(t.FieldByName("Twice").AsInteger());
+  EXPECT_EQ(seen, (std::vector<int>{2, 4, 6}));
+  EXPECT_TRUE(t.Locate("Twice", fw::Variant(4), 0));
+  EXPECT_EQ(CurrentID(t), 2);
+  EXPECT_EQ(t.Lookup("ID", fw::Variant(3), "Twice").AsInteger(), 6);
+  EXPECT_EQ(CurrentID(t), 2);
+}
+
 TEST_F(LocateTest, IndexFieldsAreKnown) {
   t.IndexDefs().Add("byName", "Name", 0);
   Fill({{1, "a"}});
