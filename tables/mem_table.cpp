@@ -6,6 +6,11 @@
 #include <climits>
 
 #include "framework/core/exceptions.h"
+#include "framework/data/blob_field.h"
+#include "framework/data/boolean_field.h"
+#include "framework/data/date_time_fields.h"
+#include "framework/data/numeric_fields.h"
+#include "framework/data/string_field.h"
 #include "tables/blob_stream.h"
 #include "tables/record_storage.h"
 
@@ -516,8 +521,50 @@ void TorvCustomMemTable::CopyFieldProperties(fw::TField* source, fw::TField* tar
   target->SetDefaultExpression(source->DefaultExpression());
   target->SetAlignment(source->Alignment());
   target->SetProviderFlags(source->ProviderFlags());
-  // The type-specific properties (formats, ranges) follow as the field
-  // classes grow them.
+  // The type tests look at the source's class; a target of another class
+  // keeps its own.
+  if (auto* from = dynamic_cast<fw::TNumericField*>(source)) {
+    if (auto* to = dynamic_cast<fw::TNumericField*>(target)) {
+      to->SetDisplayFormat(from->DisplayFormat());
+      to->SetEditFormat(from->EditFormat());
+    }
+  }
+  if (auto* from = dynamic_cast<fw::TIntegerField*>(source)) {
+    if (auto* to = dynamic_cast<fw::TIntegerField*>(target)) {
+      to->SetMaxValue(from->MaxValue());
+      to->SetMinValue(from->MinValue());
+    }
+  }
+  if (auto* from = dynamic_cast<fw::TDateTimeField*>(source)) {
+    if (auto* to = dynamic_cast<fw::TDateTimeField*>(target)) to->SetDisplayFormat(from->DisplayFormat());
+  }
+  if (auto* from = dynamic_cast<fw::TBooleanField*>(source)) {
+    if (auto* to = dynamic_cast<fw::TBooleanField*>(target)) to->SetDisplayValues(from->DisplayValues());
+  }
+  if (auto* from = dynamic_cast<fw::TStringField*>(source)) {
+    if (auto* to = dynamic_cast<fw::TStringField*>(target)) to->SetTransliterate(from->Transliterate());
+  }
+  if (auto* from = dynamic_cast<fw::TFloatField*>(source)) {
+    if (auto* to = dynamic_cast<fw::TFloatField*>(target)) {
+      to->SetMaxValue(from->MaxValue());
+      to->SetMinValue(from->MinValue());
+      to->SetPrecision(from->Precision());
+      to->SetCurrency(from->Currency());
+    }
+  }
+  if (auto* from = dynamic_cast<fw::TBCDField*>(source)) {
+    if (auto* to = dynamic_cast<fw::TBCDField*>(target)) {
+      to->SetMaxValue(from->MaxValue());
+      to->SetMinValue(from->MinValue());
+      to->SetCurrency(from->Currency());
+    }
+  }
+  if (auto* from = dynamic_cast<fw::TBlobField*>(source)) {
+    if (auto* to = dynamic_cast<fw::TBlobField*>(target)) {
+      to->SetBlobType(from->BlobType());
+      to->SetTransliterate(from->Transliterate());
+    }
+  }
   if (OnSetupFieldProperties) OnSetupFieldProperties(*this, *target);
 }
 

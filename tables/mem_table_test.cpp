@@ -346,3 +346,35 @@ TEST(MemTableFields, DateTimeKeysAreParsedFromText) {
 
 }  // namespace
 }  // namespace tables
+
+namespace tables {
+namespace {
+
+TEST(MemTableFields, CopyFieldPropertiesCopiesWhatTheSourceClassHas) {
+  TorvMemTable t;
+  fw::TIntegerField source;
+  fw::TIntegerField target;
+  source.SetDisplayLabel("Číslo");
+  source.SetReadOnly(true);
+  source.SetVisible(false);
+  source.SetMaxValue(99);
+  source.SetDisplayFormat("0.00");
+  int calls = 0;
+  t.OnSetupFieldProperties = [&](fw::TDataSet&, fw::TField& f) {
+    ++calls;
+    EXPECT_EQ(&f, &target);
+  };
+  t.CopyFieldProperties(&source, &source);
+  t.CopyFieldProperties(nullptr, &target);
+  EXPECT_EQ(calls, 0);
+  t.CopyFieldProperties(&source, &target);
+  EXPECT_EQ(target.DisplayLabel(), "Číslo");
+  EXPECT_TRUE(target.ReadOnly());
+  EXPECT_FALSE(target.Visible());
+  EXPECT_EQ(target.MaxValue(), 99);
+  EXPECT_EQ(target.DisplayFormat(), "0.00");
+  EXPECT_EQ(calls, 1);
+}
+
+}  // namespace
+}  // namespace tables
