@@ -167,6 +167,18 @@ TEST_F(CursorTest, APostThatFailsInAnIndexChangesNothing) {
   EXPECT_EQ(t.FieldByName("Name").AsString(), "n2");
 }
 
+TEST_F(CursorTest, IndexesThatMissedChangesAreReloadedWhenSwitchedBackOn) {
+  t.IndexDefs().Add("byID", "ID", 0);
+  Fill({5, 1});
+  t.SetEnableIndexes(false);
+  AppendRow(t, 3, "c");
+  AppendRow(t, 2, "b");
+  t.SetEnableIndexes(true);
+  EXPECT_EQ(t.RecordCount(), 4);
+  t.SetIndexName("byID");
+  EXPECT_EQ(WalkIDs(t), (std::vector<int>{1, 2, 3, 5}));
+}
+
 TEST_F(CursorTest, EditIsPostedIntoItsOwnRecordWhateverTheCursorPosition) {
   Fill({1, 2, 3});
   t.SetRecNo(2);
