@@ -204,6 +204,10 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   void SetDataModified(bool v);
   int GetTransactionLevel() { return storage_->TransactionLevel(); }
   TorvIndexes& GetIndexes() { return *indexes_; }
+  // Set by the format readers while they fill records: read-only fields
+  // and streams accept values then.
+  bool LoadingRecords() const { return loading_records_; }
+  void SetLoadingRecords(bool v) { loading_records_ = v; }
   // Update-status selection (empty: every record not kept as deleted).
   TorvUpdateStatusSet StatusFilter() const { return status_filter_; }
   void SetStatusFilter(TorvUpdateStatusSet v);
