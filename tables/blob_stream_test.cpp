@@ -107,6 +107,14 @@ TEST_F(BlobStreamTest, RefusalsComeInTheirOrder) {
       EXPECT_STREQ(e.what(), "Field Memo is read only");
     }
   }
+  // A format reader filling records writes read-only fields.
+  t.SetLoadingRecords(true);
+  t.FieldByName("Name").SetReadOnly(true);
+  Open(fw::bmWrite)->WriteBuffer("loaded", 6);
+  t.FieldByName("Name").SetAsString("loaded");
+  t.SetLoadingRecords(false);
+  EXPECT_EQ(memo().AsString(), "loaded");
+  EXPECT_EQ(t.FieldByName("Name").AsString(), "loaded");
   t.Cancel();
   try {
     t.CreateBlobStream(&t.FieldByName("Name"), fw::bmRead);
