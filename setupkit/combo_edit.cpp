@@ -1,0 +1,361 @@
+#include "setupkit/combo_edit.h"
+
+#include "framework/ui/application.h"
+#include "framework/ui/form.h"
+#include "framework/ui/ui_text.h"
+
+namespace setupkit {
+namespace {
+
+constexpr UINT_PTR kSubclassId = 0x534B;   // this object's hook on the edit
+constexpr int kOemCombo = 32738;            // the system's combo-box arrow bitmap
+
+bool KeyDown(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+
+}  // namespace
+
+// The plain child window of the edit that holds the button.
+class TCustomComboEdit::THost : public fw::TWindow {
+ public:
+  THost(HWND edit, int width, int height) {
+    CreateOwnWindowOfClass(L"TEditButtonHost", 0, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, "",
+                           edit, 0, 0, width, height);
+  }
+};
+
+// ---------------------------------------------------------------- TEditButton
+
+TEditButton::TEditButton(TCustomComboEdit& edit, HWND host, int width, int height)
+    : TSkSpeedButton(TSkSpeedButtonCreateArgs{host, 0, 0, width, height, "", ""}), edit_(edit) {}
+
+void TEditButton::Click() {
+  if (SkipNextClick) {
+    SkipNextClick = false;
+    return;
+  }
+  TSkSpeedButton::Click();
+}
+
+void TEditButton::Paint(HDC dc, int width, int height) {
+  TSkSpeedButton::Paint(dc, width, height);
+  if (State() == bsDown) return;
+  // The edge towards the text blends into the edit.
+  HPEN face = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNFACE));
+  HPEN light = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNHIGHLIGHT));
+  HGDIOBJ old = SelectObject(dc, face);
+  MoveToEx(dc, 0, 0, nullptr);
+  LineTo(dc, 0, height - 1);
+  SelectObject(dc, light);
+  MoveToEx(dc, 1, 1, nullptr);
+  LineTo(dc, 1, height - 2);
+  SelectObject(dc, old);
+  DeleteObject(face);
+  DeleteObject(light);
+}
+
+void TEditButton::MouseDown(bool left, int x, int y) {
+  if (left) {
+    SkipNextClick = false;
+    HWND edit = edit_.Handle();
+    const LONG style = GetWindowLongW(edit, GWL_STYLE);
+    if ((style & WS_TABSTOP) && IsWindowEnabled(edit) && IsWindowVisible(edit) && GetFocus() != edit) {
+      ::SetFocus(edit);
+    }
+  }
+  TSkSpeedButton::MouseDown(left, x, y);
+}
+
+// ---------------------------------------------------------------- TCustomComboEdit
+
+TCustomComboEdit::TCustomComboEdit(const TComboEditCreateArgs& args, DWORD extraStyle) {
+  const DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | ES_MULTILINE |
+                      ES_AUTOHSCROLL | ES_LEFT | extraStyle;
+  SetName(args.name);
+  CreateSystemWindow(L"EDIT", WS_EX_CLIENTEDGE, style, args.text, args.parent->Handle(), args.left, args.top,
+                     args.width, args.height);
+  SetWindowSubclass(Handle(), &TCustomComboEdit::SubclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+  host_ = std::make_unique<THost>(Handle(), buttonWidth_, args.height);
+  button_ = std::make_unique<TEditButton>(*this, host_->Handle(), buttonWidth_, args.height);
+  button_->onClick = [this] { RunButtonAction(); };
+  PlaceButton();
+}
+
+TCustomComboEdit::~TCustomComboEdit() {
+  if (button_) button_->onClick = nullptr;
+  button_.reset();
+  host_.reset();
+  if (Handle()) RemoveWindowSubclass(Handle(), &TCustomComboEdit::SubclassProc, kSubclassId);
+}
+
+HWND TCustomComboEdit::ButtonHostHandle() const { return host_ ? host_->Handle() : nullptr; }
+
+LRESULT CALLBACK TCustomComboEdit::SubclassProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                                DWORD_PTR data) {
+  auto* self = reinterpret_cast<TCustomComboEdit*>(data);
+  if (message == WM_NCDESTROY) {
+    RemoveWindowSubclass(wnd, &TCustomComboEdit::SubclassProc, kSubclassId);
+    return DefSubclassProc(wnd, message, wParam, lParam);
+  }
+  try {
+    return self->EditProc(message, wParam, lParam);
+  } catch (...) {
+    fw::Application().HandleException(std::current_exception());
+    return 0;
+  }
+}
+
+LRESULT TCustomComboEdit::DefaultEditProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefSubclassProc(Handle(), message, wParam, lParam);
+}
+
+LRESULT TCustomComboEdit::EditProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_GETDLGCODE:
+      // One line: Enter, Escape and Tab belong to the form.
+      return DefaultEditProc(message, wParam, lParam) & ~static_cast<LRESULT>(DLGC_WANTALLKEYS | DLGC_WANTTAB);
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: {
+      const TShortCut key = ShortCutOf(static_cast<uint16_t>(wParam), KeyDown(VK_SHIFT), KeyDown(VK_CONTROL),
+                                       message == WM_SYSKEYDOWN || KeyDown(VK_MENU));
+      if (key == ClickKey && buttonWidth_ > 0) {
+        RunButtonAction();
+        return 0;
+      }
+      break;
+    }
+    case WM_CHAR:
+    case WM_SYSCHAR:
+      if (message == WM_CHAR && (wParam == VK_RETURN || wParam == VK_ESCAPE)) {
+        // Reached without the dialog manager: the form's buttons answer.
+        if (HWND form = GetAncestor(Handle(), GA_ROOT); form && form != Handle()) {
+          SendMessageW(form, WM_COMMAND, MAKEWPARAM(wParam == VK_RETURN ? IDOK : IDCANCEL, BN_CLICKED), 0);
+        }
+        return 0;
+      }
+      if (message == WM_CHAR && wParam == '\n') return 0;  // Ctrl+Enter
+      break;
+    case WM_PASTE:
+      if (directInput_ && !buttonReadOnly_) Paste();
+      return 0;
+    case WM_CUT:
+      if (!directInput_ || buttonReadOnly_) return 0;
+      break;
+    case WM_SIZE: {
+      const LRESULT r = DefaultEditProc(message, wParam, lParam);
+      RECT window{};
+      GetWindowRect(Handle(), &window);
+      const int height = window.bottom - window.top;
+      if (!sizing_ && height < MinimumHeight()) {
+        sizing_ = true;
+        SetWindowPos(Handle(), nullptr, 0, 0, window.right - window.left, MinimumHeight(),
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        sizing_ = false;
+        return r;
+      }
+      PlaceButton();
+      return r;
+    }
+    case WM_SETFOCUS: {
+      const LRESULT r = DefaultEditProc(message, wParam, lParam);
+      hasFocus_ = true;
+      if (AutoSelect && directInput_ && !KeyDown(VK_LBUTTON)) SendMessageW(Handle(), EM_SETSEL, 0, -1);
+      return r;
+    }
+    case WM_KILLFOCUS: {
+      const LRESULT r = DefaultEditProc(message, wParam, lParam);
+      hasFocus_ = false;
+      return r;
+    }
+    case WM_ENABLE: {
+      const LRESULT r = DefaultEditProc(message, wParam, lParam);
+      if (button_) button_->SetEnabled(wParam != 0);
+      return r;
+    }
+    case WM_SETFONT: {
+      const LRESULT r = DefaultEditProc(message, wParam, lParam);
+      UpdateEditRect();
+      return r;
+    }
+    default:
+      break;
+  }
+  return DefaultEditProc(message, wParam, lParam);
+}
+
+void TCustomComboEdit::OnCommand(WORD code) {
+  if (code == EN_CHANGE && onChange) onChange();
+}
+
+void TCustomComboEdit::Paste() {
+  if (!OpenClipboard(Handle())) return;
+  std::wstring text;
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
+      text = chars;
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  ReplaceSelection(FirstLineOf(text));
+}
+
+void TCustomComboEdit::ReplaceSelection(const std::wstring& text) {
+  SendMessageW(Handle(), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+void TCustomComboEdit::SetReadOnly(bool value) {
+  if (value == buttonReadOnly_) return;
+  buttonReadOnly_ = value;
+  ApplyReadOnly();
+}
+
+void TCustomComboEdit::SetDirectInput(bool value) {
+  directInput_ = value;
+  ApplyReadOnly();
+}
+
+void TCustomComboEdit::ApplyReadOnly() {
+  SendMessageW(Handle(), EM_SETREADONLY, buttonReadOnly_ || !directInput_, 0);
+}
+
+void TCustomComboEdit::RunButtonAction() {
+  if (!buttonReadOnly_) ButtonAction();
+}
+
+void TCustomComboEdit::ButtonAction() {
+  if (onButtonClick) onButtonClick();
+}
+
+HBITMAP TCustomComboEdit::DefaultGlyphImage(bool& mustFree) {
+  mustFree = false;
+  return nullptr;
+}
+
+int TCustomComboEdit::TextLineHeight() const {
+  HDC screen = GetDC(nullptr);
+  TEXTMETRICW system{}, own{};
+  HGDIOBJ old = SelectObject(screen, GetStockObject(SYSTEM_FONT));
+  GetTextMetricsW(screen, &system);
+  HFONT font = reinterpret_cast<HFONT>(SendMessageW(Handle(), WM_GETFONT, 0, 0));
+  SelectObject(screen, font ? static_cast<HGDIOBJ>(font) : GetStockObject(SYSTEM_FONT));
+  GetTextMetricsW(screen, &own);
+  SelectObject(screen, old);
+  ReleaseDC(nullptr, screen);
+  return own.tmHeight < system.tmHeight ? own.tmHeight : system.tmHeight;
+}
+
+int TCustomComboEdit::MinimumHeight() const {
+  return TextLineHeight() + 4 * GetSystemMetrics(SM_CYBORDER) + 1;
+}
+
+void TCustomComboEdit::PlaceButton() {
+  if (!host_ || !button_) return;
+  RECT window{};
+  GetWindowRect(Handle(), &window);
+  const int W = window.right - window.left, H = window.bottom - window.top, w = buttonWidth_;
+  const bool border = (GetWindowLongW(Handle(), GWL_EXSTYLE) & WS_EX_CLIENTEDGE) != 0;
+  if (border) {
+    MoveWindow(host_->Handle(), W - w - 4, 0, w, H - 4, TRUE);
+  } else {
+    MoveWindow(host_->Handle(), W - w, 0, w, H, TRUE);
+  }
+  RECT host{};
+  GetClientRect(host_->Handle(), &host);
+  MoveWindow(button_->Handle(), 0, 0, w, host.bottom, TRUE);
+  UpdateEditRect();
+}
+
+void TCustomComboEdit::UpdateEditRect() {
+  if (!host_) return;
+  RECT client{}, host{};
+  GetClientRect(Handle(), &client);
+  if (IsWindowVisible(host_->Handle())) GetClientRect(host_->Handle(), &host);
+  RECT format{0, 0, client.right - host.right - 2, client.bottom + 1};
+  SendMessageW(Handle(), EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&format));
+}
+
+void TCustomComboEdit::SetButtonWidth(int value) {
+  if (value == buttonWidth_) return;
+  RECT client{};
+  GetClientRect(Handle(), &client);
+  if (value >= client.right) return;
+  buttonWidth_ = value;
+  ShowWindow(host_->Handle(), value > 1 ? SW_SHOW : SW_HIDE);
+  PlaceButton();
+  RebuildGlyph();
+}
+
+void TCustomComboEdit::SetGlyphKind(TGlyphKind kind) {
+  if (kind == glyphKind_) return;
+  glyphKind_ = kind;
+  RebuildGlyph();
+  if (kind == TGlyphKind::gkDefault && button_->ButtonGlyph().SourceBitmap()) {
+    const TSize g = button_->ButtonGlyph().GlyphSize();
+    SetButtonWidth(MaxOf(g.Width + 6, buttonWidth_));
+  } else if (kind == TGlyphKind::gkDropDown) {
+    SetButtonWidth(GetSystemMetrics(SM_CXVSCROLL));
+  }
+}
+
+void TCustomComboEdit::SetGlyph(HBITMAP bitmap) {
+  glyphKind_ = TGlyphKind::gkCustom;
+  button_->SetGlyph(bitmap);
+}
+
+void TCustomComboEdit::SetNumGlyphs(int value) {
+  switch (glyphKind_) {
+    case TGlyphKind::gkDropDown:
+    case TGlyphKind::gkEllipsis: button_->SetNumGlyphs(1); break;
+    case TGlyphKind::gkDefault: button_->SetNumGlyphs(defaultNumGlyphs_); break;
+    case TGlyphKind::gkCustom: button_->SetNumGlyphs(value); break;
+  }
+}
+
+void TCustomComboEdit::RebuildGlyph() {
+  switch (glyphKind_) {
+    case TGlyphKind::gkDefault: {
+      bool mustFree = false;
+      HBITMAP bitmap = DefaultGlyphImage(mustFree);
+      fw::TBitmapHandle owned(mustFree ? bitmap : nullptr);
+      button_->SetGlyph(bitmap);
+      button_->SetNumGlyphs(defaultNumGlyphs_);
+      break;
+    }
+    case TGlyphKind::gkDropDown: {
+      fw::TBitmapHandle arrow(LoadBitmapW(nullptr, MAKEINTRESOURCEW(kOemCombo)));
+      button_->SetGlyph(arrow.Get());
+      button_->SetNumGlyphs(1);
+      break;
+    }
+    case TGlyphKind::gkEllipsis: {
+      fw::TBitmapHandle dots(MakeEllipsisGlyph(buttonWidth_));
+      button_->SetGlyph(dots.Get());
+      button_->SetNumGlyphs(1);
+      break;
+    }
+    case TGlyphKind::gkCustom:
+      break;
+  }
+}
+
+HBITMAP TCustomComboEdit::MakeEllipsisGlyph(int buttonWidth) {
+  const int width = MaxOf(1, buttonWidth - 6), height = 4;
+  // Monochrome rows are padded to 16 bits; 1 is white.
+  const int stride = ((width + 15) / 16) * 2;
+  std::string bits(static_cast<size_t>(stride * height), '\xFF');
+  int gap = (width - 6) / 2;
+  gap = gap < 1 ? 1 : gap > 3 ? 3 : gap;
+  const int x = (width - 6 - 2 * gap) / 2;
+  for (int dot = 0; dot < 3; ++dot) {
+    const int left = x + dot * (gap + 2);
+    for (int dy = 1; dy < 3; ++dy) {
+      for (int dx = left; dx < left + 2; ++dx) {
+        if (dx < 0 || dx >= width) continue;
+        bits[static_cast<size_t>(dy * stride + dx / 8)] &= static_cast<char>(~(0x80 >> (dx % 8)));
+      }
+    }
+  }
+  return CreateBitmap(width, height, 1, 1, bits.data());
+}
+
+}  // namespace setupkit

@@ -1,0 +1,138 @@
+// A one-line edit with a small push button inside its right edge: a click on
+// the button, or the ClickKey, runs the edit's button action. The base of the
+// folder edit.
+//
+// The window is a system edit (multi-line style, so that the text can be
+// kept clear of the button by a formatting rectangle) whose messages pass
+// through this object first. Its one line never takes a line break: Enter
+// goes to the form's default button, Escape to its cancel button, and a
+// paste keeps only its first line.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "framework/ui/win_control.h"
+#include "setupkit/dir_edit_text.h"
+#include "setupkit/sk_speed_button.h"
+
+namespace setupkit {
+
+enum class TGlyphKind : uint8_t { gkCustom, gkDefault, gkDropDown, gkEllipsis };
+
+struct TComboEditCreateArgs {
+  fw::TWinControl* parent = nullptr;  // REQUIRED: the form or container
+  int left = 0;
+  int top = 0;
+  int width = 121;
+  int height = 21;
+  std::string text;                   // 1250
+  std::string name;
+};
+
+class TCustomComboEdit;
+
+// The button inside the edit.
+class TEditButton : public TSkSpeedButton {
+ public:
+  TEditButton(TCustomComboEdit& edit, HWND host, int width, int height);
+  // Set when a press closed a popup, so that the click it ends does nothing.
+  bool SkipNextClick = false;
+  void Click() override;
+
+ protected:
+  void Paint(HDC dc, int width, int height) override;
+  void MouseDown(bool left, int x, int y) override;
+
+ private:
+  TCustomComboEdit& edit_;
+};
+
+class TCustomComboEdit : public fw::TWindow {
+ public:
+  ~TCustomComboEdit() override;
+
+  // The edit cannot be changed and its button does nothing.
+  bool ReadOnly() const { return buttonReadOnly_; }
+  void SetReadOnly(bool value);
+  // Typing (and paste and cut) is allowed; the button works either way.
+  bool DirectInput() const { return directInput_; }
+  void SetDirectInput(bool value);
+  // Entering the edit by keyboard selects the whole text.
+  bool AutoSelect = true;
+  // The key with its shift bits that runs the button action (Alt+Down).
+  TShortCut ClickKey = kAltDown;
+  int HelpContext = 0;
+
+  TGlyphKind GlyphKind() const { return glyphKind_; }
+  void SetGlyphKind(TGlyphKind kind);
+  // The button's own glyph; makes GlyphKind gkCustom.
+  void SetGlyph(HBITMAP bitmap);
+  int NumGlyphs() const { return button_->NumGlyphs(); }
+  // 1 for the drop-down and ellipsis glyphs, the default glyph's count for
+  // gkDefault, the value for gkCustom.
+  void SetNumGlyphs(int value);
+  int ButtonWidth() const { return buttonWidth_; }
+  // 0 or 1 hides the button; a width of the client width or more is ignored.
+  void SetButtonWidth(int value);
+  TEditButton& Button() { return *button_; }
+  HWND ButtonHostHandle() const;
+
+  // The height below which the edit does not shrink.
+  int MinimumHeight() const;
+  bool HasFocus() const { return hasFocus_; }
+
+  // Runs the button action unless the edit is read-only.
+  void RunButtonAction();
+
+  // The button was clicked (before the edit's own action).
+  std::function<void()> onButtonClick;
+  // The text changed (typed or set).
+  std::function<void()> onChange;
+
+ protected:
+  // Creates the edit, its button host and button. extraStyle is added to the
+  // edit's window style. REQUIRES: args.parent is created.
+  TCustomComboEdit(const TComboEditCreateArgs& args, DWORD extraStyle);
+
+  // The action of the button: fires onButtonClick.
+  virtual void ButtonAction();
+  // The bitmap of the default glyph; mustFree tells the caller to delete it.
+  virtual HBITMAP DefaultGlyphImage(bool& mustFree);
+  // The edit's messages, before the system edit sees them. The default
+  // handles the keys, paste and cut, size and focus; others go on to the
+  // system edit through DefaultEditProc.
+  virtual LRESULT EditProc(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT DefaultEditProc(UINT message, WPARAM wParam, LPARAM lParam);
+  void OnCommand(WORD code) override;
+
+  void RebuildGlyph();
+  // Replaces the selection with text (1250), as typing does.
+  void ReplaceSelection(const std::wstring& text);
+
+ private:
+  class THost;
+  static LRESULT CALLBACK SubclassProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                       DWORD_PTR data);
+  void PlaceButton();
+  void UpdateEditRect();
+  void ApplyReadOnly();
+  void Paste();
+  int TextLineHeight() const;
+  static HBITMAP MakeEllipsisGlyph(int buttonWidth);
+
+  std::unique_ptr<THost> host_;           // the plain window that holds the button
+  std::unique_ptr<TEditButton> button_;
+  bool buttonReadOnly_ = false;
+  bool directInput_ = true;
+  bool hasFocus_ = false;
+  bool sizing_ = false;                   // the height is being snapped
+  TGlyphKind glyphKind_ = TGlyphKind::gkCustom;
+  int buttonWidth_ = 21;
+  int defaultNumGlyphs_ = 1;
+};
+
+}  // namespace setupkit

@@ -1,0 +1,100 @@
+// The folder edit: a one-line edit that holds a folder path, with a button
+// at its right edge that opens a folder dialog and writes the chosen folder
+// into the text; folders (or files, for their folder) dropped on it from the
+// shell are taken too. TFileDirEdit is the part a file edit would share.
+#pragma once
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <functional>
+#include <string>
+
+#include "setupkit/combo_edit.h"
+
+namespace setupkit {
+
+// Handler of the before/after-dialog hooks: the folder text (in and out) and
+// whether to go on (in and out).
+using TExecOpenDialogEvent = std::function<void(std::string& name, bool& action)>;
+
+class TFileDirEdit : public TCustomComboEdit {
+ public:
+  ~TFileDirEdit() override;
+
+  // The window takes files dropped from the shell; the registration follows
+  // the value at once.
+  bool AcceptFiles() const { return acceptFiles_; }
+  void SetAcceptFiles(bool value);
+  // The text holds several paths joined by ";".
+  bool MultipleDirs = false;
+
+  // The text with each path in its long (short, 8.3) form.
+  virtual std::string LongFormText() const = 0;
+  virtual std::string ShortFormText() const = 0;
+
+  TExecOpenDialogEvent onBeforeDialog;
+  TExecOpenDialogEvent onAfterDialog;
+  // Dropped items were taken.
+  std::function<void()> onDropFiles;
+
+ protected:
+  // The edit with the default folder glyph; typed characters pass through
+  // the OEM code page as in any path field.
+  explicit TFileDirEdit(const TComboEditCreateArgs& args);
+
+  HBITMAP DefaultGlyphImage(bool& mustFree) override;
+  LRESULT EditProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  // Takes one dropped path into the text.
+  virtual void TakeDroppedPath(const std::string& path) = 0;
+  // Runs before the dropped items are taken.
+  virtual void ResetDroppedList() {}
+
+  void BeforeDialogHook(std::string& name, bool& action);
+  void AfterDialogHook(std::string& name, bool& action);
+  // Turns off the system's error boxes (no disk in drive and the like) while
+  // a dialog is open; RestoreSystemErrors puts the previous mode back.
+  void SuppressSystemErrors();
+  void RestoreSystemErrors();
+
+ private:
+  void DropFiles(HDROP drop);
+
+  bool acceptFiles_ = false;
+  UINT savedErrorMode_ = 0;   // the mode before SuppressSystemErrors; 0 none
+};
+
+enum TDirDialogKind : uint8_t { dkVCL = 0, dkWin32 = 1 };
+
+// Options of the folder dialog (a bit set).
+enum TSelectDirOpt : uint8_t { sdAllowCreate = 1, sdPerformCreate = 2, sdPrompt = 4 };
+
+struct TDirectoryEditCreateArgs : TComboEditCreateArgs {
+  TDirDialogKind dialogKind = dkVCL;
+  std::string dialogText;   // 1250, shown in the folder browser
+};
+
+class TDirectoryEdit : public TFileDirEdit {
+ public:
+  // Creates the edit. REQUIRES: args.parent is created.
+  explicit TDirectoryEdit(const TDirectoryEditCreateArgs& args);
+
+  TDirDialogKind DialogKind = dkVCL;
+  std::string DialogText;
+  uint8_t DialogOptions = 0;   // TSelectDirOpt bits
+  // Where the dialog starts when the text is empty; becomes each folder
+  // chosen.
+  std::string InitialDir;
+
+  std::string LongFormText() const override;
+  std::string ShortFormText() const override;
+
+ protected:
+  // The folder dialog: starts at the text's folder (or InitialDir, or the
+  // root when that does not exist) and writes the chosen folder into the
+  // text, replacing the selection.
+  void ButtonAction() override;
+  void TakeDroppedPath(const std::string& path) override;
+};
+
+}  // namespace setupkit

@@ -1,0 +1,297 @@
+#include "setupkit/sk_button_glyph.h"
+
+#include "framework/ui/ui_text.h"
+#include "setupkit/sk_utils_win.h"
+
+namespace setupkit {
+namespace {
+
+std::unique_ptr<TGlyphCache> gSharedCache;
+
+// A memory DC for the screen with one bitmap selected while it lives.
+class TBitmapDC {
+ public:
+  explicit TBitmapDC(HBITMAP bitmap) : dc_(CreateCompatibleDC(nullptr)), old_(SelectObject(dc_, bitmap)) {}
+  TBitmapDC(const TBitmapDC&) = delete;
+  TBitmapDC& operator=(const TBitmapDC&) = delete;
+  ~TBitmapDC() {
+    SelectObject(dc_, old_);
+    DeleteDC(dc_);
+  }
+  HDC Get() const { return dc_; }
+
+ private:
+  HDC dc_;
+  HGDIOBJ old_;
+};
+
+// A 24-bit bitmap of the given size, so that pixels keep their exact colours.
+HBITMAP MakeDib(int width, int height) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- TGlyphList
+
+TGlyphList::TGlyphList(int width, int height)
+    : handle_(ImageList_Create(width, height, ILC_COLOR24 | ILC_MASK, 4, 4)), width_(width), height_(height) {}
+
+TGlyphList::~TGlyphList() {
+  if (handle_) ImageList_Destroy(handle_);
+}
+
+int TGlyphList::TakeFreeIndex() {
+  bool grew = false;
+  const int index = book_.Take(grew);
+  if (grew) {
+    // A blank image holds the new place until it is replaced.
+    fw::TBitmapHandle blank(MakeDib(width_, height_));
+    fw::TBitmapHandle mask(CreateBitmap(width_, height_, 1, 1, nullptr));
+    ImageList_Add(handle_, blank.Get(), mask.Get());
+  }
+  return index;
+}
+
+int TGlyphList::AddImage(HBITMAP image, HBITMAP mask) {
+  const int index = TakeFreeIndex();
+  ImageList_Replace(handle_, index, image, mask);
+  return index;
+}
+
+int TGlyphList::AddMaskedImage(HBITMAP image, COLORREF maskColor) {
+  // The mask has the pixels of maskColor white; the copy of the image has
+  // them black, as masked drawing expects.
+  fw::TBitmapHandle mask(CreateBitmap(width_, height_, 1, 1, nullptr));
+  fw::TBitmapHandle copy(MakeDib(width_, height_));
+  {
+    TBitmapDC src(image);
+    TBitmapDC m(mask.Get());
+    TBitmapDC c(copy.Get());
+    SetBkColor(src.Get(), maskColor);
+    BitBlt(m.Get(), 0, 0, width_, height_, src.Get(), 0, 0, SRCCOPY);
+    BitBlt(c.Get(), 0, 0, width_, height_, src.Get(), 0, 0, SRCCOPY);
+    SetTextColor(c.Get(), RGB(0, 0, 0));
+    SetBkColor(c.Get(), RGB(255, 255, 255));
+    BitBlt(c.Get(), 0, 0, width_, height_, m.Get(), 0, 0, 0x00220326);  // dest AND NOT mask
+  }
+  return AddImage(copy.Get(), mask.Get());
+}
+
+void TGlyphList::FreeIndex(int index) { book_.Free(index); }
+
+// ---------------------------------------------------------------- TGlyphCache
+
+TGlyphList* TGlyphCache::ListForSize(int width, int height) {
+  for (auto it = lists_.rbegin(); it != lists_.rend(); ++it) {
+    if ((*it)->Width() == width && (*it)->Height() == height) {
+      ++(*it)->holders_;
+      return it->get();
+    }
+  }
+  lists_.push_back(std::make_unique<TGlyphList>(width, height));
+  lists_.back()->holders_ = 1;
+  return lists_.back().get();
+}
+
+void TGlyphCache::GiveBackList(TGlyphList* list) {
+  if (!list) return;
+  for (auto it = lists_.begin(); it != lists_.end(); ++it) {
+    if (it->get() != list) continue;
+    if (--list->holders_ <= 0) lists_.erase(it);
+    return;
+  }
+}
+
+TGlyphCache* SharedGlyphCache() { return gSharedCache.get(); }
+
+// ---------------------------------------------------------------- TSkButtonGlyph
+
+TSkButtonGlyph::TSkButtonGlyph() : transparent_(RGB(255, 0, 255)) {
+  indexes_.fill(-1);
+  if (!gSharedCache) gSharedCache = std::make_unique<TGlyphCache>();
+}
+
+TSkButtonGlyph::~TSkButtonGlyph() {
+  ReleaseImages();
+  if (gSharedCache && gSharedCache->IsEmpty()) gSharedCache.reset();
+}
+
+void TSkButtonGlyph::ReleaseImages() {
+  for (int& index : indexes_) {
+    if (list_ && index != -1) list_->FreeIndex(index);
+    index = -1;
+  }
+  if (list_ && gSharedCache) gSharedCache->GiveBackList(list_);
+  list_ = nullptr;
+}
+
+void TSkButtonGlyph::SetSourceBitmap(HBITMAP bitmap) {
+  ReleaseImages();
+  source_.Reset();
+  BITMAP info{};
+  if (bitmap && GetObject(bitmap, sizeof info, &info) && info.bmWidth > 0 && info.bmHeight > 0) {
+    source_.Reset(MakeDib(info.bmWidth, info.bmHeight));
+    TBitmapDC from(bitmap);
+    TBitmapDC to(source_.Get());
+    // A monochrome strip keeps black and white.
+    SetTextColor(to.Get(), RGB(0, 0, 0));
+    SetBkColor(to.Get(), RGB(255, 255, 255));
+    BitBlt(to.Get(), 0, 0, info.bmWidth, info.bmHeight, from.Get(), 0, 0, SRCCOPY);
+    transparent_ = GetPixel(to.Get(), 0, info.bmHeight - 1) & 0xFFFFFF;
+    const int count = GlyphCountFor(info.bmWidth, info.bmHeight, numGlyphs_);
+    if (count != numGlyphs_) numGlyphs_ = count;
+  }
+  if (OnChange) OnChange();
+}
+
+void TSkButtonGlyph::SetNumGlyphs(int count) {
+  if (count <= 0 || count == numGlyphs_) return;
+  ReleaseImages();
+  numGlyphs_ = count > 5 ? 5 : count;
+}
+
+TSize TSkButtonGlyph::GlyphSize() const {
+  BITMAP info{};
+  if (!source_ || !GetObject(source_.Get(), sizeof info, &info)) return {};
+  return {info.bmWidth / numGlyphs_, info.bmHeight};
+}
+
+int TSkButtonGlyph::MakeStateImage(TButtonState state) {
+  if (state == bsDown && numGlyphs_ < 3) state = bsUp;
+  if (state < kGlyphStateCount && indexes_[state] != -1) return indexes_[state];
+  const TSize size = GlyphSize();
+  // A strip narrower than its image count has no image to make.
+  if (size.Width <= 0 || size.Height <= 0) return -1;
+  const int w = size.Width, h = size.Height;
+  if (!list_) {
+    if (!gSharedCache) gSharedCache = std::make_unique<TGlyphCache>();
+    list_ = gSharedCache->ListForSize(w, h);
+  }
+  if (state >= kGlyphStateCount) return -1;  // no image of its own
+  fw::TBitmapHandle temp(MakeDib(w, h));
+  const int own = state < numGlyphs_ ? state : 0;
+  auto copyImage = [&](int k) {
+    TBitmapDC src(source_.Get());
+    TBitmapDC dst(temp.Get());
+    BitBlt(dst.Get(), 0, 0, w, h, src.Get(), w * k, 0, SRCCOPY);
+  };
+  switch (state) {
+    case bsUp:
+    case bsDown:
+    case bsExclusive:
+      copyImage(own);
+      indexes_[state] = list_->AddMaskedImage(temp.Get(), transparent_);
+      break;
+    case bsDisabled:
+      if (numGlyphs_ >= 2) {
+        copyImage(own);
+        indexes_[state] = list_->AddMaskedImage(temp.Get(), transparent_);
+      } else {
+        TOwnedBitmap embossed = MakeDisabledBitmap(source_.Get(), RGB(0, 0, 0));
+        if (embossed) indexes_[state] = list_->AddMaskedImage(embossed.get(), ColorToRGB(clBtnFace));
+      }
+      break;
+    case bsInactive:
+      if (numGlyphs_ == 5) {
+        copyImage(own);
+      } else {
+        TBitmapDC src(source_.Get());
+        TBitmapDC dst(temp.Get());
+        const TRgb face = ColorToRGB(clBtnFace);
+        for (int y = 0; y < h; ++y) {
+          for (int x = 0; x < w; ++x) {
+            SetPixel(dst.Get(), x, y, GreyColor(GetPixel(src.Get(), x, y), transparent_, face));
+          }
+        }
+      }
+      indexes_[state] = list_->AddMaskedImage(temp.Get(), transparent_);
+      break;
+  }
+  return indexes_[state];
+}
+
+TSize TSkButtonGlyph::PaintBitmapGlyph(HDC dc, int x, int y, TButtonState state) {
+  const int index = MakeStateImage(state);
+  if (index == -1 || !list_) return {};
+  ImageList_Draw(list_->Handle(), index, dc, x, y, ILD_NORMAL);
+  return {list_->Width(), list_->Height()};
+}
+
+void TSkButtonGlyph::PaintCaption(HDC dc, const std::string& caption, const TRect& rect, TButtonState state,
+                                  UINT textFlags) {
+  const std::wstring text = fw::ToWide(caption.substr(0, 255));
+  RECT r{rect.Left, rect.Top, rect.Right, rect.Bottom};
+  const UINT format = (WordWrap ? DT_WORDBREAK : 0) | DT_VCENTER | textFlags;
+  const int oldMode = SetBkMode(dc, TRANSPARENT);
+  const COLORREF oldColor = GetTextColor(dc);
+  if (state == bsDisabled) {
+    OffsetRect(&r, 1, 1);
+    SetTextColor(dc, ColorToRGB(clBtnHighlight));
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, format);
+    OffsetRect(&r, -1, -1);
+    SetTextColor(dc, ColorToRGB(clBtnShadow));
+  }
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, format);
+  SetTextColor(dc, oldColor);
+  SetBkMode(dc, oldMode);
+}
+
+void TSkButtonGlyph::PaintDropArrow(HDC dc, int x, int y, TButtonState state) {
+  auto arrow = [dc](int ax, int ay, COLORREF color) {
+    fw::TBrushHandle brush(CreateSolidBrush(color));
+    const RECT rows[] = {{ax, ay - 1, ax + 7, ay}, {ax + 1, ay, ax + 6, ay + 1}, {ax + 2, ay + 1, ax + 5, ay + 2},
+                         {ax + 3, ay + 2, ax + 4, ay + 3}};
+    for (const RECT& r : rows) FillRect(dc, &r, brush.Get());
+  };
+  if (state == bsDisabled) {
+    arrow(x + 1, y + 1, ColorToRGB(clBtnHighlight));
+    arrow(x, y, ColorToRGB(clBtnShadow));
+  } else {
+    arrow(x, y, GetSysColor(COLOR_BTNTEXT));
+  }
+}
+
+TRect TSkButtonGlyph::Render(HDC dc, const TRect& client, const std::string& caption, TButtonLayout layout,
+                             int margin, int spacing, TButtonState state, bool popupMark, UINT textFlags) {
+  TGlyphLayoutArgs args;
+  args.client = client;
+  args.glyph = GlyphSize();
+  args.caption = caption;
+  args.layout = layout;
+  args.margin = margin;
+  args.spacing = spacing;
+  args.popupMark = popupMark;
+  args.wordWrap = WordWrap;
+  auto width = [dc](std::string_view text) -> int32_t {
+    const std::wstring wide = fw::ToWide(text);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+    return size.cx;
+  };
+  auto measure = [dc, textFlags](std::string_view text, int32_t room, bool wrap) -> TSize {
+    const std::wstring wide = fw::ToWide(text);
+    RECT r{0, 0, room, 0};
+    DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &r,
+              DT_CALCRECT | DT_CENTER | DT_VCENTER | (wrap ? DT_WORDBREAK : 0) | textFlags);
+    return {r.right - r.left, r.bottom - r.top};
+  };
+  const TGlyphLayout l = ComputeGlyphLayout(args, width, measure);
+  const TSize drawn = PaintBitmapGlyph(dc, l.glyphPos.X, l.glyphPos.Y, state);
+  PaintCaption(dc, l.caption, l.captionRect, state, textFlags);
+  if (popupMark) {
+    const TPoint p = DropArrowPos(args, l, drawn, args.glyph.Width > 0);
+    PaintDropArrow(dc, p.X, p.Y, state);
+  }
+  return l.captionRect;
+}
+
+}  // namespace setupkit

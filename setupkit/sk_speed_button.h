@@ -1,0 +1,150 @@
+// A push button drawn by itself: a glyph and a caption, a raised or sunken
+// frame, an optional flat look that shows the frame only under the mouse,
+// groups of buttons of which one stays down, a drop-down menu with an arrow
+// mark, and clicks repeated while the button is held.
+//
+// The button is a small child window of its own class; each paint is
+// composed off-screen and copied in one step.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "framework/ui/gdi_object.h"
+#include "framework/ui/window.h"
+#include "setupkit/sk_button_glyph.h"
+#include "setupkit/speed_button_state.h"
+
+namespace setupkit {
+
+struct TSkSpeedButtonCreateArgs {
+  HWND parent = nullptr;   // REQUIRED: the window the button sits on
+  int left = 0;
+  int top = 0;
+  int width = 25;
+  int height = 25;
+  std::string caption;     // 1250; "&" marks the access key
+  std::string name;
+};
+
+class TSkSpeedButton : public fw::TWindow {
+ public:
+  // Creates the button. Throws fw::EOSError when Windows refuses.
+  explicit TSkSpeedButton(const TSkSpeedButtonCreateArgs& args);
+  ~TSkSpeedButton() override;
+
+  // Properties; each setter repaints when the look changes.
+  TAlignment Alignment() const { return glyph_.Alignment; }
+  void SetAlignment(TAlignment value);
+  bool WordWrap() const { return glyph_.WordWrap; }
+  void SetWordWrap(bool value);
+  TButtonLayout Layout() const { return layout_; }
+  void SetLayout(TButtonLayout value);
+  int Margin() const { return margin_; }
+  // Values below -1 are ignored; -1 centres.
+  void SetMargin(int value);
+  int Spacing() const { return spacing_; }
+  void SetSpacing(int value);
+  bool Flat() const { return core_.Flat; }
+  void SetFlat(bool value);
+  TButtonStyle Style() const { return style_; }
+  void SetStyle(TButtonStyle value);
+  bool Transparent() const { return transparent_; }
+  void SetTransparent(bool value);
+  bool GrayedInactive() const { return grayedInactive_; }
+  void SetGrayedInactive(bool value);
+  bool MarkDropDown() const { return markDropDown_; }
+  void SetMarkDropDown(bool value);
+
+  // The glyph strip (copied); nullptr empties it.
+  void SetGlyph(HBITMAP bitmap);
+  int NumGlyphs() const { return glyph_.NumGlyphs(); }
+  // Taken as a byte and cut to at most 5.
+  void SetNumGlyphs(int value);
+
+  int GroupIndex() const { return core_.GroupIndex; }
+  void SetGroupIndex(int value);
+  bool AllowAllUp() const { return core_.AllowAllUp; }
+  void SetAllowAllUp(bool value);
+  bool Down() const { return core_.Down; }
+  // Only with a GroupIndex; the down button of a group is released only with
+  // AllowAllUp (or by another button of the group going down).
+  void SetDown(bool value);
+
+  bool AllowTimer() const { return allowTimer_; }
+  // Switching it off stops the repeat.
+  void SetAllowTimer(bool value);
+  unsigned InitPause = 500;        // ms from the press to the first repeated click
+  unsigned RepeatInterval = 100;   // ms between repeated clicks
+  int ModalResult = 0;             // set on the parent form when clicked
+
+  // The drop-down menu (not owned; the caller keeps it alive while it is set).
+  HMENU DropDownMenu() const { return menu_; }
+  void SetDropDownMenu(HMENU menu);
+  TSkDropDownMenuPos MenuPosition = TSkDropDownMenuPos::dmpBottom;
+  TPopupAlignment MenuAlignment = TPopupAlignment::paLeft;
+
+  TButtonState State() const { return core_.State; }
+  bool MouseInControl() const { return core_.MouseInControl; }
+  TSkButtonGlyph& ButtonGlyph() { return glyph_; }
+
+  // Draws the whole button onto dc at (0, 0) as a paint does.
+  void PaintTo(HDC dc);
+  // Clicks as a release inside does: the parent form's modal result, then
+  // onClick.
+  virtual void Click();
+
+  std::function<void()> onClick;
+  std::function<void()> onDblClick;
+  std::function<void()> onMouseEnter;
+  std::function<void()> onMouseLeave;
+  std::function<void(int id)> onMenuCommand;   // an item of the drop-down menu
+
+ protected:
+  LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  // Composes the button into dc (the off-screen image).
+  virtual void Paint(HDC dc, int width, int height);
+  // Draws glyph and caption into the face rectangle.
+  virtual void PaintFace(HDC dc, const TRect& face, TButtonState state, bool popupMark);
+  // A press of the mouse on the button; left tells the left button.
+  virtual void MouseDown(bool left, int x, int y);
+  // Repaints at once.
+  void Repaint();
+  TSpeedButtonCore& Core() { return core_; }
+
+ private:
+  TRect PaintButtonFrame(HDC dc, TRect rect, bool pressed);
+  void MouseMove(int x, int y);
+  void MouseUp(bool left, int x, int y);
+  void EndPress(bool left, int x, int y);
+  void NotifyGroup();
+  void RefreshMouseInside();
+  void MouseEntered();
+  void MouseLeft();
+  void EnsureStateImage();
+  bool PopDropDownMenu(TPoint point);
+  void RepeatTick();
+  bool Inside(int x, int y) const;
+
+  TSpeedButtonCore core_;
+  TSkButtonGlyph glyph_;
+  fw::TBitmapHandle drawImage_;   // the off-screen image of the last paint
+  int drawWidth_ = 0;             // size of drawImage_
+  int drawHeight_ = 0;
+  TButtonLayout layout_ = TButtonLayout::blGlyphTop;
+  int margin_ = -1;
+  int spacing_ = 1;
+  TButtonStyle style_ = TButtonStyle::bsAutoDetect;
+  bool transparent_ = false;
+  bool grayedInactive_ = true;
+  bool markDropDown_ = true;
+  bool allowTimer_ = false;
+  bool timerRunning_ = false;     // the repeat timer is set
+  bool tracking_ = false;         // a mouse-leave notice is requested
+  HMENU menu_ = nullptr;          // not owned
+};
+
+}  // namespace setupkit

@@ -1,0 +1,293 @@
+// The speed button's images as they reach a memory device: the glyph of each
+// state, the frame of each look, and the sharing of image lists between
+// glyphs of one size.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "framework/ui/form.h"
+#include "framework/ui/gdi_object.h"
+#include "setupkit/sk_button_glyph.h"
+#include "setupkit/sk_speed_button.h"
+
+namespace setupkit {
+namespace {
+
+constexpr COLORREF kMagenta = RGB(255, 0, 255);
+constexpr COLORREF kGreen = RGB(0, 128, 0);   // the canvas under the images
+constexpr COLORREF kRed = RGB(255, 0, 0);
+
+COLORREF Sys(int index) { return GetSysColor(index); }
+
+// A 24-bit memory canvas filled with one colour.
+class TCanvas {
+ public:
+  TCanvas(int width, int height, COLORREF fill) : dc_(CreateCompatibleDC(nullptr)) {
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof info.bmiHeader, width, height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    bitmap_.Reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    old_ = SelectObject(dc_, bitmap_.Get());
+    fw::TBrushHandle brush(CreateSolidBrush(fill));
+    RECT r{0, 0, width, height};
+    FillRect(dc_, &r, brush.Get());
+  }
+  ~TCanvas() {
+    SelectObject(dc_, old_);
+    DeleteDC(dc_);
+  }
+  HDC Dc() const { return dc_; }
+  COLORREF At(int x, int y) const { return GetPixel(dc_, x, y); }
+
+ private:
+  HDC dc_;
+  fw::TBitmapHandle bitmap_;
+  HGDIOBJ old_;
+};
+
+// A strip of `count` 16 x 16 images on magenta. Each image has a black 4 x 4
+// square at (4, 4), a red pixel at (10, 10) and a button-face pixel at
+// (12, 12); image k (k > 0) also has a blue pixel at (k, 0) to tell it apart.
+fw::TBitmapHandle MakeStrip(int count) {
+  HDC screen = GetDC(nullptr);
+  fw::TBitmapHandle strip(CreateCompatibleBitmap(screen, 16 * count, 16));
+  ReleaseDC(nullptr, screen);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, strip.Get());
+  for (int k = 0; k < count; ++k) {
+    const int x0 = 16 * k;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) SetPixel(dc, x0 + x, y, kMagenta);
+    for (int y = 4; y < 8; ++y)
+      for (int x = 4; x < 8; ++x) SetPixel(dc, x0 + x, y, RGB(0, 0, 0));
+    SetPixel(dc, x0 + 10, 10, kRed);
+    SetPixel(dc, x0 + 12, 12, Sys(COLOR_BTNFACE));
+    if (k > 0) SetPixel(dc, x0 + k, 0, RGB(0, 0, 255));
+  }
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  return strip;
+}
+
+// Draws a state's image of the glyph onto a green canvas.
+std::unique_ptr<TCanvas> DrawState(TSkButtonGlyph& glyph, TButtonState state) {
+  auto canvas = std::make_unique<TCanvas>(16, 16, kGreen);
+  const int index = glyph.MakeStateImage(state);
+  EXPECT_NE(index, -1);
+  EXPECT_NE(glyph.GlyphList(), nullptr);
+  if (index != -1 && glyph.GlyphList()) ImageList_Draw(glyph.GlyphList()->Handle(), index, canvas->Dc(), 0, 0, ILD_NORMAL);
+  return canvas;
+}
+
+COLORREF GreyOf(COLORREF c) {
+  const BYTE v = static_cast<BYTE>((77 * GetRValue(c) + 150 * GetGValue(c) + 29 * GetBValue(c)) >> 8);
+  return RGB(v, v, v);
+}
+
+TEST(GlyphImages, StateImagesOfASingleImageStrip) {
+  TSkButtonGlyph glyph;
+  fw::TBitmapHandle strip = MakeStrip(1);
+  glyph.SetSourceBitmap(strip.Get());
+  ASSERT_EQ(glyph.NumGlyphs(), 1);
+  EXPECT_EQ(glyph.TransparentColor(), kMagenta);
+
+  // Up, down and exclusive: the image itself over the transparent magenta.
+  for (TButtonState state : {bsUp, bsDown, bsExclusive}) {
+    auto c = DrawState(glyph, state);
+    SCOPED_TRACE(static_cast<int>(state));
+    EXPECT_EQ(c->At(0, 0), kGreen);
+    EXPECT_EQ(c->At(5, 5), RGB(0, 0, 0));
+    EXPECT_EQ(c->At(10, 10), kRed);
+  }
+  EXPECT_EQ(glyph.MakeStateImage(bsDown), glyph.MakeStateImage(bsUp));  // shared below three images
+
+  // Disabled: the black square embossed, shadow on a highlight copy one
+  // pixel down and right; everything else transparent.
+  auto d = DrawState(glyph, bsDisabled);
+  EXPECT_EQ(d->At(4, 4), Sys(COLOR_BTNSHADOW));
+  EXPECT_EQ(d->At(7, 7), Sys(COLOR_BTNSHADOW));
+  EXPECT_EQ(d->At(8, 8), Sys(COLOR_BTNHIGHLIGHT));
+  EXPECT_EQ(d->At(8, 4), kGreen);
+  EXPECT_EQ(d->At(0, 0), kGreen);
+  EXPECT_EQ(d->At(10, 10), kGreen);
+
+  // Inactive: grey by brightness; transparent and button-face pixels kept.
+  auto i = DrawState(glyph, bsInactive);
+  EXPECT_EQ(i->At(0, 0), kGreen);
+  EXPECT_EQ(i->At(5, 5), RGB(0, 0, 0));
+  EXPECT_EQ(i->At(10, 10), GreyOf(kRed));
+  EXPECT_EQ(i->At(12, 12), Sys(COLOR_BTNFACE));
+}
+
+TEST(GlyphImages, StripImagesServeTheirStates) {
+  TSkButtonGlyph glyph;
+  fw::TBitmapHandle strip = MakeStrip(5);
+  glyph.SetSourceBitmap(strip.Get());
+  ASSERT_EQ(glyph.NumGlyphs(), 5);
+  // Image k carries its mark at (k, 0).
+  for (TButtonState state : {bsDisabled, bsDown, bsExclusive, bsInactive}) {
+    auto c = DrawState(glyph, state);
+    EXPECT_EQ(c->At(static_cast<int>(state), 0), RGB(0, 0, 255)) << static_cast<int>(state);
+    EXPECT_EQ(c->At(10, 10), kRed) << static_cast<int>(state);
+  }
+
+  // Two images: the second is the disabled one; inactive is greyed from the first.
+  TSkButtonGlyph two;
+  fw::TBitmapHandle pair = MakeStrip(2);
+  two.SetSourceBitmap(pair.Get());
+  ASSERT_EQ(two.NumGlyphs(), 2);
+  EXPECT_EQ(DrawState(two, bsDisabled)->At(1, 0), RGB(0, 0, 255));
+  EXPECT_EQ(DrawState(two, bsInactive)->At(10, 10), GreyOf(kRed));
+}
+
+TEST(GlyphCache, GlyphsOfOneSizeShareOneListFreedWithTheLast) {
+  fw::TBitmapHandle strip = MakeStrip(1);
+  {
+    auto a = std::make_unique<TSkButtonGlyph>();
+    auto b = std::make_unique<TSkButtonGlyph>();
+    a->SetSourceBitmap(strip.Get());
+    b->SetSourceBitmap(strip.Get());
+    a->MakeStateImage(bsUp);
+    b->MakeStateImage(bsUp);
+    b->MakeStateImage(bsDisabled);
+    ASSERT_NE(a->GlyphList(), nullptr);
+    EXPECT_EQ(a->GlyphList(), b->GlyphList());
+    ASSERT_NE(SharedGlyphCache(), nullptr);
+    EXPECT_EQ(SharedGlyphCache()->ListCount(), 1u);
+    EXPECT_EQ(a->GlyphList()->ImageCount(), 3);
+    // The freed place is reused before the list grows.
+    a->ReleaseImages();
+    EXPECT_EQ(b->GlyphList()->ImageCount(), 2);
+    a->MakeStateImage(bsUp);
+    EXPECT_EQ(ImageList_GetImageCount(b->GlyphList()->Handle()), 3);
+    a.reset();
+    EXPECT_EQ(SharedGlyphCache()->ListCount(), 1u);
+    b.reset();
+  }
+  EXPECT_EQ(SharedGlyphCache(), nullptr);
+}
+
+TEST(GlyphCache, AHolderWithoutImagesKeepsTheListAlive) {
+  fw::TBitmapHandle strip = MakeStrip(1);
+  auto a = std::make_unique<TSkButtonGlyph>();
+  auto c = std::make_unique<TSkButtonGlyph>();
+  a->SetSourceBitmap(strip.Get());
+  c->SetSourceBitmap(strip.Get());
+  a->MakeStateImage(bsUp);
+  // A state with no image of its own: c takes the list but adds nothing.
+  EXPECT_EQ(c->MakeStateImage(static_cast<TButtonState>(7)), -1);
+  ASSERT_EQ(c->GlyphList(), a->GlyphList());
+  a.reset();
+  // The list c holds is still the cache's and still draws.
+  ASSERT_NE(SharedGlyphCache(), nullptr);
+  EXPECT_EQ(SharedGlyphCache()->ListCount(), 1u);
+  EXPECT_EQ(DrawState(*c, bsUp)->At(5, 5), RGB(0, 0, 0));
+  c.reset();
+  EXPECT_EQ(SharedGlyphCache(), nullptr);
+}
+
+// ---------------------------------------------------------------- frames
+
+class ButtonFrame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fw::TFormCreateArgs args;
+    args.caption = "Tlačítka";
+    form_ = std::make_unique<fw::TForm>(args);
+    TSkSpeedButtonCreateArgs b;
+    b.parent = form_->Handle();
+    button_ = std::make_unique<TSkSpeedButton>(b);
+  }
+  std::unique_ptr<TCanvas> Paint() {
+    auto c = std::make_unique<TCanvas>(25, 25, kGreen);
+    button_->PaintTo(c->Dc());
+    return c;
+  }
+  std::unique_ptr<fw::TForm> form_;
+  std::unique_ptr<TSkSpeedButton> button_;
+};
+
+TEST_F(ButtonFrame, RaisedSunkenFlatAndExclusive) {
+  const COLORREF frame = Sys(COLOR_WINDOWFRAME), light = Sys(COLOR_BTNHIGHLIGHT), shadow = Sys(COLOR_BTNSHADOW),
+                 face = Sys(COLOR_BTNFACE);
+  // Up: highlight over window frame, then face over shadow.
+  auto up = Paint();
+  EXPECT_EQ(up->At(0, 0), light);
+  EXPECT_EQ(up->At(0, 12), light);
+  EXPECT_EQ(up->At(12, 0), light);
+  EXPECT_EQ(up->At(24, 12), frame);
+  EXPECT_EQ(up->At(12, 24), frame);
+  EXPECT_EQ(up->At(0, 24), frame);   // the bottom-left corner is the second colour
+  EXPECT_EQ(up->At(1, 1), face);
+  EXPECT_EQ(up->At(23, 12), shadow);
+  EXPECT_EQ(up->At(12, 23), shadow);
+  EXPECT_EQ(up->At(12, 12), face);
+
+  // Down in a group (exclusive): window frame over highlight, shadow over
+  // face, and the face dithered in face and highlight.
+  button_->SetGroupIndex(1);
+  button_->SetDown(true);
+  ASSERT_EQ(button_->State(), bsExclusive);
+  auto down = Paint();
+  EXPECT_EQ(down->At(0, 12), frame);
+  EXPECT_EQ(down->At(24, 12), light);
+  EXPECT_EQ(down->At(1, 12), shadow);
+  EXPECT_EQ(down->At(23, 12), face);
+  const COLORREF p1 = down->At(2, 2), p2 = down->At(3, 2), p3 = down->At(3, 3);
+  EXPECT_NE(p1, p2);
+  EXPECT_EQ(p1, p3);
+  EXPECT_TRUE((p1 == face && p2 == light) || (p1 == light && p2 == face));
+
+  // Flat without the mouse over it: no frame at all.
+  button_->SetAllowAllUp(true);
+  button_->SetDown(false);
+  ASSERT_EQ(button_->State(), bsUp);
+  button_->SetFlat(true);
+  auto flat = Paint();
+  EXPECT_EQ(flat->At(0, 0), face);
+  EXPECT_EQ(flat->At(24, 24), face);
+
+  // Old look, up: window frame all round, then highlight over shadow.
+  button_->SetFlat(false);
+  button_->SetStyle(TButtonStyle::bsWin31);
+  auto old = Paint();
+  EXPECT_EQ(old->At(0, 12), frame);
+  EXPECT_EQ(old->At(1, 12), light);
+  EXPECT_EQ(old->At(23, 12), shadow);
+}
+
+TEST_F(ButtonFrame, GlyphFollowsTheButtonState) {
+  fw::TBitmapHandle strip = MakeStrip(1);
+  button_->SetGlyph(strip.Get());
+  button_->SetMargin(-2);           // ignored
+  EXPECT_EQ(button_->Margin(), -1);
+  button_->SetNumGlyphs(9);
+  EXPECT_EQ(button_->NumGlyphs(), 5);
+  button_->SetNumGlyphs(1);
+  // The face inside the two rings and the one-pixel gap is (3, 3)-(22, 22);
+  // the 16 x 16 glyph is centred in it at (4, 4), so its black square lands
+  // at (8, 8)-(11, 11) and its red pixel at (14, 14).
+  auto up = Paint();
+  EXPECT_EQ(up->At(9, 9), RGB(0, 0, 0));
+  EXPECT_EQ(up->At(14, 14), kRed);
+  EXPECT_EQ(up->At(4, 4), Sys(COLOR_BTNFACE));   // transparent corner
+
+  button_->SetEnabled(false);
+  auto disabled = Paint();
+  EXPECT_EQ(button_->State(), bsDisabled);
+  EXPECT_EQ(disabled->At(8, 8), Sys(COLOR_BTNSHADOW));
+  EXPECT_EQ(disabled->At(12, 12), Sys(COLOR_BTNHIGHLIGHT));
+  EXPECT_EQ(disabled->At(14, 14), Sys(COLOR_BTNFACE));
+
+  button_->SetEnabled(true);
+  button_->SetFlat(true);   // no mouse over it: the grey image
+  auto inactive = Paint();
+  EXPECT_EQ(inactive->At(14, 14), GreyOf(kRed));
+  EXPECT_EQ(inactive->At(0, 0), Sys(COLOR_BTNFACE));   // no frame
+}
+
+}  // namespace
+}  // namespace setupkit
