@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "framework/ui/form.h"
 #include "framework/ui/ui_text.h"
 
 namespace fw::test {
@@ -21,7 +22,7 @@ struct TSeenDialog {
   std::string caption;                 // 1250
   std::vector<std::string> buttons;    // texts, left to right
   std::string defaultButton;           // text of the BS_DEFPUSHBUTTON one
-  std::string focused;                 // text of the focused control
+  std::string focused;                 // text of the focused (or the form's active) control
   std::vector<std::string> statics;    // texts of static-like controls
   std::string edit;                    // text of the first edit
 };
@@ -72,6 +73,12 @@ inline TSeenDialog Inspect(HWND top, DWORD thread) {
   GUITHREADINFO info{};
   info.cbSize = sizeof info;
   GetGUIThreadInfo(thread, &info);
+  // Another test program taking the foreground clears our thread's focus;
+  // the form still knows which control has it when the form is active.
+  HWND focus = info.hwndFocus;
+  if (!focus) {
+    if (auto* form = dynamic_cast<TForm*>(TWindow::FromHandle(top))) focus = form->ActiveControl();
+  }
   std::vector<std::pair<LONG, std::string>> buttons;
   for (HWND c : Children(top)) {
     const std::wstring cls = ClassName(c);
@@ -86,7 +93,7 @@ inline TSeenDialog Inspect(HWND top, DWORD thread) {
     } else if (!text.empty()) {
       seen.statics.push_back(text);
     }
-    if (c == info.hwndFocus) seen.focused = text;
+    if (c == focus) seen.focused = text;
   }
   std::sort(buttons.begin(), buttons.end());
   for (auto& b : buttons) seen.buttons.push_back(b.second);
@@ -115,7 +122,7 @@ class TDialogWatcher {
           while (!(top = FindThreadWindow(thread_, caption)) && GetTickCount() - start < 10000) Sleep(10);
           if (!top) return;
           // The focus arrives just after the window shows.
-          for (int i = 0; i < 200; ++i) {
+          for (int i = 0; i < 50; ++i) {
             GUITHREADINFO info{};
             info.cbSize = sizeof info;
             if (GetGUIThreadInfo(thread_, &info) && info.hwndFocus && IsChild(top, info.hwndFocus)) break;

@@ -82,6 +82,9 @@ void TForm::Show() {
   if (onShow) onShow();
   ShowWindow(Handle(), SW_SHOW);
   SetForegroundWindow(Handle());
+  // Another program may hold the foreground; our thread's own active window
+  // and focus are still ours to set.
+  SetActiveWindow(Handle());
   if (lastFocus_ && IsWindow(lastFocus_)) {
     ::SetFocus(lastFocus_);
   } else {
@@ -134,7 +137,10 @@ int TForm::ShowModal() {
 
 void TForm::FocusFirstControl() {
   HWND first = GetNextDlgTabItem(Handle(), nullptr, FALSE);
-  if (first) ::SetFocus(first);
+  if (first) {
+    lastFocus_ = first;
+    ::SetFocus(first);
+  }
 }
 
 LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {

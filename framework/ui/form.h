@@ -82,6 +82,9 @@ class TForm : public TWinControl {
 
   // Gives the control the focus now and whenever the form is activated.
   void SetActiveControl(TWindow& control);
+  // The control that has the focus while the form is active (kept while
+  // another window or program is active); nullptr before any had it.
+  HWND ActiveControl() const { return lastFocus_; }
 
   // The form a control is placed on (its top-level window's object), or
   // nullptr.
