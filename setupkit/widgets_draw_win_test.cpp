@@ -291,3 +291,44 @@ TEST_F(ButtonFrame, GlyphFollowsTheButtonState) {
 
 }  // namespace
 }  // namespace setupkit
+
+namespace setupkit {
+namespace {
+
+// The kit's own images, as every program that links the widgets has them.
+TEST(KitResources, FolderGlyphAndCursorsLoadByName) {
+  fw::TBitmapHandle glyph(static_cast<HBITMAP>(
+      LoadImageW(GetModuleHandleW(nullptr), L"FEDITBMP", IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+  ASSERT_TRUE(glyph);
+  BITMAP info{};
+  GetObjectW(glyph.Get(), sizeof info, &info);
+  EXPECT_EQ(info.bmWidth, 14);
+  EXPECT_EQ(info.bmHeight, 12);
+  EXPECT_EQ(info.bmBitsPixel, 4);
+  // Magenta all round: the transparent colour the glyph takes.
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, glyph.Get());
+  EXPECT_EQ(GetPixel(dc, 0, 11), kMagenta);
+  EXPECT_EQ(GetPixel(dc, 13, 0), kMagenta);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+
+  struct {
+    const wchar_t* name;
+    DWORD hotX, hotY;
+  } cursors[] = {{L"SK_HANDCUR", 6, 16}, {L"SK_DRAGCUR", 15, 16}};
+  for (const auto& c : cursors) {
+    HCURSOR cursor = LoadCursorW(GetModuleHandleW(nullptr), c.name);
+    ASSERT_NE(cursor, nullptr);
+    ICONINFO icon{};
+    ASSERT_TRUE(GetIconInfo(cursor, &icon));
+    EXPECT_FALSE(icon.fIcon);
+    EXPECT_EQ(icon.xHotspot, c.hotX);
+    EXPECT_EQ(icon.yHotspot, c.hotY);
+    if (icon.hbmMask) DeleteObject(icon.hbmMask);
+    if (icon.hbmColor) DeleteObject(icon.hbmColor);
+  }
+}
+
+}  // namespace
+}  // namespace setupkit

@@ -1,0 +1,42 @@
+// A form with the folder edit as the setup's dialog places it, for looking
+// at the widgets (tools/screenshot). It ends when the form is closed.
+#include <windows.h>
+
+#include <memory>
+
+#include "framework/ui/application.h"
+#include "framework/ui/button.h"
+#include "framework/ui/form.h"
+#include "framework/ui/group_box.h"
+#include "framework/ui/label.h"
+#include "setupkit/directory_edit.h"
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  fw::Application().Initialize();
+  fw::TFormCreateArgs f;
+  f.caption = "Složka widgetů";
+  f.clientWidth = 420;
+  f.clientHeight = 190;
+  f.borderStyle = fw::TFormBorderStyle::bsDialog;
+  f.position = fw::TPosition::poScreenCenter;
+  fw::TForm form(f);
+  fw::TGroupBox group({&form, 8, 64, 404, 72, "Umístění programu Money S3", false, "GroupBox1"});
+  fw::TLabel label({&form, 16, 20, 0, 0, "Zadejte složku, ve které je nainstalován program Money S3:", false, fw::TAlignment::taLeftJustify, false, true, "Label1"});
+  setupkit::TDirectoryEditCreateArgs e;
+  // Inside the group box: at (16, 96) on the form.
+  e.parent = &group;
+  e.left = 8;
+  e.top = 32;
+  e.width = 385;
+  e.height = 21;
+  e.name = "edtSlozkaMoney";
+  e.text = "C:\\Program Files\\Money S3";
+  e.dialogKind = setupkit::dkWin32;
+  setupkit::TDirectoryEdit edit(e);
+  fw::TButton ok({&form, 240, 150, 75, 25, "OK", true, false, false, fw::mrOk, "btnOK"});
+  fw::TButton cancel({&form, 326, 150, 75, 25, "Storno", false, true, false, fw::mrCancel, "btnStorno"});
+  cancel.onClicked = [] { fw::Application().Terminate(); };
+  form.SetActiveControl(edit);
+  fw::Application().Run(form);
+  return 0;
+}
