@@ -43,12 +43,12 @@ void PrintMachine(std::ostream& out, const std::string& loadBefore) {
   const std::time_t now = std::time(nullptr);
   char when[32];
   std::strftime(when, sizeof when, "%Y-%m-%d %H:%M UTC", std::gmtime(&now));
-  out << "Machine: " << FirstLineWith("/proc/cpuinfo", "model name") << ", "
+  out << "- Machine: " << FirstLineWith("/proc/cpuinfo", "model name") << ", "
       << std::thread::hardware_concurrency() << " logical CPUs, " << u.sysname << " " << u.release << " "
       << u.machine << "\n"
-      << "Build: g++ " << __VERSION__ << ", release; SQLite " << sqlite3_libversion()
+      << "- Build: g++ " << __VERSION__ << ", release; SQLite " << sqlite3_libversion()
       << " in memory; load average before the run " << loadBefore << "\n"
-      << "Run: " << when << ", one thread. A time is one operation on a table of that many rows: the "
+      << "- Run: " << when << ", one thread. A time is one operation on a table of that many rows: the "
       << "whole fill, walk, rebuild or emptying; one locate; one memo written and read back.\n\n";
 }
 
