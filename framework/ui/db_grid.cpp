@@ -66,6 +66,21 @@ void TDBGrid::Refresh() {
   refreshing_ = false;
 }
 
+void TDBGrid::SelectRow(int row) {
+  refreshing_ = true;
+  LVITEMW state{};
+  state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  state.state = 0;
+  SendMessageW(Handle(), LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
+  const int rows = static_cast<int>(SendMessageW(Handle(), LVM_GETITEMCOUNT, 0, 0));
+  if (row >= 0 && row < rows) {
+    state.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(Handle(), LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&state));
+    SendMessageW(Handle(), LVM_ENSUREVISIBLE, row, FALSE);
+  }
+  refreshing_ = false;
+}
+
 int TDBGrid::SelectedRow() const {
   return static_cast<int>(SendMessageW(Handle(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
 }

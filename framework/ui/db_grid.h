@@ -34,6 +34,9 @@ class TDBGrid : public TWindow {
   void Refresh();
   // The selected row, -1 when none.
   int SelectedRow() const;
+  // Selects row (none for -1) without telling the source: the source's
+  // current row moved by itself.
+  void SelectRow(int row);
 
  protected:
   LRESULT OnNotify(const NMHDR& header) override;

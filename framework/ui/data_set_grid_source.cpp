@@ -1,0 +1,96 @@
+#include "framework/ui/data_set_grid_source.h"
+
+#include "framework/data/dataset.h"
+#include "framework/data/field.h"
+
+namespace fw {
+
+TDataSetGridSource::TDataSetGridSource(TDataSource& source) {
+  SetDataSource(&source);
+  ReadRecords();
+}
+
+TDataSetGridSource::~TDataSetGridSource() { SetDataSource(nullptr); }
+
+void TDataSetGridSource::SetGrid(TDBGrid* grid) {
+  grid_ = grid;
+  ShowAll();
+}
+
+int TDataSetGridSource::ColumnCount() const { return static_cast<int>(titles_.size()); }
+std::string TDataSetGridSource::ColumnTitle(int col) const { return titles_[static_cast<size_t>(col)]; }
+int TDataSetGridSource::RowCount() const { return static_cast<int>(rows_.size()); }
+std::string TDataSetGridSource::CellText(int row, int col) const {
+  return rows_[static_cast<size_t>(row)][static_cast<size_t>(col)];
+}
+
+int TDataSetGridSource::CurrentRow() const {
+  TDataSet* data = DataSet();
+  if (!data || !data->Active()) return -1;
+  const int recNo = data->RecNo();
+  return recNo >= 1 && recNo <= RowCount() ? recNo - 1 : -1;
+}
+
+void TDataSetGridSource::SetCurrentRow(int row) {
+  TDataSet* data = DataSet();
+  if (!data || !data->Active() || busy_) return;
+  busy_ = true;
+  try {
+    data->SetRecNo(row + 1);
+  } catch (...) {
+    busy_ = false;
+    throw;
+  }
+  busy_ = false;
+}
+
+bool TDataSetGridSource::ReadRecords() {
+  titles_.clear();
+  fieldIndexes_.clear();
+  rows_.clear();
+  TDataSet* data = DataSet();
+  if (!data || !data->Active()) return true;
+  if (data->State() != dsBrowse || data->ControlsDisabled()) return false;
+  for (int i = 0; i < data->FieldCount(); ++i) {
+    if (!data->Fields(i).Visible()) continue;
+    titles_.push_back(data->Fields(i).FieldName());
+    fieldIndexes_.push_back(i);
+  }
+  busy_ = true;
+  const int current = data->RecNo();
+  data->DisableControls();
+  try {
+    for (data->First(); !data->Eof(); data->Next()) {
+      std::vector<std::string> row;
+      for (int index : fieldIndexes_) row.push_back(data->Fields(index).DisplayText());
+      rows_.push_back(std::move(row));
+    }
+    if (current >= 1) data->SetRecNo(current);
+  } catch (...) {
+    data->EnableControls();
+    busy_ = false;
+    throw;
+  }
+  data->EnableControls();
+  busy_ = false;
+  return true;
+}
+
+void TDataSetGridSource::ShowAll() {
+  if (busy_) return;
+  if (!ReadRecords()) return;
+  if (grid_) grid_->Refresh();
+}
+
+void TDataSetGridSource::ShowCurrent() {
+  if (busy_ || !grid_) return;
+  grid_->SelectRow(CurrentRow());
+}
+
+void TDataSetGridSource::ActiveChanged() { ShowAll(); }
+void TDataSetGridSource::DataSetChanged() { ShowAll(); }
+void TDataSetGridSource::DataSetScrolled(int /*distance*/) { ShowCurrent(); }
+void TDataSetGridSource::EditingChanged() { ShowAll(); }
+void TDataSetGridSource::RecordChanged(TField* /*field*/) {}
+
+}  // namespace fw

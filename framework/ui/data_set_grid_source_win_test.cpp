@@ -1,0 +1,132 @@
+// The grid over a dataset: field names as titles, records as rows, and the
+// current record and the selected row following each other both ways.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/core/variant.h"
+#include "framework/data/data_source.h"
+#include "framework/data/recording_dataset.h"
+#include "framework/ui/application.h"
+#include "framework/ui/data_set_grid_source.h"
+#include "framework/ui/db_grid.h"
+#include "framework/ui/form.h"
+#include "framework/ui/ui_text.h"
+
+namespace {
+
+using fw::testing_support::TRecordingDataSet;
+
+std::string ListText(HWND list, int row, int col) {
+  wchar_t text[256] = {};
+  LVITEMW item{};
+  item.iSubItem = col;
+  item.pszText = text;
+  item.cchTextMax = 256;
+  SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+  return fw::FromWide(text);
+}
+
+// Titles, then the rows; cells joined by "|", the selected row marked "*".
+std::vector<std::string> Shown(const fw::TDBGrid& grid) {
+  HWND list = grid.Handle();
+  HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+  const int columns = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+  std::vector<std::string> shown;
+  std::string titles;
+  for (int col = 0; col < columns; ++col) {
+    wchar_t text[64] = {};
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT;
+    column.pszText = text;
+    column.cchTextMax = 64;
+    SendMessageW(list, LVM_GETCOLUMNW, col, reinterpret_cast<LPARAM>(&column));
+    titles += (col ? "|" : "") + fw::FromWide(text);
+  }
+  shown.push_back(titles);
+  const int rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+  for (int row = 0; row < rows; ++row) {
+    std::string line = row == grid.SelectedRow() ? "*" : "";
+    for (int col = 0; col < columns; ++col) line += (col ? "|" : "") + ListText(list, row, col);
+    shown.push_back(line);
+  }
+  return shown;
+}
+
+// A user's selection: the list view tells its parent.
+void SelectAsUser(const fw::TDBGrid& grid, int row) {
+  LVITEMW state{};
+  state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  state.state = LVIS_SELECTED | LVIS_FOCUSED;
+  SendMessageW(grid.Handle(), LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&state));
+}
+
+struct GridOverDataSet : ::testing::Test {
+  static void SetUpTestSuite() { fw::Application().Initialize(); }
+  fw::TForm form{fw::TFormCreateArgs{}};
+  TRecordingDataSet ds;
+  fw::TDataSource source{&ds};
+  fw::TDataSetGridSource rows{source};
+  fw::TDBGrid grid{{.parent = &form, .width = 300, .height = 100, .source = &rows, .columnWidths = {162}, .name = "grEmailKlient"}};
+
+  GridOverDataSet() {
+    ds.defs = {{"Client", fw::ftString, 255}, {"Path", fw::ftString, 255}};
+    rows.SetGrid(&grid);
+  }
+  void Add(const char* client, const char* path) {
+    ds.Append();
+    ds.FieldByName("Client").SetAsString(client);
+    ds.FieldByName("Path").SetAsString(path);
+    ds.Post();
+  }
+  std::string Client() { return ds.FieldByName("Client").AsString(); }
+};
+
+TEST_F(GridOverDataSet, ShowsFieldNamesAndRecordsAndFollowsTheCurrentRecord) {
+  EXPECT_EQ(Shown(grid), (std::vector<std::string>{""}));
+  ds.Open();
+  Add("Šárka", "C:\\šárka.dll");
+  Add("Outlook", "C:\\o.dll");
+  Add("Čmelák", "C:\\č.dll");
+  EXPECT_EQ(Shown(grid), (std::vector<std::string>{
+                             "Client|Path", "Šárka|C:\\šárka.dll", "Outlook|C:\\o.dll", "*Čmelák|C:\\č.dll"}));
+  EXPECT_EQ(ds.RecNo(), 3);
+
+  // Selecting a row moves the record.
+  SelectAsUser(grid, 0);
+  EXPECT_EQ(ds.RecNo(), 1);
+  EXPECT_EQ(Client(), "Šárka");
+  SelectAsUser(grid, 1);
+  EXPECT_EQ(Client(), "Outlook");
+
+  // Moving the record moves the selection.
+  ASSERT_TRUE(ds.Locate("Client", fw::Variant("Čmelák"), fw::loCaseInsensitive));
+  EXPECT_EQ(grid.SelectedRow(), 2);
+  ds.First();
+  EXPECT_EQ(grid.SelectedRow(), 0);
+  ds.SetRecNo(2);
+  EXPECT_EQ(grid.SelectedRow(), 1);
+
+  // Emptying by closing and opening again.
+  ds.Close();
+  EXPECT_EQ(Shown(grid), (std::vector<std::string>{""}));
+  ds.records.clear();
+  ds.Open();
+  EXPECT_EQ(Shown(grid), (std::vector<std::string>{"Client|Path"}));
+  EXPECT_EQ(rows.CurrentRow(), -1);
+}
+
+TEST_F(GridOverDataSet, ARecordBeingEditedIsNeitherReadNorPostedByTheGrid) {
+  ds.Open();
+  Add("A", "a");
+  ds.Append();
+  ds.FieldByName("Client").SetAsString("B");
+  // The grid waits for the post; the insert state is untouched.
+  EXPECT_EQ(ds.State(), fw::dsInsert);
+  EXPECT_EQ(Shown(grid), (std::vector<std::string>{"Client|Path", "*A|a"}));
+  ds.Post();
+  EXPECT_EQ(Shown(grid), (std::vector<std::string>{"Client|Path", "A|a", "*B|"}));
+}
+
+}  // namespace
