@@ -23,7 +23,7 @@ void ApplySettings(TSettingsFile& file, TSettingsPage& page) {
   page.LocateClient(name);
 }
 
-void StoreSettings(const TSettingsPage& page, TSettingsFile& file) {
+void StoreSettings(TSettingsPage& page, TSettingsFile& file) {
   file.WriteInteger(kSettingsSection, kClientTypeKey, ClientTypeOfChoice(page.CheckedChoice()));
   file.WriteString(kSettingsSection, kClientDirectNameKey, page.CurrentClientName());
 }

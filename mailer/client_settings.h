@@ -44,7 +44,7 @@ class TSettingsPage {
   // row matches.
   virtual bool LocateClient(const std::string& name) = 0;
   // The display name of the current client row; empty when the list is empty.
-  virtual std::string CurrentClientName() const = 0;
+  virtual std::string CurrentClientName() = 0;
 };
 
 // The settings file as the settings rules use it (an INI file).
@@ -68,6 +68,6 @@ void ApplySettings(TSettingsFile& file, TSettingsPage& page);
 
 // Stores the page's choice and the current row's client name, whatever the
 // choice. Exceptions of the file pass to the caller, nothing is swallowed.
-void StoreSettings(const TSettingsPage& page, TSettingsFile& file);
+void StoreSettings(TSettingsPage& page, TSettingsFile& file);
 
 }  // namespace mailer

@@ -26,7 +26,7 @@ class FakePage : public TSettingsPage {
     }
     return false;
   }
-  std::string CurrentClientName() const override { return current < 0 ? "" : clients[current]; }
+  std::string CurrentClientName() override { return current < 0 ? "" : clients[current]; }
 
  private:
   static std::string Upper(std::string s) {

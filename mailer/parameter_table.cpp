@@ -1,0 +1,23 @@
+#include "mailer/parameter_table.h"
+
+#include "framework/core/variant.h"
+
+namespace mailer {
+
+void StoreParameterRows(fw::TDataSet& table, const std::vector<TParameterRow>& rows) {
+  table.Close();
+  table.Open();
+  for (const TParameterRow& row : rows) {
+    table.Append();
+    table.FieldByName(kNameField).SetAsString(row.Nazev);
+    table.FieldByName(kValueField).SetAsString(row.Hodnota);
+    table.Post();
+  }
+}
+
+std::optional<std::string> TDataSetParameters::Find(std::string_view name) const {
+  if (!table_.Locate(kNameField, fw::Variant(std::string(name)), fw::loCaseInsensitive)) return std::nullopt;
+  return table_.FieldByName(kValueField).AsString();
+}
+
+}  // namespace mailer

@@ -1,0 +1,196 @@
+// Vamblo end to end under Wine: the real program, started with a literal
+// command line from its own folder, hands its e-mail to the recording test
+// mail client (registered as the default client), and its windows are driven
+// from outside by the UI driver.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "testing/mapi/test_mail_clients.h"
+#include "testing/uidriver/driver_client.h"
+
+namespace {
+
+constexpr DWORD kExitTimeoutMs = 20000;
+const std::string kSettingsTitle = "Pracuji... - ver. 1.02";
+const std::string kRecorderName = "Mcl Test Recorder";
+
+// A folder of its own per test with a copy of vamblo.exe, so that each test
+// has its own vamblo.ini.
+class VambloRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    folder_ = testing::WinePath(VAMBLO_E2E_DIR) + "\\" + info->name() + "\\";
+    CreateDirectoryA(testing::WinePath(VAMBLO_E2E_DIR).c_str(), nullptr);
+    CreateDirectoryA(folder_.c_str(), nullptr);
+    DeleteFileA((folder_ + "vamblo.ini").c_str());
+    RemoveDirectoryA((folder_ + "vamblo.ini").c_str());
+    ASSERT_TRUE(CopyFileA(testing::WinePath(VAMBLO_EXE).c_str(), Exe().c_str(), FALSE));
+  }
+
+  std::string Exe() const { return folder_ + "vamblo.exe"; }
+
+  // Starts vamblo.exe with the arguments written exactly as given after it.
+  std::unique_ptr<testing::TTestProcess> Start(const std::string& arguments) {
+    std::string line = testing::QuoteArgument(Exe());
+    if (!arguments.empty()) line += " " + arguments;
+    return std::make_unique<testing::TTestProcess>(line, folder_);
+  }
+
+  // Runs to the end without any window to answer; returns the exit code.
+  DWORD RunToEnd(const std::string& arguments) {
+    auto app = Start(arguments);
+    DWORD code = 99;
+    EXPECT_TRUE(app->WaitExit(kExitTimeoutMs, &code)) << "vamblo.exe did not end by itself";
+    return code;
+  }
+
+  std::string IniText() const { return testing::mapi::ReadFileBytes(folder_ + "vamblo.ini"); }
+
+  // The 0-based row of the client grid that shows `client`; -1 when none.
+  static int GridRowOf(const testing::TUiDriver& ui, const std::string& client) {
+    const std::string rows = ui.Rows(kSettingsTitle, "name:grEmailKlient");
+    int row = -1;
+    std::size_t start = rows.find('\n');  // after the titles line
+    while (start != std::string::npos) {
+      ++row;
+      std::size_t end = rows.find('\n', start + 1);
+      std::string line = rows.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
+      if (!line.empty() && line[0] == '*') line.erase(0, 1);
+      if (line.rfind(client + "\t", 0) == 0) return row;
+      start = end;
+    }
+    return -1;
+  }
+
+  std::string folder_;  // Windows path, with a trailing backslash
+  testing::mapi::RecordingSession recording_;
+};
+
+TEST_F(VambloRun, HandsTheCommandLinesMessageToTheClient) {
+  const std::string attachment = folder_ + "faktura 12.pdf";
+  const HANDLE file = CreateFileA(attachment.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  CloseHandle(file);
+
+  EXPECT_EQ(RunToEnd("\"?RECIPIENT=a@b.cz?RECIPIENT\" \"?SUBJECT=Faktura\" \"12?SUBJECT\" "
+                     "\"?BODY=Dobrý den?BODY\" \"?ATTACHMENT=" + attachment + "?ATTACHMENT\""),
+            0u);
+  EXPECT_EQ(recording_.Record(),
+            "MAPISendMail\n"
+            "session: 0\n"
+            "window: present\n"
+            "flags: 0x00000009\n"
+            "subject: \"Faktura 12\"\n"
+            "note: \"Dobrý den<CR><LF>\"\n"
+            "message type: (none)\n"
+            "originator: (none)\n"
+            "recipients: 1\n"
+            "recipient 1: class 1, name \"a@b.cz\", address \"SMTP:a@b.cz\"\n"
+            "files: 1\n"
+            "file 1: position -1, path \"" + attachment + "\", name (none), present yes\n"
+            "result: 0\n"
+            "end\n");
+}
+
+TEST_F(VambloRun, AsksForAMissingRecipientAndEndsOnCancel) {
+  auto app = Start("?SUBJECT=x?SUBJECT");
+  const testing::TUiDriver ui(app->Pid());
+  ASSERT_TRUE(ui.Wait("E-mail"));
+  EXPECT_EQ(ui.Text("E-mail", "class:Edit:1"), "");
+  ASSERT_TRUE(ui.Type("E-mail", "class:Edit:1", "a@b"));
+  ASSERT_TRUE(ui.Click("E-mail", "OK"));
+  ASSERT_TRUE(ui.Wait("Warning"));
+  EXPECT_EQ(ui.Text("Warning", "name:Message"),
+            "Zadaná adresa není platná - zadejte e-mailovou adresu ve tvaru user@example.com");
+  ASSERT_TRUE(ui.Run({"answer", "Warning", "OK"}).Ok());
+  ASSERT_TRUE(ui.Wait("E-mail"));
+  EXPECT_EQ(ui.Text("E-mail", "class:Edit:1"), "a@b");
+  ASSERT_TRUE(ui.Click("E-mail", "Cancel"));
+  DWORD code = 99;
+  ASSERT_TRUE(app->WaitExit(kExitTimeoutMs, &code));
+  EXPECT_EQ(code, 0u);
+  EXPECT_EQ(recording_.Record(), "");
+}
+
+TEST_F(VambloRun, ShowsAMissingAttachmentInTheErrorBox) {
+  auto app = Start("\"?RECIPIENT=a@b.cz?RECIPIENT\" \"?ATTACHMENT=" + folder_ + "chybí.pdf?ATTACHMENT\"");
+  const testing::TUiDriver ui(app->Pid());
+  ASSERT_TRUE(ui.Wait("Error"));
+  // The box shows each carriage return of the text as a line break (the
+  // driver reads lines back joined by LF).
+  EXPECT_EQ(ui.Text("Error", "name:Message"),
+            "Při generování karty e-mailu došlo k následující chybě:\n"
+            "MAPI Error: (11) \"A specified attachment was not found\"\n\n"
+            "Zkontrolujte, zda je správně vybraný klient pro odesílání e-mailových zpráv.");
+  ASSERT_TRUE(ui.Run({"answer", "Error", "OK"}).Ok());
+  DWORD code = 99;
+  ASSERT_TRUE(app->WaitExit(kExitTimeoutMs, &code));
+  EXPECT_EQ(code, 0u);
+  EXPECT_EQ(recording_.Record(), "");
+}
+
+TEST_F(VambloRun, EndsQuietlyWhenTheUserAbortsInTheClient) {
+  recording_.SetResult(1);
+  EXPECT_EQ(RunToEnd("?RECIPIENT=a@b.cz?RECIPIENT"), 0u);
+  EXPECT_NE(recording_.Record().find("result: 1\n"), std::string::npos);
+}
+
+TEST_F(VambloRun, SettingsPageKeepsTheChosenClientInVambloIni) {
+  {
+    auto app = Start("");
+    const testing::TUiDriver ui(app->Pid());
+    ASSERT_TRUE(ui.Wait(kSettingsTitle));
+    EXPECT_TRUE(ui.WaitState(kSettingsTitle, "name:rbMapiRadioBtn", "checked"));
+    EXPECT_TRUE(ui.WaitState(kSettingsTitle, "name:grEmailKlient", "disabled"));
+    ASSERT_TRUE(ui.Check(kSettingsTitle, "použít vybraný"));
+    EXPECT_TRUE(ui.WaitState(kSettingsTitle, "name:grEmailKlient", "enabled"));
+    const int row = GridRowOf(ui, kRecorderName);
+    ASSERT_GE(row, 0) << ui.Rows(kSettingsTitle, "name:grEmailKlient");
+    ASSERT_TRUE(ui.SelectRow(kSettingsTitle, "name:grEmailKlient", row));
+    ASSERT_TRUE(ui.Click(kSettingsTitle, "Uložit"));
+    DWORD code = 99;
+    ASSERT_TRUE(app->WaitExit(kExitTimeoutMs, &code));
+    EXPECT_EQ(code, 0u);
+  }
+  const std::string ini = IniText();
+  EXPECT_NE(ini.find("[MAIN]"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("ClientType=3"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("ClientDirectName=" + kRecorderName), std::string::npos) << ini;
+
+  auto app = Start("");
+  const testing::TUiDriver ui(app->Pid());
+  ASSERT_TRUE(ui.Wait(kSettingsTitle));
+  EXPECT_TRUE(ui.WaitState(kSettingsTitle, "name:rbDirectRadioBtn", "checked"));
+  EXPECT_TRUE(ui.WaitState(kSettingsTitle, "name:grEmailKlient", "enabled"));
+  const std::string rows = ui.Rows(kSettingsTitle, "name:grEmailKlient");
+  EXPECT_NE(rows.find("\n*" + kRecorderName + "\t"), std::string::npos) << rows;
+  ASSERT_TRUE(ui.Click(kSettingsTitle, "Storno"));
+  DWORD code = 99;
+  ASSERT_TRUE(app->WaitExit(kExitTimeoutMs, &code));
+  EXPECT_EQ(code, 0u);
+}
+
+TEST_F(VambloRun, ReportsSettingsThatCannotBeWritten) {
+  // A folder in the file's place: the profile functions cannot write it.
+  ASSERT_TRUE(CreateDirectoryA((folder_ + "vamblo.ini").c_str(), nullptr));
+  auto app = Start("");
+  const testing::TUiDriver ui(app->Pid());
+  ASSERT_TRUE(ui.Wait(kSettingsTitle));
+  ASSERT_TRUE(ui.Click(kSettingsTitle, "Uložit"));
+  // The application's error box, captioned with the program file's name.
+  ASSERT_TRUE(ui.Wait("vamblo")) << "no error box";
+  ASSERT_TRUE(ui.Run({"answer", "vamblo", "OK"}).Ok());
+  // Not saved, so not ended: the user may choose again or cancel.
+  ASSERT_TRUE(ui.Wait(kSettingsTitle));
+  ASSERT_TRUE(ui.Click(kSettingsTitle, "Storno"));
+  DWORD code = 99;
+  ASSERT_TRUE(app->WaitExit(kExitTimeoutMs, &code));
+  EXPECT_EQ(code, 0u);
+  RemoveDirectoryA((folder_ + "vamblo.ini").c_str());
+}
+
+}  // namespace
