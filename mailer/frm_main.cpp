@@ -59,7 +59,7 @@ TfrmMain::TfrmMain()
       mtEmailKlient(nullptr),
       dsEmailKlient(&mtEmailKlient),
       mtParametry(nullptr),
-      clientRows_(mtEmailKlient),
+      clientRows_(dsEmailKlient),
       PageControl1({.parent = this, .align = fw::TAlign::alClient, .name = "PageControl1"}),
       tsSplash({.pageControl = &PageControl1, .caption = "tsSplash", .color = fw::clWhite, .name = "tsSplash"}),
       Image1({.parent = &tsSplash, .left = 0, .top = 0, .bitmapResource = "SPLASH", .name = "Image1"}),
@@ -122,6 +122,7 @@ TfrmMain::TfrmMain()
                  .caption = texts::kCancelButton,
                  .name = "btnStorno"}),
       Timer1({.enabled = false, .interval = kTimerInterval}) {
+  clientRows_.SetGrid(&grEmailKlient);
   DeclareTextFields(mtEmailKlient, kClientField, kPathField);
   DeclareTextFields(mtParametry, kNameField, kValueField);
 
@@ -203,7 +204,6 @@ int TfrmMain::SaveSettings() {
 void TfrmMain::UpdateClientGrid() {
   grEmailKlient.SetEnabled(rbDirectRadioBtn.Checked());
   clientRows_.Reload();
-  grEmailKlient.Refresh();
   fw::Application().ProcessMessages();
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "framework/data/data_source.h"
+#include "framework/ui/data_set_grid_source.h"
 #include "framework/ui/button.h"
 #include "framework/ui/db_grid.h"
 #include "framework/ui/form.h"
@@ -20,7 +21,6 @@
 #include "framework/ui/timer.h"
 #include "mailbridge/email.h"
 #include "mailer/client_settings.h"
-#include "mailer/dataset_grid_source.h"
 #include "tables/orv_mem_table.h"
 
 namespace mailer {
@@ -77,7 +77,7 @@ class TfrmMain : public fw::TForm, private TSettingsPage {
   tables::TorvMemTable mtEmailKlient;
   fw::TDataSource dsEmailKlient;
   tables::TorvMemTable mtParametry;
-  TDataSetGridSource clientRows_;  // what grEmailKlient shows of mtEmailKlient
+  fw::TDataSetGridSource clientRows_;  // binds grEmailKlient to dsEmailKlient
 
   // Controls, in creation order (the Tab order of the settings page).
   fw::TPageControl PageControl1;
