@@ -45,12 +45,12 @@ void TDataSetGridSource::SetCurrentRow(int row) {
 }
 
 bool TDataSetGridSource::ReadRecords() {
+  TDataSet* data = DataSet();
+  if (data && data->Active() && (data->State() != dsBrowse || data->ControlsDisabled())) return false;
   titles_.clear();
   fieldIndexes_.clear();
   rows_.clear();
-  TDataSet* data = DataSet();
   if (!data || !data->Active()) return true;
-  if (data->State() != dsBrowse || data->ControlsDisabled()) return false;
   for (int i = 0; i < data->FieldCount(); ++i) {
     if (!data->Fields(i).Visible()) continue;
     titles_.push_back(data->Fields(i).FieldName());

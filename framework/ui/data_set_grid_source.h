@@ -33,6 +33,10 @@ class TDataSetGridSource : public TGridSource, private TDataLink {
   // this object or is unset first.
   void SetGrid(TDBGrid* grid);
 
+  // Reads the records again and shows them (what the data events do by
+  // themselves); does nothing while a record is edited or inserted.
+  void Reload() { ShowAll(); }
+
   int ColumnCount() const override;
   std::string ColumnTitle(int col) const override;
   int RowCount() const override;
@@ -47,8 +51,8 @@ class TDataSetGridSource : public TGridSource, private TDataLink {
   void EditingChanged() override;
   void RecordChanged(TField* field) override;
 
-  // Reads titles and rows from the dataset when it browses; false when it
-  // cannot be read now.
+  // Reads titles and rows from the dataset when it browses (an inactive one
+  // gives none); false, keeping the last rows, when it cannot be read now.
   bool ReadRecords();
   // Re-reads and shows everything, or only moves the selection.
   void ShowAll();
