@@ -11,7 +11,9 @@
 #include "framework/data/date_time_fields.h"
 #include "framework/data/numeric_fields.h"
 #include "framework/data/string_field.h"
+#include "framework/core/streams.h"
 #include "tables/blob_stream.h"
+#include "tables/persistence.h"
 #include "tables/record_storage.h"
 
 namespace tables {
@@ -43,7 +45,16 @@ TorvCustomMemTable::TorvCustomMemTable(fw::TComponent* owner)
 }
 
 TorvCustomMemTable::~TorvCustomMemTable() {
-  // Hook: a persistent table writes its file here before it closes.
+  // A persistent table freed while open is saved: the close below runs
+  // with the table already inactive.
+  try {
+    if (Active()) {
+      if (State() == fw::dsEdit || State() == fw::dsInsert) Cancel();
+      WritePersistentFile(*this);
+    }
+  } catch (...) {
+    // A destructor cannot report; the old file stays as it was.
+  }
   Destroying();
   try {
     Close();
@@ -318,7 +329,9 @@ void TorvCustomMemTable::DoAfterOpen() {
       SetIndexFieldNames(std::string(index_field_names_));
     else if (!index_name_.empty())
       SetIndexName(std::string(index_name_));
-    // Hooks: form data, the persistent file and the filter expression load here.
+    LoadHeldFormData(*this);
+    ReadPersistentFile(*this);
+    // Hook: the filter expression is built here.
     fw::TDataSet::DoAfterOpen();
   } catch (...) {
     in_after_open_ = false;
@@ -330,7 +343,7 @@ void TorvCustomMemTable::DoAfterOpen() {
 void TorvCustomMemTable::BeforeCloseStep() {
   if (State() == fw::dsEdit || State() == fw::dsInsert) Cancel();
   if (!before_close_done_ && !IsDestroying()) fw::TDataSet::DoBeforeClose();
-  // Hook: the persistent file is written here.
+  WritePersistentFile(*this);
   before_close_done_ = true;
 }
 

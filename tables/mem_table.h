@@ -70,6 +70,11 @@ using TorvOnDeCompress = std::function<void(fw::TStream& CompressedStream, fw::T
 // of (decompress) the storage; the handler may replace the bytes.
 using TorvOnCompressField = std::function<void(fw::TDataSet& DataSet, fw::TField& Field, std::string& Bytes)>;
 using TorvOnDecompressField = std::function<void(fw::TDataSet& DataSet, fw::TField& Field, std::string& Bytes)>;
+using TorvOnSaveLoadRecord = std::function<void(fw::TDataSet& DataSet, bool& Accept)>;
+using TorvOnSaveLoadField = std::function<void(fw::TDataSet& DataSet, int FieldNo, fw::TField& Field)>;
+// Storage types passed to OnSave and OnLoad.
+enum TorvMemTableStorageType { mtstTextFile = 3, mtstBinaryFile = 4 };
+using TorvOnSaveLoad = std::function<void(fw::TDataSet& DataSet, TorvMemTableStorageType StorageType, fw::TStream& Stream)>;
 using TorvOnSetupField = std::function<void(fw::TDataSet& DataSet, fw::TField& Field, std::uint8_t& FieldFlags)>;
 using TorvOnSetupFieldProperties = std::function<void(fw::TDataSet& DataSet, fw::TField& Field)>;
 using TorvOnFilterIndex = std::function<void(fw::TDataSet& DataSet, TorvIndex& Index, bool& Accept)>;
@@ -228,6 +233,15 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   TorvOnDecompressField OnDecompressField;
   TorvOnFilterIndex OnFilterIndex;
   TorvOnCompareFields OnCompareFields;
+  // The file formats (text_format.h, binary_format.h, persistence.h).
+  TorvOnSaveLoadRecord OnSaveRecord;
+  TorvOnSaveLoadRecord OnLoadRecord;
+  TorvOnSaveLoadField OnSaveField;
+  TorvOnSaveLoadField OnLoadField;
+  TorvOnCompress OnCompressSave;
+  TorvOnDeCompress OnDecompressLoad;
+  TorvOnSaveLoad OnSave;
+  TorvOnSaveLoad OnLoad;
 
   // Calls OnProgress when assigned and the code is in ProgressFlags.
   void ReportProgress(int percentage, TorvProgressCode code) override;
@@ -360,6 +374,7 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
  private:
   friend class TorvBlobStream;
   friend class TorvOverrideRecord;
+  friend class TorvFormatAccess;  // the file formats and persistence
 
   static TorvRecord* Rec(fw::TRecordBuffer buffer) { return reinterpret_cast<TorvRecord*>(buffer); }
   // Stores buffer as a new record (unique check, slot, every index) and
@@ -428,6 +443,9 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   TorvMemTableCompareOptions sort_options_ = 0;
   TorvProgressCodes progress_flags_;
   std::vector<TorvBlobStream*> streams_;     // live blob streams over this table's buffers
+  bool persistent_saved_ = false;            // the persistent file was written during this close
+  bool persistent_load_failed_ = false;      // the last persistent load failed: no write may replace the file
+  std::unique_ptr<fw::TStream> form_data_;   // the form's "Data" property, loaded at the next open
 };
 
 // The published table. It adds nothing to TorvCustomMemTable.

@@ -1,0 +1,218 @@
+// The binary format: writer, reader, older versions, deltas and corrupt input.
+#include "tables/binary_format.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "framework/core/exceptions.h"
+#include "framework/data/date_time_fields.h"
+#include "framework/data/numeric_fields.h"
+#include "framework/data/string_field.h"
+#include "tables/format_test_support.h"
+#include "tables/value_stream.h"
+
+namespace tables {
+namespace {
+
+using testing::DeclareAllTypes;
+using testing::Dump;
+using testing::FillAllTypes;
+using testing::SetStreamText;
+using testing::StreamText;
+
+constexpr TorvMemTableSaveFlags kAll = SaveFlag(mtfSaveData) | SaveFlag(mtfSaveBlobs) | SaveFlag(mtfSaveDef) |
+                                       SaveFlag(mtfSaveIndexDef) | SaveFlag(mtfSaveNonVisible);
+
+TEST(BinaryFormat, EveryTypeRoundTripsWithDefinitions) {
+  TorvMemTable source;
+  DeclareAllTypes(source);
+  source.IndexDefs().Add("ByInt", "Int", fw::ixDescending);
+  source.Open();
+  FillAllTypes(source);
+  fw::TMemoryStream s;
+  WriteBinaryFormat(source, s, kAll);
+  EXPECT_EQ(StreamText(s).substr(0, 6), std::string("TPF0\x03\xFB", 6));
+  TorvMemTable target;
+  s.SetPosition(0);
+  ReadBinaryFormat(target, s);
+  ASSERT_TRUE(target.Active());
+  EXPECT_EQ(Dump(target), Dump(source));
+  ASSERT_EQ(target.IndexDefs().Count(), 1);
+  EXPECT_EQ(target.IndexDefs()[0].Options(), fw::ixDescending);
+  // LargeInt beyond 2^53 and midnight (Time 0, a value, not null) survive.
+  target.Last();
+  EXPECT_FALSE(target.FieldByName("Tm").IsNull());
+  target.First();
+  EXPECT_EQ(target.FieldByName("Big").AsLargeInt(), 9007199254740993LL);
+}
+
+// Builds a file by hand, as older writers did.
+std::string OldFile(int version) {
+  fw::TMemoryStream s;
+  TorvValueWriter w(s);
+  w.WriteSignature();
+  if (version != 100) w.WriteInteger(version);
+  w.WriteListBegin();
+  for (const char* name : {"ID", "D"}) {
+    w.WriteText(name);
+    w.WriteText(name[0] == 'I' ? "Integer" : "DateTime");
+    w.WriteInteger(0);
+    w.WriteText(name);
+    w.WriteText("");
+    w.WriteInteger(10);
+    w.WriteBoolean(false);
+    w.WriteBoolean(false);
+    if (version >= 250) w.WriteText("Data");
+    if (version >= 251) w.WriteText("");
+  }
+  w.WriteListEnd();
+  if (version >= 200) {
+    w.WriteListBegin();
+    w.WriteListEnd();
+  }
+  w.WriteListBegin();
+  for (int id = 1; id <= 2; ++id) {
+    if (version >= 230) {
+      w.WriteListBegin();
+      w.WriteInteger(0);
+    }
+    if (version >= 249) w.WriteBoolean(false);
+    w.WriteInteger(id);
+    if (version >= 249) w.WriteBoolean(false);
+    w.WriteFloat(id == 1 ? 0.0 : 45000.5);
+    if (version >= 230) w.WriteListEnd();
+  }
+  w.WriteListEnd();
+  w.Flush();
+  return testing::StreamText(s);
+}
+
+TEST(BinaryFormat, ReadsOlderVersions) {
+  for (int version : {100, 199, 229, 248, 249, 250, 251}) {
+    TorvMemTable t;
+    fw::TMemoryStream s;
+    SetStreamText(s, OldFile(version));
+    ReadBinaryFormat(t, s);
+    ASSERT_EQ(t.RecordCount(), 2) << version;
+    t.First();
+    // Only files without null flags store a missing date as 0.
+    EXPECT_EQ(t.FieldByName("D").IsNull(), version < 249) << version;
+    t.Next();
+    EXPECT_EQ(t.FieldByName("D").AsFloat(), 45000.5) << version;
+  }
+}
+
+TEST(BinaryFormat, DeltasKeepVersionChains) {
+  TorvMemTable t;
+  t.AddField<fw::TIntegerField>("ID");
+  t.SetEnableVersioning(true);
+  t.SetVersioningMode(mtvmAllSinceCheckPoint);
+  t.Open();
+  for (int id : {1, 2}) {
+    t.Append();
+    t.FieldByName("ID").SetAsInteger(id);
+    t.Post();
+  }
+  t.Storage().ClearModifiedFlags();
+  t.First();
+  for (int v : {10, 20}) {
+    t.Edit();
+    t.FieldByName("ID").SetAsInteger(v);
+    t.Post();
+  }
+  t.Append();
+  t.FieldByName("ID").SetAsInteger(3);
+  t.Post();
+  t.Delete();  // inserted and deleted again
+  auto chainOf = [](TorvMemTable& table, int id) {
+    std::vector<int> statuses;
+    TorvRecord* r = nullptr;
+    for (int i = 0; i < table.Storage().RecordSlotCount(); ++i) {
+      TorvRecord* s = table.Storage().RecordInSlot(i);
+      if (s == nullptr) continue;
+      std::int32_t value = 0;
+      std::memcpy(&value, s->Data + table.Storage().FieldOffset(0) + 1, sizeof value);
+      if (value == id) r = s;
+    }
+    for (; r != nullptr; r = r->PrevVersion) statuses.push_back(r->UpdateStatus);
+    return statuses;
+  };
+  const std::vector<int> chain = chainOf(t, 20);
+  ASSERT_EQ(chain.size(), 3u);
+  for (bool dontFilter : {false, true}) {
+    fw::TMemoryStream s;
+    TorvMemTableSaveFlags flags = SaveFlag(mtfSaveDeltas) | SaveFlag(mtfSaveDef) | SaveFlag(mtfSaveNonVisible);
+    if (dontFilter) flags |= SaveFlag(mtfSaveDontFilterDeltas);
+    WriteBinaryFormat(t, s, flags);
+    TorvMemTable u;
+    s.SetPosition(0);
+    ReadBinaryFormat(u, s);
+    EXPECT_EQ(chainOf(u, 20), chain);
+    EXPECT_EQ(u.RecordCount(), 2);
+  }
+}
+
+TEST(BinaryFormat, LoadLimitAndFieldSelection) {
+  TorvMemTable t;
+  t.AddField<fw::TIntegerField>("ID");
+  t.AddField<fw::TStringField>("Name", 10).SetVisible(false);
+  t.Open();
+  for (int id : {1, 2, 3}) {
+    t.Append();
+    t.FieldByName("ID").SetAsInteger(id);
+    t.FieldByName("Name").SetAsString("n" + std::to_string(id));
+    t.Post();
+  }
+  fw::TMemoryStream s;
+  WriteBinaryFormat(t, s, SaveFlag(mtfSaveData));  // invisible Name left out
+  TorvMemTable u;
+  u.AddField<fw::TIntegerField>("ID");
+  u.AddField<fw::TStringField>("Name", 10).SetVisible(false);
+  u.Open();
+  u.SetLoadLimit(1);
+  s.SetPosition(0);
+  ReadBinaryFormatWrittenWith(u, s, SaveFlag(mtfSaveData));
+  EXPECT_EQ(Dump(u), (std::vector<std::string>{"ID=1|Name=<null>|"}));
+  EXPECT_FALSE(u.LoadedCompletely());
+  // Read as every field, the same file runs out of values.
+  u.SetLoadLimit(-1);
+  s.SetPosition(0);
+  EXPECT_THROW(ReadBinaryFormat(u, s), fw::EReadError);
+}
+
+TEST(BinaryFormat, ErrorsAndCorruptInput) {
+  auto load = [](const std::string& bytes) -> std::string {
+    TorvMemTable t;
+    fw::TMemoryStream s;
+    SetStreamText(s, bytes);
+    try {
+      ReadBinaryFormat(t, s);
+    } catch (const std::exception& e) {
+      return e.what();
+    }
+    return "no error";
+  };
+  EXPECT_EQ(load("TPX0\x01\x00"), "Invalid stream format");
+  std::string unknown = OldFile(251);
+  const std::size_t at = unknown.find("Integer");
+  unknown.replace(at, 7, "Intxger");
+  EXPECT_EQ(load(unknown), "Unknown field type (Intxger)");
+  // Every cut and every flipped byte of a good file fails cleanly or loads.
+  TorvMemTable source;
+  DeclareAllTypes(source);
+  source.Open();
+  FillAllTypes(source);
+  fw::TMemoryStream s;
+  WriteBinaryFormat(source, s, kAll);
+  const std::string good = StreamText(s);
+  for (std::size_t n = 0; n < good.size(); ++n) load(good.substr(0, n));
+  for (std::size_t i = 4; i < good.size(); i += 3) {
+    std::string bad = good;
+    bad[i] = static_cast<char>(bad[i] ^ 0x5A);
+    load(bad);
+  }
+}
+
+}  // namespace
+}  // namespace tables

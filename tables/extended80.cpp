@@ -1,0 +1,113 @@
+#include "tables/extended80.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+namespace tables {
+
+namespace {
+
+constexpr int kBias80 = 16383;
+constexpr int kBias64 = 1023;
+
+TorvExtended80 Pack(bool negative, int exponent, std::uint64_t mantissa) {
+  TorvExtended80 out{};
+  for (int i = 0; i < 8; ++i) out[i] = static_cast<std::uint8_t>(mantissa >> (8 * i));
+  const unsigned se = (negative ? 0x8000u : 0u) | (static_cast<unsigned>(exponent) & 0x7FFFu);
+  out[8] = static_cast<std::uint8_t>(se & 0xFF);
+  out[9] = static_cast<std::uint8_t>(se >> 8);
+  return out;
+}
+
+void Unpack(const TorvExtended80& v, bool& negative, int& exponent, std::uint64_t& mantissa) {
+  mantissa = 0;
+  for (int i = 0; i < 8; ++i) mantissa |= static_cast<std::uint64_t>(v[i]) << (8 * i);
+  const unsigned se = static_cast<unsigned>(v[8]) | (static_cast<unsigned>(v[9]) << 8);
+  negative = (se & 0x8000u) != 0;
+  exponent = static_cast<int>(se & 0x7FFFu);
+}
+
+}  // namespace
+
+TorvExtended80 DoubleToExtended(double value) {
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+  const bool negative = (bits >> 63) != 0;
+  const int e = static_cast<int>((bits >> 52) & 0x7FF);
+  std::uint64_t frac = bits & ((std::uint64_t{1} << 52) - 1);
+  if (e == 0x7FF) return Pack(negative, 0x7FFF, (std::uint64_t{1} << 63) | (frac << 11));
+  if (e == 0) {
+    if (frac == 0) return Pack(negative, 0, 0);
+    // Subnormal: normalise, the extended range holds it as a normal number.
+    const int shift = std::countl_zero(frac);  // frac < 2^52, so shift >= 12
+    // value = frac * 2^-1074 = (frac << shift) * 2^(-1074 - shift), the
+    // shifted mantissa having its top bit at 63.
+    const std::uint64_t mantissa = frac << shift;
+    return Pack(negative, 63 - 1074 - shift + kBias80, mantissa);
+  }
+  return Pack(negative, e - kBias64 + kBias80, (std::uint64_t{1} << 63) | (frac << 11));
+}
+
+double ExtendedToDouble(const TorvExtended80& value) {
+  bool negative;
+  int exponent;
+  std::uint64_t mantissa;
+  Unpack(value, negative, exponent, mantissa);
+  const double sign = negative ? -1.0 : 1.0;
+  if (exponent == 0x7FFF) {
+    if ((mantissa << 1) == 0) return sign * HUGE_VAL;
+    return std::nan("");
+  }
+  if (mantissa == 0) return negative ? -0.0 : 0.0;
+  // value = mantissa * 2^(exponent - 16383 - 63) (denormals: exponent 0 counts as 1).
+  const int e = (exponent == 0 ? 1 : exponent) - kBias80 - 63;
+  // Round the 64-bit mantissa to 53 bits (ties to even) before scaling, so
+  // that std::ldexp scales an exactly representable double. Values landing
+  // in the double's subnormal range are rounded a second time by ldexp;
+  // that double rounding is the one imprecision left.
+  const int lead = 63 - std::countl_zero(mantissa);
+  std::uint64_t m = mantissa;
+  int scale = e;
+  if (lead > 52) {
+    const int drop = lead - 52;
+    const std::uint64_t rest = m & ((std::uint64_t{1} << drop) - 1);
+    const std::uint64_t half = std::uint64_t{1} << (drop - 1);
+    m >>= drop;
+    if (rest > half || (rest == half && (m & 1) != 0)) ++m;
+    scale += drop;
+  }
+  return sign * std::ldexp(static_cast<double>(m), scale);
+}
+
+TorvExtended80 Int64ToExtended(std::int64_t value) {
+  if (value == 0) return Pack(false, 0, 0);
+  const bool negative = value < 0;
+  const std::uint64_t magnitude = negative ? ~static_cast<std::uint64_t>(value) + 1 : static_cast<std::uint64_t>(value);
+  const int shift = std::countl_zero(magnitude);
+  return Pack(negative, kBias80 + 63 - shift, magnitude << shift);
+}
+
+bool ExtendedToInt64(const TorvExtended80& value, std::int64_t& out) {
+  bool negative;
+  int exponent;
+  std::uint64_t mantissa;
+  Unpack(value, negative, exponent, mantissa);
+  if (exponent == 0x7FFF) return false;
+  const int e = exponent - kBias80;  // value = mantissa * 2^(e - 63)
+  if (mantissa == 0 || e < 0) {
+    out = 0;
+    return true;
+  }
+  if (e > 63) return false;
+  const std::uint64_t magnitude = e == 63 ? mantissa : mantissa >> (63 - e);
+  if (negative) {
+    if (magnitude > (std::uint64_t{1} << 63)) return false;
+    out = static_cast<std::int64_t>(~magnitude + 1);
+  } else {
+    if (magnitude > static_cast<std::uint64_t>(INT64_MAX)) return false;
+    out = static_cast<std::int64_t>(magnitude);
+  }
+  return true;
+}
+
+}  // namespace tables

@@ -1,0 +1,182 @@
+#include "tables/format_common.h"
+
+#include "framework/core/exceptions.h"
+#include "framework/data/field_factory.h"
+#include "tables/mem_index.h"
+
+namespace tables {
+
+namespace {
+
+constexpr const char* kTypeNames[] = {
+    "Unknown",  "String",     "SmallInt", "Integer",     "Word",        "Boolean",    "Float",   "Currency",
+    "BCD",      "Date",       "Time",     "DateTime",    "Bytes",       "VarBytes",   "AutoInc", "Blob",
+    "Memo",     "Graphic",    "FmtMemo",  "ParadoxOle",  "dBaseOle",    "TypedBinary", "Cursor", "FixedChar",
+    "WideString", "LargeInt", "ADT",      "Array",       "Reference",   "DataSet",    "OraBlob", "OraClob",
+    "Variant",  "Interface",  "Dispatch", "Guid",        "SQLTimeStamp", "FMTBcdField"};
+constexpr int kTypeCount = static_cast<int>(sizeof kTypeNames / sizeof kTypeNames[0]);
+
+constexpr const char* kKindNames[] = {"Data", "Calculated", "Lookup", "InternalCalc", "Aggregate"};
+
+// The layout's limits: a 16-bit record and 256 field slots.
+constexpr int kMaxFieldSize = 65535;
+constexpr int kMaxFieldDefs = 256;
+
+bool IsStoredType(fw::TFieldType t) {
+  switch (t) {
+    case fw::ftString: case fw::ftSmallint: case fw::ftInteger: case fw::ftWord: case fw::ftBoolean:
+    case fw::ftFloat: case fw::ftCurrency: case fw::ftBCD: case fw::ftDate: case fw::ftTime:
+    case fw::ftDateTime: case fw::ftBytes: case fw::ftVarBytes: case fw::ftAutoInc: case fw::ftBlob:
+    case fw::ftMemo: case fw::ftGraphic: case fw::ftFmtMemo: case fw::ftParadoxOle: case fw::ftDBaseOle:
+    case fw::ftTypedBinary: case fw::ftFixedChar: case fw::ftLargeint: case fw::ftADT: case fw::ftArray:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+const char* TorvFieldTypeName(fw::TFieldType type) {
+  const int i = static_cast<int>(type);
+  return i >= 0 && i < kTypeCount ? kTypeNames[i] : "";
+}
+
+bool TorvStoredFieldType(const std::string& name, fw::TFieldType& type) {
+  for (int i = 0; i < kTypeCount; ++i) {
+    if (name == kTypeNames[i] && IsStoredType(static_cast<fw::TFieldType>(i))) {
+      type = static_cast<fw::TFieldType>(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+const char* TorvFieldKindName(fw::TFieldKind kind) {
+  const int i = static_cast<int>(kind);
+  return i >= 0 && i < 5 ? kKindNames[i] : "Data";
+}
+
+fw::TFieldKind TorvFieldKindOf(const std::string& name) {
+  for (int i = 0; i < 5; ++i)
+    if (name == kKindNames[i]) return static_cast<fw::TFieldKind>(i);
+  return fw::fkData;
+}
+
+bool IsSaveBlobType(fw::TFieldType t) {
+  return t == fw::ftBlob || t == fw::ftMemo || t == fw::ftGraphic || t == fw::ftFmtMemo ||
+         t == fw::ftParadoxOle || t == fw::ftDBaseOle || t == fw::ftTypedBinary;
+}
+
+bool IsCsvTextType(fw::TFieldType t) {
+  return t == fw::ftString || t == fw::ftMemo || t == fw::ftFmtMemo || t == fw::ftFixedChar;
+}
+
+bool IsCsvBinaryType(fw::TFieldType t) {
+  return t == fw::ftBytes || t == fw::ftVarBytes || t == fw::ftBlob || t == fw::ftGraphic ||
+         t == fw::ftParadoxOle || t == fw::ftDBaseOle || t == fw::ftTypedBinary;
+}
+
+std::vector<bool> SelectWrittenFields(const fw::TDataSet& table, TorvMemTableSaveFlags flags, bool binary) {
+  auto has = [flags](TorvMemTableSaveFlag f) { return (flags & SaveFlag(f)) != 0; };
+  std::vector<bool> written(static_cast<std::size_t>(table.FieldCount()), false);
+  for (int i = 0; i < table.FieldCount(); ++i) {
+    const fw::TField& f = table.Fields(i);
+    bool w = false;
+    if (IsSaveBlobType(f.DataType())) {
+      if (!has(mtfSaveBlobs)) continue;
+      w = true;
+    }
+    switch (f.FieldKind()) {
+      case fw::fkData:
+        if (has(mtfSaveData) || (binary && has(mtfSaveDeltas))) w = true;
+        break;
+      case fw::fkCalculated:
+        if (has(mtfSaveCalculated)) w = true;
+        break;
+      case fw::fkLookup:
+        if (has(mtfSaveLookup)) w = true;
+        break;
+      default:
+        w = false;
+    }
+    if (!f.Visible() && !has(mtfSaveNonVisible)) w = false;
+    written[static_cast<std::size_t>(i)] = w;
+  }
+  return written;
+}
+
+void CheckFieldDefinition(const std::string& name, fw::TFieldType type, int size, int fieldCount) {
+  (void)type;
+  if (fieldCount > kMaxFieldDefs)
+    throw EMemTableError(fw::Format("Too many field definitions (more than %d)", kMaxFieldDefs));
+  if (size < 0 || size > kMaxFieldSize)
+    throw EMemTableError(fw::Format("Invalid size %d of field %s", size, name.c_str()));
+}
+
+std::unique_ptr<fw::TField> CreateLoadedField(fw::TFieldType type, int size) {
+  std::unique_ptr<fw::TField> f = fw::CreateFieldForType(type);
+  if (!f) f = fw::CreateMoreFieldForType(type);
+  if (!f) return f;
+  switch (type) {
+    case fw::ftString: case fw::ftFixedChar: case fw::ftBytes: case fw::ftVarBytes: case fw::ftBCD:
+      if (size > 0) f->SetSize(size);
+      break;
+    default:
+      break;
+  }
+  return f;
+}
+
+// ---- save scope ---------------------------------------------------------------------
+
+TorvSaveScope::TorvSaveScope(TorvCustomMemTable& table, TorvMemTableSaveFlags flags)
+    : table_(table),
+      filtered_(table.Filtered()),
+      masterDetail_(TorvFormatAccess::MasterDetailOn(table)),
+      range_(TorvFormatAccess::RangeSet(table)) {
+  if ((flags & SaveFlag(mtfSaveFiltered)) != 0) TorvFormatAccess::SetFilteredQuietly(table, false);
+  if ((flags & SaveFlag(mtfSaveIgnoreMasterDetail)) != 0) TorvFormatAccess::MasterDetailOn(table) = false;
+  if ((flags & SaveFlag(mtfSaveIgnoreRange)) != 0) TorvFormatAccess::RangeSet(table) = false;
+  table.ReportProgress(0, mtpcSave);
+  table.Storage().Lock();
+  locked_ = true;
+  table.DisableControls();
+  controls_ = true;
+}
+
+TorvSaveScope::~TorvSaveScope() {
+  TorvFormatAccess::OverrideRecord(table_) = nullptr;
+  TorvFormatAccess::MasterDetailOn(table_) = masterDetail_;
+  TorvFormatAccess::RangeSet(table_) = range_;
+  TorvFormatAccess::SetFilteredQuietly(table_, filtered_);
+  if (locked_) table_.Storage().Unlock();
+  if (controls_) table_.EnableControls();
+  try {
+    table_.ReportProgress(100, mtpcSave);
+  } catch (...) {
+    // A failing progress handler cannot be reported from here.
+  }
+}
+
+void ForEachSavedRecord(TorvCustomMemTable& table, const std::function<void(TorvRecord*, int)>& f) {
+  TorvIndex* index = TorvFormatAccess::CurrentIndex(table);
+  if (index == nullptr) return;
+  if (!index->UpToDate()) index->ReloadIndex();
+  const int count = index->Count();
+  TorvRecord*& overrideRecord = TorvFormatAccess::OverrideRecord(table);
+  for (int i = 0; i < count; ++i) {
+    if (i % 100 == 0) table.ReportProgress(static_cast<int>(static_cast<long long>(i) * 100 / count), mtpcSave);
+    TorvRecord* record = index->Record(i);
+    overrideRecord = record;
+    table.RecalcRecord(record);
+    if (!table.IsRecordAccepted(record, false)) continue;
+    bool accept = true;
+    if (table.OnSaveRecord) table.OnSaveRecord(table, accept);
+    if (!accept) continue;
+    f(record, i);
+  }
+  overrideRecord = nullptr;
+}
+
+}  // namespace tables

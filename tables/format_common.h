@@ -1,0 +1,89 @@
+// What the text and binary table formats share: type and kind names, the
+// field selection of the save flags, and the table state both switch while
+// they run (TorvFormatAccess reaches the table's private state for them).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/core/format_settings.h"
+#include "framework/data/field_type.h"
+#include "tables/mem_table.h"
+
+namespace tables {
+
+// The type's name in files ("String", "Integer", ...); "" beyond the list.
+const char* TorvFieldTypeName(fw::TFieldType type);
+// The type named exactly (case counts) when the engine stores it.
+bool TorvStoredFieldType(const std::string& name, fw::TFieldType& type);
+// "Data", "Calculated", "Lookup", "InternalCalc", "Aggregate".
+const char* TorvFieldKindName(fw::TFieldKind kind);
+// The kind named exactly; fkData when none is.
+fw::TFieldKind TorvFieldKindOf(const std::string& name);
+
+// Blob, Memo, Graphic, FmtMemo, ParadoxOle, dBaseOle, TypedBinary.
+bool IsSaveBlobType(fw::TFieldType type);
+// String, Memo, FmtMemo, FixedChar: escaped in text files.
+bool IsCsvTextType(fw::TFieldType type);
+// Bytes, VarBytes and the binary blob types: encoded in text files.
+bool IsCsvBinaryType(fw::TFieldType type);
+
+// Per field of the table in field order: whether the flags write it.
+// `binary` lets mtfSaveDeltas write data fields too.
+std::vector<bool> SelectWrittenFields(const fw::TDataSet& table, TorvMemTableSaveFlags flags, bool binary);
+
+// Checks a field definition read from a file against the layout's limits
+// before anything is built from it; raises EMemTableError when it is beyond
+// them. fieldCount counts the definitions read so far, this one included.
+void CheckFieldDefinition(const std::string& name, fw::TFieldType type, int size, int fieldCount);
+
+// A field made for a definition read from a file; EMemTableError
+// "Unknown field type (%s)" style errors are the caller's.
+std::unique_ptr<fw::TField> CreateLoadedField(fw::TFieldType type, int size);
+
+// The table's private state the formats switch, and the steps they share.
+class TorvFormatAccess {
+ public:
+  static TorvRecord*& OverrideRecord(TorvCustomMemTable& t) { return t.override_record_; }
+  static bool& MasterDetailOn(TorvCustomMemTable& t) { return t.master_detail_on_; }
+  static bool& RangeSet(TorvCustomMemTable& t) { return t.range_set_; }
+  static bool& LoadedCompletely(TorvCustomMemTable& t) { return t.loaded_completely_; }
+  static int& LoadedCount(TorvCustomMemTable& t) { return t.loaded_count_; }
+  static bool& PersistentSaved(TorvCustomMemTable& t) { return t.persistent_saved_; }
+  static bool& PersistentLoadFailed(TorvCustomMemTable& t) { return t.persistent_load_failed_; }
+  static std::unique_ptr<fw::TStream>& FormData(TorvCustomMemTable& t) { return t.form_data_; }
+  static TorvIndex* CurrentIndex(TorvCustomMemTable& t) { return t.current_index_; }
+  static fw::TDataSetState SetTempState(TorvCustomMemTable& t, fw::TDataSetState s) { return t.SetTempState(s); }
+  static void RestoreState(TorvCustomMemTable& t, fw::TDataSetState s) { t.RestoreState(s); }
+  // Sets Filtered without the cursor moves the table's own setter makes.
+  static void SetFilteredQuietly(TorvCustomMemTable& t, bool v) { t.fw::TDataSet::SetFiltered(v); }
+  static void ResetFields(TorvCustomMemTable& t) { t.ResetFields(); }
+};
+
+// The writers' surroundings: browse mode, the filter, master/detail and
+// range switched off as the flags ask, progress 0, the storage's lock and
+// suspended controls. The destructor undoes everything and reports 100.
+class TorvSaveScope {
+ public:
+  TorvSaveScope(TorvCustomMemTable& table, TorvMemTableSaveFlags flags);
+  ~TorvSaveScope();
+  TorvSaveScope(const TorvSaveScope&) = delete;
+  TorvSaveScope& operator=(const TorvSaveScope&) = delete;
+
+ private:
+  TorvCustomMemTable& table_;
+  bool filtered_;
+  bool masterDetail_;
+  bool range_;
+  bool locked_ = false;
+  bool controls_ = false;
+};
+
+// Calls f(record) for every record of the table's current index that the
+// writers take: computed, accepted, and let through by OnSaveRecord. While
+// f runs the fields read from that record.
+void ForEachSavedRecord(TorvCustomMemTable& table, const std::function<void(TorvRecord*, int)>& f);
+
+}  // namespace tables

@@ -1,0 +1,100 @@
+// A table with one field of each stored type the formats carry, and a
+// comparison of two tables' contents, for the format tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/core/streams.h"
+#include "framework/data/field_factory.h"
+#include "tables/mem_table.h"
+
+namespace tables::testing {
+
+struct TypeColumn {
+  const char* name;
+  fw::TFieldType type;
+  int size;
+};
+
+inline const std::vector<TypeColumn>& AllTypeColumns() {
+  static const std::vector<TypeColumn> columns = {
+      {"Str", fw::ftString, 20},   {"Small", fw::ftSmallint, 0}, {"Int", fw::ftInteger, 0},
+      {"Wrd", fw::ftWord, 0},      {"Bool", fw::ftBoolean, 0},   {"Flt", fw::ftFloat, 0},
+      {"Cur", fw::ftCurrency, 0},  {"Dt", fw::ftDate, 0},        {"Tm", fw::ftTime, 0},
+      {"DTm", fw::ftDateTime, 0},  {"Byt", fw::ftBytes, 4},      {"VBy", fw::ftVarBytes, 10},
+      {"Blb", fw::ftBlob, 0},      {"Mem", fw::ftMemo, 0},       {"Fix", fw::ftFixedChar, 5},
+      {"Big", fw::ftLargeint, 0},  {"Auto", fw::ftAutoInc, 0},
+  };
+  return columns;
+}
+
+inline void DeclareAllTypes(TorvMemTable& t) {
+  for (const TypeColumn& c : AllTypeColumns()) {
+    std::unique_ptr<fw::TField> f = fw::CreateFieldForType(c.type);
+    if (!f) f = fw::CreateMoreFieldForType(c.type);
+    ASSERT_TRUE(f) << c.name;
+    f->SetFieldName(c.name);
+    if (c.size > 0) f->SetSize(c.size);
+    t.AddField(std::move(f));
+  }
+}
+
+// Row 1 holds values that test the codecs' edges, row 2 nulls, row 3 plain values.
+inline void FillAllTypes(TorvMemTable& t) {
+  t.Append();
+  t.FieldByName("Str").SetAsString("a\"b,c%d");
+  t.FieldByName("Small").SetAsInteger(-32768);
+  t.FieldByName("Int").SetAsInteger(2147483647);
+  t.FieldByName("Wrd").SetAsInteger(65535);
+  t.FieldByName("Bool").SetAsBoolean(true);
+  t.FieldByName("Flt").SetAsFloat(0.1);
+  t.FieldByName("Cur").SetAsFloat(1234.5678);
+  t.FieldByName("Dt").SetAsDateTime(45000);
+  t.FieldByName("Tm").SetAsDateTime(0.5);
+  t.FieldByName("DTm").SetAsDateTime(45000.25);
+  t.FieldByName("Byt").SetAsString(std::string("\x00\x81\xFF,", 4));
+  t.FieldByName("VBy").SetAsString(std::string("\x90\x00\"", 3));
+  t.FieldByName("Blb").SetAsString(std::string("\x00\x01\x81\x83\x88\x90\x98\xFF\r\n", 10));
+  t.FieldByName("Mem").SetAsString("50 % \r\nčřž\x00x");
+  t.FieldByName("Fix").SetAsString("ab");
+  t.FieldByName("Big").SetAsLargeInt(9007199254740993LL);
+  t.Post();
+  t.Append();
+  t.Post();
+  t.Append();
+  t.FieldByName("Str").SetAsString("");
+  t.FieldByName("Int").SetAsInteger(-5);
+  t.FieldByName("Bool").SetAsBoolean(false);
+  t.FieldByName("Tm").SetAsDateTime(0);
+  t.FieldByName("Mem").SetAsString("");
+  t.Post();
+}
+
+// Every field of every record, as text with nulls marked.
+inline std::vector<std::string> Dump(TorvMemTable& t) {
+  std::vector<std::string> rows;
+  for (t.First(); !t.Eof(); t.Next()) {
+    std::string row;
+    for (int i = 0; i < t.FieldCount(); ++i) {
+      fw::TField& f = t.Fields(i);
+      row += f.FieldName() + "=" + (f.IsNull() ? std::string("<null>") : f.AsString()) + "|";
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+inline std::string StreamText(fw::TMemoryStream& s) {
+  return std::string(reinterpret_cast<const char*>(s.Memory()), static_cast<std::size_t>(s.Size()));
+}
+
+inline void SetStreamText(fw::TMemoryStream& s, const std::string& text) {
+  s.Clear();
+  if (!text.empty()) s.WriteBuffer(text.data(), static_cast<std::int32_t>(text.size()));
+  s.SetPosition(0);
+}
+
+}  // namespace tables::testing

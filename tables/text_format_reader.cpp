@@ -1,0 +1,308 @@
+// The text reader.
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "framework/core/exceptions.h"
+#include "framework/core/streams.h"
+#include "tables/csv_codec.h"
+#include "tables/format_common.h"
+#include "tables/shared_storage.h"
+#include "tables/text_format.h"
+
+namespace tables {
+
+namespace {
+
+std::string UpperAscii(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+int ParseInteger(const std::string& text) {
+  // The platform's integer conversion: optional sign, decimal digits.
+  std::size_t i = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) ++i;
+  if (i >= text.size()) throw fw::EConvertError(fw::Format("'%s' is not a valid integer value", text.c_str()));
+  long long v = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9' || v > 2147483648LL)
+      throw fw::EConvertError(fw::Format("'%s' is not a valid integer value", text.c_str()));
+    v = v * 10 + (text[i] - '0');
+  }
+  if (negative) v = -v;
+  if (v < INT32_MIN || v > INT32_MAX)
+    throw fw::EConvertError(fw::Format("'%s' is not a valid integer value", text.c_str()));
+  return static_cast<int>(v);
+}
+
+class TextReader {
+ public:
+  TextReader(TorvCustomMemTable& table, fw::TStream& in)
+      : t_(table), lines_(in, [&table](int p) { table.ReportProgress(p, mtpcLoad); }), q_(table.CSVQuote()),
+        d_(table.CSVFieldDelimiter()), r_(table.CSVRecordDelimiter()) {}
+
+  // True when the table's definitions were replaced (its bookmark is gone).
+  bool DefinitionsRead() const { return definitionsRead_; }
+
+  void Run() {
+    std::string line;
+    bool haveLine = false;
+    bool inTable = false, inIndexes = false;
+    while ((haveLine = lines_.ReadLine(line))) {
+      std::size_t pos = 0;
+      const TorvCsvToken first = ReadCsvToken(line, pos, q_, d_, r_);
+      if (first.Text == "@@FILE VERSION@@") {
+        ReadCsvToken(line, pos, q_, d_, r_);
+      } else if (first.Text == "@@TABLEDEF START@@") {
+        TorvFormatAccess::ResetFields(t_);
+        t_.FieldDefs().Clear();
+        definitionsRead_ = true;
+        inTable = true;
+      } else if (first.Text == "@@TABLEDEF END@@") {
+        inTable = false;
+        t_.Open();
+      } else if (first.Text == "@@INDEXDEF START@@") {
+        t_.IndexDefs().Clear();
+        if (t_.Active()) t_.UpdateIndexes();
+        inIndexes = true;
+      } else if (first.Text == "@@INDEXDEF END@@") {
+        inIndexes = false;
+        if (t_.Active()) t_.UpdateIndexes();
+      } else if (inIndexes) {
+        ReadIndexDefinition(line);
+      } else if (inTable) {
+        ReadFieldDefinition(line, first.Text);
+      } else {
+        break;  // the header line
+      }
+    }
+    if (!t_.Active()) t_.Open();
+    std::vector<int> map;  // column -> field position, -1 ignored
+    bool pendingRecord = false;
+    if (haveLine) {
+      std::size_t pos = 0;
+      bool anyNamed = false, anyText = false;
+      while (pos < line.size()) {
+        const TorvCsvToken tok = ReadCsvToken(line, pos, q_, d_, r_);
+        int field = -1;
+        const int column = static_cast<int>(map.size());
+        if (tok.IsNull) {
+          field = column < t_.FieldCount() ? column : -1;
+        } else {
+          anyText = true;
+          const std::string name = UpperAscii(tok.Text);
+          for (int i = 0; i < t_.FieldCount(); ++i)
+            if (UpperAscii(t_.Fields(i).DisplayName()) == name) field = i;
+          anyNamed = anyNamed || field >= 0;
+        }
+        map.push_back(field);
+      }
+      // A line none of whose values names a field is no header but the
+      // first record of a file written without one.
+      if (anyText && !anyNamed) {
+        map.clear();
+        pendingRecord = true;
+      }
+    }
+    if (map.empty()) {
+      for (int i = 0; i < t_.FieldCount(); ++i) map.push_back(i);
+    }
+    TorvFormatAccess::LoadedCount(t_) = 0;
+    TorvFormatAccess::LoadedCompletely(t_) = true;
+    for (;;) {
+      if (!pendingRecord && !lines_.ReadLine(line)) break;
+      pendingRecord = false;
+      const int limit = t_.LoadLimit();
+      if (limit > 0 && TorvFormatAccess::LoadedCount(t_) >= limit) {
+        TorvFormatAccess::LoadedCompletely(t_) = false;
+        break;
+      }
+      ReadRecord(line, map);
+    }
+  }
+
+ private:
+  void ReadFieldDefinition(const std::string& line, const std::string& firstToken) {
+    const std::string text = UnquoteCsvValue(line, q_);
+    const std::size_t eq = text.find('=');
+    const std::string name = text.substr(0, eq == std::string::npos ? text.size() : eq);
+    const std::vector<std::string> items =
+        eq == std::string::npos ? std::vector<std::string>() : SplitCommaText(std::string_view(text).substr(eq + 1));
+    auto item = [&items](std::size_t i) { return i < items.size() ? items[i] : std::string(); };
+    fw::TFieldType type = fw::ftUnknown;
+    if (!TorvStoredFieldType(item(0), type))
+      throw EMemTableError(fw::Format("Unknown field type (%s) in CSV file. (%s)", item(0).c_str(), firstToken.c_str()));
+    const int size = ParseInteger(item(1));
+    const int width = ParseInteger(item(4));
+    // Flags are the words right after the display width, so a label, mask
+    // or default that merely contains ",RO" sets nothing.
+    bool required = false, readOnly = false, invisible = false;
+    std::size_t i = 5;
+    for (; i < items.size(); ++i) {
+      if (items[i] == "REQ") required = true;
+      else if (items[i] == "RO") readOnly = true;
+      else if (items[i] == "INV") invisible = true;
+      else break;
+    }
+    const fw::TFieldKind kind = TorvFieldKindOf(item(i));
+    const std::string defaultExpression = item(i + 1);
+    ++fieldCount_;
+    CheckFieldDefinition(name, type, size, fieldCount_);
+    std::unique_ptr<fw::TField> f = CreateLoadedField(type, size);
+    if (!f) throw EMemTableError(fw::Format("Unknown field type (%s) in CSV file. (%s)", item(0).c_str(), firstToken.c_str()));
+    f->SetFieldName(name);
+    f->SetFieldKind(kind);
+    f->SetRequired(required);
+    f->SetDisplayLabel(item(2));
+    f->SetEditMask(item(3));
+    f->SetReadOnly(readOnly);
+    f->SetDisplayWidth(width);
+    f->SetDefaultExpression(defaultExpression);
+    f->SetVisible(!invisible);
+    t_.AddField(std::move(f));
+  }
+
+  void ReadIndexDefinition(const std::string& line) {
+    const std::string text = UnquoteCsvValue(line, q_);
+    const std::size_t eq = text.find('=');
+    const std::string name = text.substr(0, eq == std::string::npos ? text.size() : eq);
+    const std::vector<std::string> items =
+        eq == std::string::npos ? std::vector<std::string>() : SplitCommaText(std::string_view(text).substr(eq + 1));
+    fw::TIndexOptions options = 0;
+    for (std::size_t i = 2; i < items.size(); ++i) {
+      if (items[i] == "CASE") options |= fw::ixCaseInsensitive;
+      else if (items[i] == "DESC") options |= fw::ixDescending;
+      else if (items[i] == "UNIQ") options |= fw::ixUnique;
+      else if (items[i] == "NONMT") options |= fw::ixNonMaintained;
+    }
+    fw::TIndexDef& def = t_.IndexDefs().Add(name, items.empty() ? std::string() : items[0], options);
+    if (items.size() > 1) def.SetName(items[1]);
+  }
+
+  void ReadRecord(const std::string& line, const std::vector<int>& map) {
+    t_.Append();
+    try {
+      std::size_t pos = 0;
+      std::size_t column = 0;
+      while (pos < line.size() && column < map.size()) {
+        SetColumn(ReadCsvToken(line, pos, q_, d_, r_), map[column]);
+        ++column;
+      }
+      // A line that ends right after a field delimiter still has one more
+      // (null) value: without a record delimiter nothing else shows it.
+      if (column < map.size() && !line.empty() && line.back() == d_ && d_ != '\0' && r_ != d_)
+        SetColumn(TorvCsvToken{}, map[column]);
+      bool accept = true;
+      if (t_.OnLoadRecord) t_.OnLoadRecord(t_, accept);
+      if (accept) {
+        t_.Post();
+        ++TorvFormatAccess::LoadedCount(t_);
+      } else {
+        t_.Cancel();
+      }
+    } catch (...) {
+      t_.Cancel();
+      throw;
+    }
+  }
+
+  void SetColumn(const TorvCsvToken& tok, int fieldNo) {
+    if (fieldNo < 0 || fieldNo >= t_.FieldCount()) return;
+    fw::TField& f = t_.Fields(fieldNo);
+    if (tok.IsNull) {
+      f.Clear();
+    } else if (IsCsvTextType(f.DataType())) {
+      f.SetAsString(UnescapeCsvText(tok.Text));
+    } else if (IsCsvBinaryType(f.DataType())) {
+      f.SetAsString(DecodeCsvBinary(tok.Text));
+    } else if (f.DataType() == fw::ftBoolean) {
+      f.SetAsBoolean(tok.Text == t_.CSVTrueString());
+    } else {
+      f.SetAsString(tok.Text);
+    }
+    if (t_.OnLoadField) t_.OnLoadField(t_, fieldNo, f);
+  }
+
+  TorvCustomMemTable& t_;
+  TorvCsvLineReader lines_;
+  char q_, d_, r_;
+  bool definitionsRead_ = false;
+  int fieldCount_ = 0;
+};
+
+}  // namespace
+
+void ReadTextFormat(TorvCustomMemTable& table, fw::TStream& stream) {
+  const bool persistent = table.Persistent();
+  const bool enableIndexes = table.EnableIndexes();
+  const fw::TFormatSettings settings = table.FormatSettings();
+  table.SetPersistent(false);
+  table.SetEnableIndexes(false);
+  table.SetFormatSettings(fw::FixedFormatSettings());
+  std::string bookmark;
+  if (table.Active() && !table.IsEmpty()) bookmark = table.GetBookmark();
+  table.ReportProgress(0, mtpcLoad);
+  table.SetLoadingRecords(true);
+  table.DisableControls();
+  std::exception_ptr failure;
+  bool definitions = false;
+  bool empty = false;
+  try {
+    std::unique_ptr<fw::TMemoryStream> plain;
+    fw::TStream* in = &stream;
+    if (table.OnDecompressLoad) {
+      plain = std::make_unique<fw::TMemoryStream>();
+      table.OnDecompressLoad(stream, *plain);
+      plain->SetPosition(0);
+      in = plain.get();
+    }
+    empty = in->Size() - in->Position() <= 0;
+    if (!empty) {
+      TextReader reader(table, *in);
+      try {
+        reader.Run();
+      } catch (...) {
+        definitions = reader.DefinitionsRead();
+        throw;
+      }
+      definitions = reader.DefinitionsRead();
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (table.State() == fw::dsInsert || table.State() == fw::dsEdit) {
+    try {
+      table.Cancel();
+    } catch (...) {
+    }
+  }
+  table.SetLoadingRecords(false);
+  try {
+    if (!definitions && !bookmark.empty() && table.Active() && table.BookmarkValid(bookmark))
+      table.GotoBookmark(bookmark);
+  } catch (...) {
+    if (!failure) failure = std::current_exception();
+  }
+  table.SetFormatSettings(settings);
+  table.SetPersistent(persistent);
+  try {
+    table.SetEnableIndexes(enableIndexes);
+    if (table.Active()) {
+      TorvStorageLock lock(table.Storage());
+      table.Storage().MarkAttachedIndexesDirty();
+      table.Storage().UpdateAttachedIndexes();
+    }
+  } catch (...) {
+    if (!failure) failure = std::current_exception();
+  }
+  table.EnableControls();
+  table.ReportProgress(100, mtpcLoad);
+  if (!failure && !empty && table.Active()) table.Refresh();
+  if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace tables

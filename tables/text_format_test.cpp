@@ -1,0 +1,231 @@
+// The comma-separated text format: writer, reader and their round trips.
+#include "tables/text_format.h"
+
+#include <gtest/gtest.h>
+
+#include "framework/core/exceptions.h"
+#include "framework/data/blob_field.h"
+#include "framework/data/numeric_fields.h"
+#include "framework/data/string_field.h"
+#include "tables/format_test_support.h"
+
+namespace tables {
+namespace {
+
+using testing::DeclareAllTypes;
+using testing::Dump;
+using testing::FillAllTypes;
+using testing::SetStreamText;
+using testing::StreamText;
+
+constexpr TorvMemTableSaveFlags kAll =
+    SaveFlag(mtfSaveData) | SaveFlag(mtfSaveBlobs) | SaveFlag(mtfSaveDef) | SaveFlag(mtfSaveIndexDef) |
+    SaveFlag(mtfSaveNonVisible) | SaveFlag(mtfSaveFieldKind);
+
+TEST(TextFormat, EveryTypeRoundTripsWithDefinitions) {
+  for (char quote : {'"', '\''}) {
+    TorvMemTable source;
+    DeclareAllTypes(source);
+    source.SetCSVQuote(quote);
+    source.Open();
+    FillAllTypes(source);
+    fw::TMemoryStream s;
+    WriteTextFormat(source, s, kAll);
+    TorvMemTable target;
+    target.SetCSVQuote(quote);
+    s.SetPosition(0);
+    ReadTextFormat(target, s);
+    ASSERT_TRUE(target.Active());
+    EXPECT_EQ(Dump(target), Dump(source)) << StreamText(s);
+  }
+}
+
+TEST(TextFormat, LayoutOfLines) {
+  TorvMemTable t;
+  auto& id = t.AddField<fw::TIntegerField>("ID");
+  id.SetRequired(true);
+  t.AddField<fw::TStringField>("Name", 10).SetDisplayLabel("Jméno");
+  t.AddField<fw::TMemoField>("Memo");
+  t.IndexDefs().Add("ByName", "Name", fw::ixDescending | fw::ixUnique);
+  t.Open();
+  t.Append();
+  t.FieldByName("ID").SetAsInteger(7);
+  t.FieldByName("Memo").SetAsString("x%\r\n");
+  t.Post();
+  fw::TMemoryStream s;
+  WriteTextFormat(t, s, SaveFlag(mtfSaveData) | SaveFlag(mtfSaveDef) | SaveFlag(mtfSaveIndexDef));
+  EXPECT_EQ(StreamText(s),
+            "\"@@FILE VERSION@@\",\"251\"\r\n"
+            "\"@@TABLEDEF START@@\"\r\n"
+            "\"ID=Integer,0,\"\"ID\"\",\"\"\"\",11,REQ,Data,\"\"\"\"\"\r\n"
+            "\"Name=String,10,\"\"Jméno\"\",\"\"\"\",10,Data,\"\"\"\"\"\r\n"
+            "\"Memo=Memo,0,\"\"Memo\"\",\"\"\"\",10,Data,\"\"\"\"\"\r\n"
+            "\"@@INDEXDEF START@@\"\r\n"
+            "\"ByName=\"\"Name\"\",\"\"ByName\"\",DESC,UNIQ\"\r\n"
+            "\"@@INDEXDEF END@@\"\r\n"
+            "\"@@TABLEDEF END@@\"\r\n"
+            "\"ID\",\"Jméno\",\"Memo\",\r\n"
+            "\"7\",,,\r\n");
+  // Blobs need their flag; with mtfSkipRest the memo column disappears.
+  fw::TMemoryStream s2;
+  WriteTextFormat(t, s2, SaveFlag(mtfSaveData) | SaveFlag(mtfSkipRest) | SaveFlag(mtfSaveNoHeader));
+  EXPECT_EQ(StreamText(s2), "\"7\",,\r\n");
+}
+
+TEST(TextFormat, ReaderMapsHeaderAndKeepsNullsApart) {
+  TorvMemTable t;
+  t.AddField<fw::TIntegerField>("ID");
+  t.AddField<fw::TStringField>("Name", 10);
+  t.Open();
+  fw::TMemoryStream s;
+  SetStreamText(s, "\"name\",\"Unknown\",\"id\"\r\n\r\n\"a\",\"zz\",\"1\"\r\n\"\",,\"2\"\n,,\"3\"");
+  ReadTextFormat(t, s);
+  EXPECT_EQ(Dump(t), (std::vector<std::string>{"ID=1|Name=a|", "ID=2|Name=|", "ID=3|Name=<null>|"}));
+  t.Last();
+  t.Prior();
+  EXPECT_FALSE(t.FieldByName("Name").IsNull());
+}
+
+TEST(TextFormat, LoadLimitAndCompleteness) {
+  const struct { int limit; int loaded; bool complete; } cases[] = {{2, 2, false}, {3, 3, true}, {0, 3, true}, {-1, 3, true}};
+  for (const auto& c : cases) {
+    TorvMemTable t;
+    t.AddField<fw::TIntegerField>("ID");
+    t.Open();
+    t.SetLoadLimit(c.limit);
+    fw::TMemoryStream s;
+    SetStreamText(s, "\"ID\",\r\n\"1\",\r\n\"2\",\r\n\"3\",\r\n");
+    ReadTextFormat(t, s);
+    EXPECT_EQ(t.RecordCount(), c.loaded) << c.limit;
+    EXPECT_EQ(t.LoadedCompletely(), c.complete) << c.limit;
+  }
+}
+
+TEST(TextFormat, FileWithoutHeaderKeepsItsFirstRecord) {
+  TorvMemTable t;
+  t.AddField<fw::TIntegerField>("ID");
+  t.AddField<fw::TStringField>("Name", 10);
+  t.Open();
+  fw::TMemoryStream s;
+  SetStreamText(s, "\"1\",\"a\",\r\n\"2\",\"b\",\r\n");
+  ReadTextFormat(t, s);
+  EXPECT_EQ(Dump(t), (std::vector<std::string>{"ID=1|Name=a|", "ID=2|Name=b|"}));
+}
+
+TEST(TextFormat, FlagsAreWordsAfterTheWidthOnly) {
+  TorvMemTable t;
+  fw::TMemoryStream s;
+  SetStreamText(s,
+                "\"@@TABLEDEF START@@\"\r\n"
+                "\"Sklad=String,10,\"\"Sklad,ROK\"\",\"\",RO\"\",10,REQ,Calculated,\"\"x,INV\"\"\"\r\n"
+                "\"Pocet=Integer,0,\"\"P\"\",\"\"\"\",10,RO,INV\"\r\n"
+                "\"@@TABLEDEF END@@\"\r\n");
+  ReadTextFormat(t, s);
+  fw::TField& sklad = t.FieldByName("Sklad");
+  EXPECT_EQ(sklad.DisplayLabel(), "Sklad,ROK");
+  EXPECT_EQ(sklad.EditMask(), ",RO");
+  EXPECT_TRUE(sklad.Required());
+  EXPECT_FALSE(sklad.ReadOnly());
+  EXPECT_TRUE(sklad.Visible());
+  EXPECT_EQ(sklad.FieldKind(), fw::fkCalculated);
+  EXPECT_EQ(sklad.DefaultExpression(), "x,INV");
+  fw::TField& pocet = t.FieldByName("Pocet");
+  EXPECT_TRUE(pocet.ReadOnly());
+  EXPECT_FALSE(pocet.Visible());
+  EXPECT_EQ(pocet.FieldKind(), fw::fkData);
+}
+
+TEST(TextFormat, Errors) {
+  TorvMemTable t;
+  t.AddField<fw::TIntegerField>("ID");
+  t.AddField<fw::TStringField>("Name", 10);
+  t.Open();
+  t.Append();
+  t.FieldByName("ID").SetAsInteger(1);
+  t.FieldByName("Name").SetAsString("a,b");
+  t.Post();
+  fw::TMemoryStream s;
+  const fw::TFormatSettings before = t.FormatSettings();
+  try {
+    WriteTextFormat(t, s, SaveFlag(mtfSaveData) | SaveFlag(mtfSaveDeltas));
+    FAIL();
+  } catch (const EMemTableError& e) {
+    EXPECT_STREQ(e.what(), "Saving deltas is supported only in binary format.");
+  }
+  EXPECT_EQ(s.Size(), 0);
+  // Unquoted, a delimiter inside a value would split it into two columns.
+  t.SetCSVQuote('\0');
+  EXPECT_THROW(WriteTextFormat(t, s, SaveFlag(mtfSaveData)), EMemTableError);
+  EXPECT_EQ(t.FormatSettings().DecimalSeparator, before.DecimalSeparator);
+  t.SetCSVQuote('"');
+
+  TorvMemTable u;
+  fw::TMemoryStream bad;
+  SetStreamText(bad, "\"@@TABLEDEF START@@\"\r\n\"X=Cursor,0,\"\"X\"\",\"\"\"\",10\"\r\n");
+  try {
+    ReadTextFormat(u, bad);
+    FAIL();
+  } catch (const EMemTableError& e) {
+    EXPECT_STREQ(e.what(), "Unknown field type (Cursor) in CSV file. (X=Cursor,0,\"X\",\"\",10)");
+  }
+  SetStreamText(bad, "\"@@TABLEDEF START@@\"\r\n\"X=String,99999999,\"\"X\"\",\"\"\"\",10\"\r\n");
+  EXPECT_THROW(ReadTextFormat(u, bad), EMemTableError);
+
+  // A value the field refuses stops the load; the records before it stay.
+  TorvMemTable v;
+  v.AddField<fw::TIntegerField>("ID");
+  v.Open();
+  SetStreamText(bad, "\"ID\",\r\n\"1\",\r\n\"x\",\r\n\"3\",\r\n");
+  EXPECT_THROW(ReadTextFormat(v, bad), fw::EDatabaseError);
+  EXPECT_EQ(v.RecordCount(), 1);
+  EXPECT_EQ(v.State(), fw::dsBrowse);
+}
+
+TEST(TextFormat, FixedSettingsWhateverTheTablesAre) {
+  TorvMemTable t;
+  t.AddField<fw::TFloatField>("F");
+  t.Open();
+  fw::TFormatSettings czech = t.FormatSettings();
+  czech.DecimalSeparator = ',';
+  czech.DateSeparator = '.';
+  t.SetFormatSettings(czech);
+  t.Append();
+  t.FieldByName("F").SetAsFloat(1.5);
+  t.Post();
+  t.SetCSVFieldDelimiter(';');
+  t.SetCSVRecordDelimiter('\0');
+  fw::TMemoryStream s;
+  WriteTextFormat(t, s, SaveFlag(mtfSaveData));
+  EXPECT_EQ(StreamText(s), "\"F\"\r\n\"1.5\"\r\n");
+  EXPECT_EQ(t.FormatSettings().DecimalSeparator, ',');
+  s.SetPosition(0);
+  ReadTextFormat(t, s);
+  t.Last();
+  EXPECT_EQ(t.FieldByName("F").AsFloat(), 1.5);
+  EXPECT_EQ(t.FormatSettings().DecimalSeparator, ',');
+}
+
+TEST(TextFormat, EventsSeeEveryRecordAndField) {
+  TorvMemTable t;
+  t.AddField<fw::TIntegerField>("ID");
+  t.Open();
+  for (int i = 1; i <= 3; ++i) {
+    t.Append();
+    t.FieldByName("ID").SetAsInteger(i);
+    t.Post();
+  }
+  t.OnSaveRecord = [](fw::TDataSet& d, bool& accept) { accept = d.FieldByName("ID").AsInteger() != 2; };
+  fw::TMemoryStream s;
+  WriteTextFormat(t, s, SaveFlag(mtfSaveData));
+  EXPECT_EQ(StreamText(s), "\"ID\",\r\n\"1\",\r\n\"3\",\r\n");
+  int fields = 0;
+  t.OnLoadField = [&fields](fw::TDataSet&, int, fw::TField&) { ++fields; };
+  t.OnLoadRecord = [](fw::TDataSet& d, bool& accept) { accept = d.FieldByName("ID").AsInteger() == 3; };
+  s.SetPosition(0);
+  ReadTextFormat(t, s);
+  EXPECT_EQ(fields, 2);
+  EXPECT_EQ(t.RecordCount(), 4);
+}
+
+}  // namespace
+}  // namespace tables

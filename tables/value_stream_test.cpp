@@ -1,0 +1,116 @@
+// The tagged value stream and the 80-bit extended codec.
+#include "tables/value_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include "framework/core/exceptions.h"
+#include "framework/core/streams.h"
+#include "tables/extended80.h"
+
+namespace tables {
+namespace {
+
+std::string Written(const std::function<void(TorvValueWriter&)>& f) {
+  fw::TMemoryStream s;
+  TorvValueWriter w(s);
+  f(w);
+  w.Flush();
+  return std::string(reinterpret_cast<const char*>(s.Memory()), static_cast<std::size_t>(s.Size()));
+}
+
+TEST(ValueStream, IntegerTakesTheSmallestTag) {
+  const struct { std::int32_t v; std::uint8_t tag; std::size_t size; } cases[] = {
+      {100, 2, 2}, {-128, 2, 2}, {127, 2, 2}, {128, 3, 3}, {-129, 3, 3}, {1000, 3, 3},
+      {32767, 3, 3}, {32768, 4, 5}, {-32769, 4, 5}};
+  for (const auto& c : cases) {
+    const std::string bytes = Written([&](TorvValueWriter& w) { w.WriteInteger(c.v); });
+    ASSERT_EQ(bytes.size(), c.size) << c.v;
+    EXPECT_EQ(static_cast<std::uint8_t>(bytes[0]), c.tag) << c.v;
+    fw::TMemoryStream s;
+    s.WriteBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    s.SetPosition(0);
+    TorvValueReader r(s);
+    EXPECT_EQ(r.ReadInteger(), c.v);
+  }
+}
+
+TEST(ValueStream, TextTags) {
+  EXPECT_EQ(Written([](TorvValueWriter& w) { w.WriteText(std::string(255, 'a')); })[0], 6);
+  EXPECT_EQ(Written([](TorvValueWriter& w) { w.WriteText(std::string(300, 'a')); })[0], 12);
+  const std::string czech = Written([](TorvValueWriter& w) { w.WriteText("Příliš"); });
+  EXPECT_EQ(czech[0], 20);
+  // Bytes keep their form, also the ones 1250 leaves undefined.
+  const std::string raw("\x81\x83\x88\x90\x98", 5);
+  const std::string bytes = Written([&](TorvValueWriter& w) { w.WriteBytes(raw); });
+  EXPECT_EQ(bytes, std::string("\x06\x05", 2) + raw);
+  fw::TMemoryStream s;
+  s.WriteBuffer(czech.data(), static_cast<std::int32_t>(czech.size()));
+  const char wide[] = {18, 2, 0, 0, 0, 0x0D, 0x01, 'a', 0};  // "ča" in UTF-16
+  s.WriteBuffer(wide, sizeof wide);
+  s.SetPosition(0);
+  TorvValueReader r(s);
+  EXPECT_EQ(r.ReadText(), "Příliš");
+  EXPECT_EQ(r.ReadText(), "ča");
+}
+
+TEST(ValueStream, ExtendedRoundTrips) {
+  const double values[] = {0.0, -0.0, 0.1, 1e308, 5e-324, -2.2250738585072014e-308, 1234.5678,
+                           std::ldexp(1.0, 63), -std::ldexp(1.0, 63), std::numeric_limits<double>::infinity()};
+  for (double v : values) {
+    const double back = ExtendedToDouble(DoubleToExtended(v));
+    EXPECT_EQ(std::signbit(back), std::signbit(v));
+    EXPECT_EQ(back, v);
+  }
+  std::mt19937_64 rng(3);
+  for (int i = 0; i < 100000; ++i) {
+    const double v = std::bit_cast<double>(rng());
+    if (std::isnan(v)) continue;
+    ASSERT_EQ(ExtendedToDouble(DoubleToExtended(v)), v);
+  }
+  // 1.0 as the platform writes it.
+  const TorvExtended80 one = DoubleToExtended(1.0);
+  EXPECT_EQ(one, (TorvExtended80{0, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0x3F}));
+  const std::int64_t ints[] = {0, 1, -1, 9007199254740993LL, INT64_MAX, INT64_MIN};
+  for (std::int64_t v : ints) {
+    std::int64_t back = 0;
+    ASSERT_TRUE(ExtendedToInt64(Int64ToExtended(v), back));
+    EXPECT_EQ(back, v);
+  }
+  std::int64_t out;
+  EXPECT_FALSE(ExtendedToInt64(DoubleToExtended(1e300), out));
+  // Rounded to nearest, ties to even, when the mantissa has more bits.
+  EXPECT_EQ(ExtendedToDouble(Int64ToExtended(9007199254740993LL)), 9007199254740992.0);
+}
+
+TEST(ValueStream, ReaderRejectsBadInput) {
+  auto reader = [](const std::string& bytes, const std::function<void(TorvValueReader&)>& f) {
+    fw::TMemoryStream s;
+    if (!bytes.empty()) s.WriteBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    s.SetPosition(0);
+    TorvValueReader r(s);
+    try {
+      f(r);
+    } catch (const fw::EReadError& e) {
+      return std::string(e.what());
+    }
+    return std::string("no error");
+  };
+  EXPECT_EQ(reader("TPF1", [](TorvValueReader& r) { r.ReadSignature(); }), "Invalid stream format");
+  EXPECT_EQ(reader("TP", [](TorvValueReader& r) { r.ReadSignature(); }), "Invalid stream format");
+  EXPECT_EQ(reader("\x06", [](TorvValueReader& r) { r.ReadInteger(); }), "Invalid property value");
+  EXPECT_EQ(reader("\x02", [](TorvValueReader& r) { r.ReadText(); }), "Invalid property value");
+  EXPECT_EQ(reader("\x02", [](TorvValueReader& r) { r.ReadListBegin(); }), "Invalid property value");
+  // A length beyond the stream is refused before anything is allocated.
+  EXPECT_EQ(reader(std::string("\x0C\xFF\xFF\xFF\x7F", 5), [](TorvValueReader& r) { r.ReadText(); }),
+            "Stream read error");
+  EXPECT_EQ(reader(std::string("\x12\xFF\xFF\xFF\xFF", 5), [](TorvValueReader& r) { r.ReadText(); }),
+            "Stream read error");
+  EXPECT_EQ(reader("\x04\x01", [](TorvValueReader& r) { r.ReadInteger(); }), "Stream read error");
+}
+
+}  // namespace
+}  // namespace tables
