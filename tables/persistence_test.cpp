@@ -169,5 +169,30 @@ TEST_F(Persistence, FormDataLoadsOnceAtTheNextOpen) {
   EXPECT_FALSE(WriteFormData(off, none));
 }
 
+#if defined(_WIN32)
+// Other processes may read a table file while it is read or written, but
+// not write it.
+TEST_F(Persistence, FilesAreSharedForReadingOnly) {
+  TorvMemTable t;
+  Declare(t);
+  t.Open();
+  Add(t, 1);
+  const std::string file = Path("shared.dat");
+  const TorvMemTableSaveFlags flags = SaveFlag(mtfSaveData) | SaveFlag(mtfSaveBlobs);
+  WriteBinaryFile(t, file, flags);
+  int checks = 0;
+  auto probe = [&](fw::TDataSet&, TorvMemTableStorageType, fw::TStream&) {
+    EXPECT_NO_THROW(fw::TFileStream(file, fw::fmOpenRead | fw::fmShareDenyNone));
+    EXPECT_THROW(fw::TFileStream(file, fw::fmOpenReadWrite | fw::fmShareDenyNone), fw::EFOpenError);
+    ++checks;
+  };
+  t.OnLoad = probe;
+  ReadBinaryFile(t, file);
+  t.OnSave = probe;
+  WriteBinaryFile(t, file, flags | SaveFlag(mtfSaveAppend));
+  EXPECT_EQ(checks, 2);
+}
+#endif
+
 }  // namespace
 }  // namespace tables
