@@ -90,7 +90,9 @@ void TFileDirEdit::RestoreSystemErrors() {
 // ---------------------------------------------------------------- TDirectoryEdit
 
 TDirectoryEdit::TDirectoryEdit(const TDirectoryEditCreateArgs& args)
-    : TFileDirEdit(args), DialogKind(args.dialogKind), DialogText(args.dialogText) {}
+    : TFileDirEdit(TComboEditCreateArgs{args.parent, args.left, args.top, args.width, args.height, args.text, args.name}),
+      DialogKind(args.dialogKind),
+      DialogText(args.dialogText) {}
 
 void TDirectoryEdit::ButtonAction() {
   TFileDirEdit::ButtonAction();

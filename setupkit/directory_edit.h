@@ -69,9 +69,18 @@ enum TDirDialogKind : uint8_t { dkVCL = 0, dkWin32 = 1 };
 // Options of the folder dialog (a bit set).
 enum TSelectDirOpt : uint8_t { sdAllowCreate = 1, sdPerformCreate = 2, sdPrompt = 4 };
 
-struct TDirectoryEditCreateArgs : TComboEditCreateArgs {
-  TDirDialogKind dialogKind = dkVCL;
-  std::string dialogText;   // 1250, shown in the folder browser
+// The fields in the order of the framework's edit, so that a form written
+// for a plain edit takes the folder edit with the same initialiser.
+struct TDirectoryEditCreateArgs {
+  fw::TWinControl* parent = nullptr;  // REQUIRED: the form or container
+  int left = 0;
+  int top = 0;
+  int width = 121;
+  int height = 21;
+  std::string text = "";              // 1250
+  std::string name = "";
+  TDirDialogKind dialogKind = dkVCL;  // the setup uses dkWin32
+  std::string dialogText = "";        // 1250, shown in the folder browser
 };
 
 class TDirectoryEdit : public TFileDirEdit {

@@ -22,17 +22,15 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   fw::TForm form(f);
   fw::TGroupBox group({&form, 8, 64, 404, 72, "Umístění programu Money S3", false, "GroupBox1"});
   fw::TLabel label({&form, 16, 20, 0, 0, "Zadejte složku, ve které je nainstalován program Money S3:", false, fw::TAlignment::taLeftJustify, false, true, "Label1"});
-  setupkit::TDirectoryEditCreateArgs e;
   // Inside the group box: at (16, 96) on the form.
-  e.parent = &group;
-  e.left = 8;
-  e.top = 32;
-  e.width = 385;
-  e.height = 21;
-  e.name = "edtSlozkaMoney";
-  e.text = "C:\\Program Files\\Money S3";
-  e.dialogKind = setupkit::dkWin32;
-  setupkit::TDirectoryEdit edit(e);
+  setupkit::TDirectoryEdit edit({.parent = &group,
+                                 .left = 8,
+                                 .top = 32,
+                                 .width = 385,
+                                 .height = 21,
+                                 .text = "C:\\Program Files\\Money S3",
+                                 .name = "edtSlozkaMoney",
+                                 .dialogKind = setupkit::dkWin32});
   fw::TButton ok({&form, 240, 150, 75, 25, "OK", true, false, false, fw::mrOk, "btnOK"});
   fw::TButton cancel({&form, 326, 150, 75, 25, "Storno", false, true, false, fw::mrCancel, "btnStorno"});
   cancel.onClicked = [] { fw::Application().Terminate(); };

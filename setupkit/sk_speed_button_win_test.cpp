@@ -1,0 +1,159 @@
+// The speed button driven by mouse messages as Windows delivers them: clicks,
+// groups of buttons on one parent, the repeat timer and the drop-down menu.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "framework/ui/application.h"
+#include "framework/ui/form.h"
+#include "setupkit/sk_speed_button.h"
+
+namespace setupkit {
+namespace {
+
+class SpeedButtonMouse : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static bool initialized = false;
+    if (!initialized) fw::Application().Initialize();
+    initialized = true;
+  }
+  void SetUp() override {
+    fw::TFormCreateArgs f;
+    f.caption = "Rychlá tlačítka";
+    f.clientWidth = 200;
+    f.clientHeight = 100;
+    // Away from the centre, where other tests' forms open: the repeat test
+    // moves the shared pointer over its button.
+    f.left = 700;
+    f.top = 560;
+    form_ = std::make_unique<fw::TForm>(f);
+    a_ = Make(10);
+    b_ = Make(40);
+    form_->Show();
+  }
+  std::unique_ptr<TSkSpeedButton> Make(int left) {
+    auto button = std::make_unique<TSkSpeedButton>(TSkSpeedButtonCreateArgs{form_->Handle(), left, 10, 25, 25, "", ""});
+    TSkSpeedButton* self = button.get();
+    button->onClick = [this, self] { clicks_.push_back(self); };
+    return button;
+  }
+  static void Press(TSkSpeedButton& b, int x, int y) {
+    SendMessageW(b.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+  }
+  static void Release(TSkSpeedButton& b, int x, int y) {
+    SendMessageW(b.Handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y));
+    SendMessageW(b.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+  }
+  static void ClickAt(TSkSpeedButton& b, int x, int y) {
+    Press(b, 5, 5);
+    Release(b, x, y);
+  }
+
+  std::unique_ptr<fw::TForm> form_;
+  std::unique_ptr<TSkSpeedButton> a_, b_;
+  std::vector<TSkSpeedButton*> clicks_;
+};
+
+TEST_F(SpeedButtonMouse, ClicksOnReleaseInside) {
+  Press(*a_, 5, 5);
+  EXPECT_EQ(a_->State(), bsDown);
+  Release(*a_, 12, 25);   // the row below the bottom edge still counts
+  ClickAt(*a_, 40, 5);    // released outside: no click
+  EXPECT_EQ(clicks_, (std::vector<TSkSpeedButton*>{a_.get()}));
+  EXPECT_EQ(a_->State(), bsUp);
+
+  a_->SetEnabled(false);
+  ClickAt(*a_, 5, 5);
+  SendMessageW(a_->Handle(), BM_CLICK, 0, 0);
+  EXPECT_EQ(clicks_.size(), 1u);
+}
+
+TEST_F(SpeedButtonMouse, OneButtonOfAGroupStaysDown) {
+  a_->SetGroupIndex(1);
+  b_->SetGroupIndex(1);
+  ClickAt(*a_, 5, 5);
+  EXPECT_TRUE(a_->Down());
+  EXPECT_EQ(a_->State(), bsExclusive);
+  ClickAt(*a_, 5, 5);   // the down button cannot release itself
+  EXPECT_TRUE(a_->Down());
+  ClickAt(*b_, 5, 5);
+  EXPECT_TRUE(b_->Down());
+  EXPECT_FALSE(a_->Down());
+  EXPECT_EQ(a_->State(), bsUp);
+  EXPECT_EQ(clicks_.size(), 3u);
+
+  // AllowAllUp reaches the whole group.
+  b_->SetAllowAllUp(true);
+  EXPECT_TRUE(a_->AllowAllUp());
+  ClickAt(*b_, 5, 5);
+  EXPECT_FALSE(b_->Down());
+}
+
+TEST_F(SpeedButtonMouse, HeldButtonRepeatsItsClicks) {
+  a_->SetAllowTimer(true);
+  a_->InitPause = 300;
+  a_->RepeatInterval = 100;
+  std::vector<DWORD> at;
+  a_->onClick = [&] { at.push_back(GetTickCount()); };
+  // The pointer over the button, as when a user holds it down there.
+  POINT centre{12, 12};
+  ClientToScreen(a_->Handle(), &centre);
+  SetCursorPos(centre.x, centre.y);
+  const DWORD start = GetTickCount();
+  Press(*a_, 5, 5);
+  ASSERT_EQ(GetCapture(), a_->Handle());
+  while (at.size() < 3 && GetTickCount() - start < 5000) {
+    MSG msg;
+    if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      DispatchMessageW(&msg);
+    } else {
+      Sleep(5);
+    }
+  }
+  Release(*a_, 50, 50);   // outside: the release itself clicks nothing
+  ASSERT_EQ(at.size(), 3u);
+  EXPECT_GE(at[0] - start, 250u);           // the first after the pause
+  EXPECT_LT(at[1] - at[0], at[0] - start);  // then at the shorter interval
+}
+
+TEST_F(SpeedButtonMouse, DropDownMenuOpensBelowAndClicksNothing) {
+  HMENU menu = CreatePopupMenu();
+  AppendMenuW(menu, MF_STRING, 7, L"Položka");
+  a_->SetDropDownMenu(menu);
+  RECT shown{};
+  std::atomic<bool> seen{false};
+  const DWORD thread = GetCurrentThreadId();
+  std::thread closer([&] {
+    for (int i = 0; i < 500 && !seen; ++i) {
+      HWND popup = FindWindowW(L"#32768", nullptr);
+      if (popup && IsWindowVisible(popup)) {
+        GetWindowRect(popup, &shown);
+        seen = true;
+        // The menu's loop reads the thread's keys: Escape closes it.
+        PostThreadMessageW(thread, WM_KEYDOWN, VK_ESCAPE, 0);
+      }
+      Sleep(10);
+    }
+  });
+  Press(*a_, 5, 5);   // returns when the menu is closed
+  closer.join();
+  Release(*a_, 5, 5);
+  EXPECT_TRUE(seen);
+  POINT corner{-1, 25};
+  ClientToScreen(a_->Handle(), &corner);
+  EXPECT_EQ(shown.left, corner.x);
+  EXPECT_EQ(shown.top, corner.y);
+  EXPECT_TRUE(clicks_.empty());
+  EXPECT_EQ(a_->State(), bsUp);
+  a_->SetDropDownMenu(nullptr);
+  DestroyMenu(menu);
+}
+
+}  // namespace
+}  // namespace setupkit
