@@ -4,6 +4,7 @@
 
 #include "framework/core/char_tables.h"
 #include "framework/core/variant.h"
+#include "framework/data/string_field.h"
 #include "framework/ui/application.h"
 #include "mailbridge/mcl_file_utils.h"
 #include "mailer/command_line.h"
@@ -40,8 +41,8 @@ fw::TFormCreateArgs FormArgs() {
 }
 
 void DeclareTextFields(tables::TorvMemTable& table, const char* first, const char* second) {
-  table.FieldDefs().Add(first, fw::ftString, kTextFieldSize);
-  table.FieldDefs().Add(second, fw::ftString, kTextFieldSize);
+  table.AddField<fw::TStringField>(first, kTextFieldSize);
+  table.AddField<fw::TStringField>(second, kTextFieldSize);
 }
 
 // The folder part of a file name, with its trailing backslash.
@@ -56,9 +57,9 @@ std::string FolderOf(const std::string& fileName) {
 
 TfrmMain::TfrmMain()
     : fw::TForm(FormArgs()),
-      mtEmailKlient(nullptr),
+      mtEmailKlient(),
       dsEmailKlient(&mtEmailKlient),
-      mtParametry(nullptr),
+      mtParametry(),
       clientRows_(dsEmailKlient),
       PageControl1({.parent = this, .align = fw::TAlign::alClient, .name = "PageControl1"}),
       tsSplash({.pageControl = &PageControl1, .caption = "tsSplash", .color = fw::clWhite, .name = "tsSplash"}),
@@ -122,6 +123,8 @@ TfrmMain::TfrmMain()
                  .caption = texts::kCancelButton,
                  .name = "btnStorno"}),
       Timer1({.enabled = false, .interval = kTimerInterval}) {
+  mtEmailKlient.SetName("mtEmailKlient");
+  mtParametry.SetName("mtParametry");
   clientRows_.SetGrid(&grEmailKlient);
   DeclareTextFields(mtEmailKlient, kClientField, kPathField);
   DeclareTextFields(mtParametry, kNameField, kValueField);

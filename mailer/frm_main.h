@@ -21,7 +21,7 @@
 #include "framework/ui/timer.h"
 #include "mailbridge/email.h"
 #include "mailer/client_settings.h"
-#include "tables/orv_mem_table.h"
+#include "tables/mem_table.h"
 
 namespace mailer {
 
