@@ -269,7 +269,8 @@ void TCustomComboEdit::UpdateEditRect() {
   if (!host_) return;
   RECT client{}, host{};
   GetClientRect(Handle(), &client);
-  if (IsWindowVisible(host_->Handle())) GetClientRect(host_->Handle(), &host);
+  // The host's own visibility: the whole form may still be hidden.
+  if (GetWindowLongW(host_->Handle(), GWL_STYLE) & WS_VISIBLE) GetClientRect(host_->Handle(), &host);
   RECT format{0, 0, client.right - host.right - 2, client.bottom + 1};
   SendMessageW(Handle(), EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&format));
 }

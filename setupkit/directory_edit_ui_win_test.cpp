@@ -347,5 +347,56 @@ TEST_F(FolderEditForm, ReadOnlyRefusesTheButtonAndTyping) {
   EXPECT_EQ(opened, 1);
 }
 
+TEST_F(FolderEditForm, ButtonPlacementHeightAndEntry) {
+  TDirectoryEdit& edit = *form_->edtSlozkaMoney;
+  // The button fills the client height at the right edge, with the folder
+  // glyph's default width, and the text stays clear of it.
+  EXPECT_EQ(edit.ButtonWidth(), 21);
+  EXPECT_EQ(edit.GlyphKind(), TGlyphKind::gkDefault);
+  EXPECT_EQ(edit.NumGlyphs(), 1);
+  RECT host{};
+  GetWindowRect(edit.ButtonHostHandle(), &host);
+  MapWindowPoints(HWND_DESKTOP, edit_, reinterpret_cast<POINT*>(&host), 2);
+  RECT client{};
+  GetClientRect(edit_, &client);
+  EXPECT_EQ(host.right, client.right);
+  EXPECT_EQ(host.right - host.left, 21);
+  EXPECT_EQ(host.bottom - host.top, client.bottom);
+  RECT format{};
+  SendMessageW(edit_, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+  EXPECT_LE(format.right, host.left);
+
+  // Too low a height snaps back to the minimum.
+  edit.SetBounds(16, 96, 385, 8);
+  EXPECT_EQ(edit.BoundsRect().bottom - edit.BoundsRect().top, edit.MinimumHeight());
+  edit.SetBounds(16, 96, 385, 21);
+
+  // Entering by keyboard selects the whole text.
+  edit.SetText("C:\\Data");
+  form_->Show();
+  form_->btnOK->SetFocus();
+  SendMessageW(edit_, EM_SETSEL, 0, 0);
+  edit.SetFocus();
+  DWORD from = 9, to = 9;
+  SendMessageW(edit_, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+  EXPECT_EQ(from, 0u);
+  EXPECT_EQ(to, 7u);
+
+  // Without a button the ClickKey does nothing.
+  int opened = 0;
+  edit.onBeforeDialog = [&](std::string&, bool& action) {
+    ++opened;
+    action = false;
+  };
+  SendMessageW(edit_, WM_SYSKEYDOWN, VK_DOWN, 1 | (1 << 29));
+  EXPECT_EQ(opened, 1);
+  edit.SetButtonWidth(0);
+  EXPECT_FALSE(IsWindowVisible(edit.ButtonHostHandle()));
+  SendMessageW(edit_, WM_SYSKEYDOWN, VK_DOWN, 1 | (1 << 29));
+  EXPECT_EQ(opened, 1);
+  edit.SetButtonWidth(5000);   // wider than the edit: ignored
+  EXPECT_EQ(edit.ButtonWidth(), 0);
+}
+
 }  // namespace
 }  // namespace setupkit
