@@ -448,6 +448,11 @@ LRESULT TSkSpeedButton::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       RefreshMouseInside();
       Repaint();
       return 0;
+    case WM_SHOWWINDOW: {
+      const LRESULT r = TWindow::WndProc(message, wParam, lParam);
+      if (wParam) RefreshMouseInside();
+      return r;
+    }
     case WM_SETTEXT: {
       const LRESULT r = TWindow::WndProc(message, wParam, lParam);
       Invalidate();

@@ -11,6 +11,7 @@
 #include "framework/ui/form.h"
 #include "framework/ui/gdi_object.h"
 #include "setupkit/sk_button_glyph.h"
+#include "setupkit/sk_cursors.h"
 #include "setupkit/sk_speed_button.h"
 
 namespace setupkit {
@@ -313,12 +314,14 @@ TEST(KitResources, FolderGlyphAndCursorsLoadByName) {
   SelectObject(dc, old);
   DeleteDC(dc);
 
+  // Entered in the cursor table under their ids, with their hot spots.
+  RegisterKitCursors();
   struct {
-    const wchar_t* name;
+    int id;
     DWORD hotX, hotY;
-  } cursors[] = {{L"SK_HANDCUR", 6, 16}, {L"SK_DRAGCUR", 15, 16}};
+  } cursors[] = {{HandCursorId, 6, 16}, {DragCursorId, 15, 16}};
   for (const auto& c : cursors) {
-    HCURSOR cursor = LoadCursorW(GetModuleHandleW(nullptr), c.name);
+    HCURSOR cursor = ScreenCursor(c.id);
     ASSERT_NE(cursor, nullptr);
     ICONINFO icon{};
     ASSERT_TRUE(GetIconInfo(cursor, &icon));
