@@ -142,6 +142,16 @@ TEST(GlyphImages, StripImagesServeTheirStates) {
   ASSERT_EQ(two.NumGlyphs(), 2);
   EXPECT_EQ(DrawState(two, bsDisabled)->At(1, 0), RGB(0, 0, 255));
   EXPECT_EQ(DrawState(two, bsInactive)->At(10, 10), GreyOf(kRed));
+
+  // A strip narrower than its image count has no image to make.
+  TSkButtonGlyph narrow;
+  HDC screen = GetDC(nullptr);
+  fw::TBitmapHandle thin(CreateCompatibleBitmap(screen, 3, 16));
+  ReleaseDC(nullptr, screen);
+  narrow.SetSourceBitmap(thin.Get());
+  narrow.SetNumGlyphs(5);
+  EXPECT_EQ(narrow.MakeStateImage(bsUp), -1);
+  EXPECT_EQ(narrow.GlyphList(), nullptr);
 }
 
 TEST(GlyphCache, GlyphsOfOneSizeShareOneListFreedWithTheLast) {
