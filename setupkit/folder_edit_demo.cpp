@@ -30,7 +30,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
                                  .height = 21,
                                  .text = "C:\\Program Files\\Money S3",
                                  .name = "edtSlozkaMoney",
-                                 .dialogKind = setupkit::dkWin32});
+                                 .dialogKind = setupkit::dkWin32,
+                                 .dialogText = "Zvolte složku programu Money S3"});
   fw::TButton ok({&form, 240, 150, 75, 25, "OK", true, false, false, fw::mrOk, "btnOK"});
   fw::TButton cancel({&form, 326, 150, 75, 25, "Storno", false, true, false, fw::mrCancel, "btnStorno"});
   cancel.onClicked = [] { fw::Application().Terminate(); };
