@@ -153,6 +153,10 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         // Enter and Escape, as the dialog manager reports them.
         const WORD id = LOWORD(wParam);
         TButton* button = id == IDOK ? defaultButton_ : id == IDCANCEL ? cancelButton_ : nullptr;
+        // Enter on a focused push button presses that button.
+        if (id == IDOK) {
+          if (auto* focused = dynamic_cast<TButton*>(FromHandle(GetFocus()))) button = focused;
+        }
         if (button) button->Click();
         return 0;
       }

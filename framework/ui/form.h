@@ -74,7 +74,7 @@ class TForm : public TWinControl {
   bool IsModal() const { return modal_; }
 
   // The buttons that Enter and Escape press (set by TButton's isDefault and
-  // isCancel); nullptr when none.
+  // isCancel); nullptr when none. Enter presses a focused push button instead.
   void SetDefaultButton(TButton* button) { defaultButton_ = button; }
   void SetCancelButton(TButton* button) { cancelButton_ = button; }
   TButton* DefaultButton() const { return defaultButton_; }
