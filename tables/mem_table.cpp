@@ -12,8 +12,11 @@
 #include "framework/data/numeric_fields.h"
 #include "framework/data/string_field.h"
 #include "framework/core/streams.h"
+#include "framework/data/master_data_link.h"
 #include "tables/blob_stream.h"
 #include "tables/persistence.h"
+#include "tables/delta_handler.h"
+#include "tables/filter_expression.h"
 #include "tables/record_storage.h"
 
 namespace tables {
@@ -32,7 +35,7 @@ constexpr TorvMemTableSaveFlags Flags(std::initializer_list<TorvMemTableSaveFlag
 
 TorvCustomMemTable::TorvCustomMemTable(fw::TComponent* owner)
     : fw::TDataSet(owner),
-      storage_(std::make_unique<TorvCommon>(this)),
+      storage_(std::make_shared<TorvCommon>(this)),
       indexes_(std::make_unique<TorvIndexes>(*this)),
       persistent_save_options_(
           Flags({mtfSaveData, mtfSaveNonVisible, mtfSaveIgnoreRange, mtfSaveIgnoreMasterDetail})),
@@ -42,6 +45,7 @@ TorvCustomMemTable::TorvCustomMemTable(fw::TComponent* owner)
       progress_flags_(ProgressCode(mtpcLoad) | ProgressCode(mtpcSave) | ProgressCode(mtpcCopy)) {
   storage_->AttachTable(this);
   current_index_ = &indexes_->CreateRowOrderIndex();
+  MasterLink();
 }
 
 TorvCustomMemTable::~TorvCustomMemTable() {
@@ -64,8 +68,11 @@ TorvCustomMemTable::~TorvCustomMemTable() {
   for (TorvBlobStream* s : streams_) s->TableGone();
   streams_.clear();
   FreeScratchRecords();
+  SetDeltaHandler(nullptr);
+  // Tables still attached get storages of their own before this one goes.
+  DetachChildren();
   storage_->DetachTable(this);
-  storage_->ClearRecords();
+  if (IsStorageOwner()) storage_->ClearRecords();
 }
 
 void TorvCustomMemTable::Loaded() {
@@ -124,7 +131,7 @@ void TorvCustomMemTable::SetPerformance(TorvPerformance p) {
 void TorvCustomMemTable::SetStandalone(bool v) {
   if (v == storage_->Standalone()) return;
   if (cursor_open_) throw EMemTableError(kTableMustBeClosed);
-  // Hook: an attached table refuses with "Table is attached to another table."
+  if (attached_to_ != nullptr) throw EMemTableError("Table is attached to another table.");
   storage_->SetStandalone(v);
 }
 
@@ -143,13 +150,16 @@ void TorvCustomMemTable::SetStatusFilter(TorvUpdateStatusSet v) {
 
 void TorvCustomMemTable::SetFiltered(bool value) {
   fw::TDataSet::SetFiltered(value);
-  // Hook: switching on with a filter text and no parsed expression parses it.
+  if (value && cursor_open_ && !filter_expr_ && !Filter().empty()) BuildFilter();
   if (Active()) First();
 }
 
 void TorvCustomMemTable::SetFilterText(const std::string& value) {
+  // Parsed first: a text that does not parse leaves the filter as it was.
+  std::unique_ptr<TorvFilterExpression> parsed;
+  if (cursor_open_) parsed = TorvFilterExpression::Build(*this, value);
   fw::TDataSet::SetFilterText(value);
-  // Hook: the trimmed text is parsed into the filter expression here.
+  filter_expr_ = std::move(parsed);
   if (Active() && Filtered()) First();
 }
 
@@ -249,8 +259,9 @@ bool TorvCustomMemTable::GetIsIndexField(fw::TField* field) {
 // ---- opening and closing -----------------------------------------------------------
 
 void TorvCustomMemTable::InternalInitFieldDefs() {
-  // Hook: an attached table copies the definitions of the table it is attached to.
-  if (!DefaultFields()) {
+  if (attached_to_ != nullptr) {
+    CopyOwnerFieldDefs();
+  } else if (!DefaultFields()) {
     fw::TFieldDefs& defs = FieldDefs();
     defs.Clear();
     for (int i = 0; i < FieldCount(); ++i) {
@@ -259,7 +270,7 @@ void TorvCustomMemTable::InternalInitFieldDefs() {
       defs.Add(f.FieldName(), f.DataType(), f.Size(), f.Required());
     }
   }
-  // Hook: the auto-increment field is found and its last value reset.
+  FindAutoIncField();
 }
 
 namespace {
@@ -288,7 +299,7 @@ TorvLayoutDef LayoutDefOf(const fw::TFieldDef& def, const fw::TDataSet& table) {
 }  // namespace
 
 void TorvCustomMemTable::OpenStorage() {
-  // Hook: an attached table first opens the table that owns the storage.
+  OpenOwnerFirst();
   TorvStorageLock lock(*storage_);
   InternalInitFieldDefs();
   if (DefaultFields()) {
@@ -299,7 +310,11 @@ void TorvCustomMemTable::OpenStorage() {
   BindFields(true);
   std::vector<TorvLayoutDef> defs;
   for (int i = 0; i < FieldDefs().Count(); ++i) defs.push_back(LayoutDefOf(FieldDefs()[i], *this));
-  storage_->ComputeRecordLayout(defs, CalcFieldsSize());
+  // Only the owner lays records out; the others read that layout.
+  if (IsStorageOwner())
+    storage_->ComputeRecordLayout(defs, CalcFieldsSize());
+  else if (CalcFieldsSize() > storage_->CalcSize())
+    throw EMemTableError("Calculated fields of an attached table must fit those of the table it is attached to.");
   cursor_open_ = true;
   position_ = -1;
   position_after_post_ = -1;
@@ -312,7 +327,8 @@ void TorvCustomMemTable::OpenStorage() {
     throw;
   }
   current_index_ = indexes_->RowOrderIndex();
-  // Hook: master and detail key fields are parsed here.
+  FindAutoIncField();
+  ParseLinkFields();
   before_close_done_ = false;
 }
 
@@ -331,7 +347,7 @@ void TorvCustomMemTable::DoAfterOpen() {
       SetIndexName(std::string(index_name_));
     LoadHeldFormData(*this);
     ReadPersistentFile(*this);
-    // Hook: the filter expression is built here.
+    if (!Filter().empty()) BuildFilter();
     fw::TDataSet::DoAfterOpen();
   } catch (...) {
     in_after_open_ = false;
@@ -358,9 +374,11 @@ void TorvCustomMemTable::CloseStorage() {
     TorvStorageLock lock(*storage_);
     try {
       // Other tables on the storage close first, while they still see
-      // their records (attached tables are a later feature).
-      storage_->CloseAttachedTables(this);
-      ClearAllRecords();
+      // their records; only the owner's close discards them.
+      if (IsStorageOwner()) {
+        storage_->CloseAttachedTables(this);
+        ClearAllRecords();
+      }
     } catch (...) {
       failure = std::current_exception();
     }
@@ -414,6 +432,7 @@ void TorvCustomMemTable::FreeScratchRecords() {
   }
   filter_record_ = nullptr;
   override_record_ = nullptr;
+  FreeMasterKeyRecord();
 }
 
 void TorvCustomMemTable::SetBlockReadSize(int value) {

@@ -35,11 +35,15 @@
 
 namespace fw {
 class TStream;
+class TDataSource;
+class TMasterDataLink;
 }
 
 namespace tables {
 
 class TorvBlobStream;
+class TorvCustomDeltaHandler;
+class TorvFilterExpression;
 
 // Save flags of the formats (bit = 1 shl ordinal).
 enum TorvMemTableSaveFlag {
@@ -223,6 +227,57 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   void SetFiltered(bool value) override;
   void SetFilterText(const std::string& value) override;
 
+  // ---- attached tables and transactions (mem_table_attach.cpp) -------------
+  // The table whose storage this one shares, or none.
+  TorvCustomMemTable* AttachedTo() const { return attached_to_; }
+  // Closes this table and makes it share value's storage (none: a storage
+  // of its own again), taking value's field definitions and a field
+  // component like each of value's that it lacks. Raises, before anything
+  // changes, "Cant attach memorytable to it self.", "Cant attach to another
+  // table which itself is an attachment." and, for a table others are
+  // attached to, "Children are attached to this table."; "Table must be
+  // closed for this operation." when the attach list must grow while a
+  // table on it is open (this table is then left with a storage of its own).
+  void SetAttachedTo(TorvCustomMemTable* value);
+  // A field component for this table with the source's class, size, kind,
+  // name and lookup settings, or none for a type the storage cannot hold.
+  // REQUIRES: this table is closed.
+  fw::TField* CreateFieldLike(const fw::TField& source);
+  // Opens a transaction level; nothing on a closed table. Raises
+  // "Transactioning requires multiversion versioning." unless versioning
+  // keeps every version (mtvmAllSinceCheckPoint).
+  void TransactionBegin();
+  // Keeps / undoes the changes of the current level and closes it; nothing
+  // on a closed table or at level 0. Every open table on the storage
+  // reloads its indexes and refreshes.
+  void TransactionAccept();
+  void TransactionDiscard();
+
+  // ---- master/detail (mem_table_master.cpp) -----------------------------------
+  fw::TDataSource* MasterSource() const;
+  // Raises "Selfreferencing master/detail relations not allowed." (the
+  // dataset error) when source already leads back to this table.
+  void SetMasterSource(fw::TDataSource* source);
+  std::string GetMasterFields() const;
+  void SetMasterFields(const std::string& names);
+  void SetDetailFields(const std::string& names);
+  fw::TDataSource* GetDataSource() override;
+  // The master link (owned by the table).
+  fw::TMasterDataLink& MasterLink();
+  // The first ftAutoInc field component becomes the auto-increment field;
+  // the last automatic value restarts below AutoIncMinValue when the storage
+  // holds no records.
+  void FindAutoIncField();
+  fw::TField* AutoIncField() const { return auto_inc_field_; }
+  // Set by a format reader whose data brings its own auto-increment values.
+  bool AutoIncFromData() const { return auto_inc_from_data_; }
+  void SetAutoIncFromData(bool v) { auto_inc_from_data_ = v; }
+
+  // ---- delta handler (delta_handler.cpp) ----------------------------------------
+  TorvCustomDeltaHandler* DeltaHandler() const { return delta_handler_; }
+  // Links the handler (none: unlinks); the one linked before forgets the table.
+  void SetDeltaHandler(TorvCustomDeltaHandler* handler);
+
   // ---- events ---------------------------------------------------------------
   TorvOnProgress OnProgress;
   TorvOnCompress OnCompressBlobStream;
@@ -365,6 +420,17 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   void OpenStorage() override;
   bool IsCursorOpen() const override { return cursor_open_; }
   void ClearCalcFields(fw::TRecordBuffer buffer) override;
+  // Attached tables refresh after a post or delete; a new record gets its
+  // master keys, default expressions and automatic value; a post moves the
+  // last automatic value on.
+  void DoAfterPost() override;
+  void DoAfterDelete() override;
+  void DoOnNewRecord() override;
+  void DoBeforePost() override;
+  void Notification(fw::TComponent* component, fw::TOperation operation) override;
+  // Master link callbacks.
+  void MasterChanged();
+  void MasterDisabled();
 
   // The record field access addresses in the current state, or none.
   TorvRecord* RecordForState();
@@ -394,9 +460,22 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   void DetachStreams();
   void FreeScratchRecords();
   std::vector<TorvIndexDefInfo> IndexDefInfos() const;
+  // Attached tables, master/detail, filter expression (their own files).
+  void LeaveStorage();
+  void DetachChildren();
+  bool IsStorageOwner() const { return attached_to_ == nullptr; }
+  void OpenOwnerFirst();
+  void CopyOwnerFieldDefs();
+  void ParseLinkFields();
+  bool MasterDetailInForce();
+  bool MasterDetailAccepts(TorvRecord* record);
+  void BuildFilter();
+  void FreeFilter();
+  bool RecordMatchesFilter(TorvRecord* record);
+  void FreeMasterKeyRecord();
 
   int attach_position_ = 0;                  // this table's entry in the storage's attach list
-  std::unique_ptr<TorvCommon> storage_;      // owned (attached tables are a later feature)
+  std::shared_ptr<TorvCommon> storage_;      // shared with the tables attached to it
   std::unique_ptr<TorvIndexes> indexes_;     // owned; holds the row-order index
   TorvRecord* filter_record_ = nullptr;      // record under test in the filter state; not owned
   TorvRecord* key_record_ = nullptr;         // set-key state's record; owned
@@ -443,6 +522,14 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   TorvMemTableCompareOptions sort_options_ = 0;
   TorvProgressCodes progress_flags_;
   std::vector<TorvBlobStream*> streams_;     // live blob streams over this table's buffers
+  TorvCustomMemTable* attached_to_ = nullptr;
+  std::unique_ptr<fw::TMasterDataLink> master_link_;
+  TorvFieldList detail_key_fields_;
+  TorvRecord* master_key_record_ = nullptr;  // the master's key values; owned
+  fw::TField* auto_inc_field_ = nullptr;
+  bool auto_inc_from_data_ = false;
+  TorvCustomDeltaHandler* delta_handler_ = nullptr;
+  std::unique_ptr<TorvFilterExpression> filter_expr_;  // the parsed Filter, or none
   bool persistent_saved_ = false;            // the persistent file was written during this close
   bool persistent_load_failed_ = false;      // the last persistent load failed: no write may replace the file
   std::unique_ptr<fw::TStream> form_data_;   // the form's "Data" property, loaded at the next open

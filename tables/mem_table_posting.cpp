@@ -41,9 +41,8 @@ bool TorvCustomMemTable::IsSelectionInForce() {
   TorvStorageLock lock(*storage_);
   if (status_filter_ != 0) return true;
   if (storage_->DeletedCount() > 0 && (status_filter_ & (1u << kStatusDeleted)) == 0) return true;
-  // Hook: a parsed filter expression counts here too.
-  if (Filtered() && OnFilterRecord) return true;
-  // Hook: a master/detail link is in force with a master source and fields.
+  if (Filtered() && (OnFilterRecord || filter_expr_)) return true;
+  if (MasterDetailInForce()) return true;
   return range_set_;
 }
 
@@ -61,14 +60,15 @@ bool TorvCustomMemTable::IsRecordAccepted(TorvRecord* record, bool force) {
   bool accepted = true;
   try {
     if (recalc_on_index_) RecalcRecord(record);
-    // Hooks: the range and the master/detail test reject here.
-    if (force || Filtered()) {
+    // Hook: the range rejects here.
+    if (MasterDetailInForce() && !MasterDetailAccepts(record)) accepted = false;
+    if (accepted && (force || Filtered())) {
       if (OnFilterRecord) {
         bool accept = true;
         OnFilterRecord(*this, accept);
         accepted = accept;
       }
-      // Hook: the parsed filter expression decides next.
+      if (accepted && filter_expr_) accepted = RecordMatchesFilter(record);
     }
   } catch (...) {
     filter_record_ = savedFilter;

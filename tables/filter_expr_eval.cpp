@@ -1,0 +1,372 @@
+#include "tables/filter_expr_eval.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstring>
+
+#include "framework/core/char_tables.h"
+#include "framework/core/text_trim.h"
+#include "framework/data/bcd.h"
+#include "framework/data/dataset.h"
+#include "tables/filter_expr_parser.h"
+#include "tables/filter_mask.h"
+#include "tables/mem_table_error.h"
+
+namespace tables {
+
+namespace {
+
+// A list holds at most this many values.
+constexpr int kListSlots = 51;
+// A parsed buffer nests no deeper than the parser allows; a buffer built
+// otherwise may point back at itself.
+constexpr int kMaxDepth = 1000;
+
+[[noreturn]] void Broken() { throw EMemTableError("Invalid filter expression."); }
+[[noreturn]] void NotSupported(int op) { throw EMemTableError(fw::Format("Operator not supported (%d).", op)); }
+[[noreturn]] void BadParameter(const std::string& name) {
+  throw EMemTableError(fw::Format("Invalid or missing parameter for function %s", name.c_str()));
+}
+
+std::string AsciiUpper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return s;
+}
+std::string AsciiLower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return s;
+}
+
+// The verdict of a value: null and empty count as false.
+bool Truth(const fw::Variant& v) { return !v.IsNull() && !v.IsEmpty() && v.AsBoolean(); }
+
+// Comparisons with null are false; otherwise the variant order decides.
+bool CompareBy(int op, const fw::Variant& a, const fw::Variant& b) {
+  if (a.IsNull() || b.IsNull()) return false;
+  const fw::TVariantRelationship r = fw::VarCompareValue(a, b);
+  switch (op) {
+    case eoEQ: return r == fw::TVariantRelationship::vrEqual;
+    case eoNE: return r != fw::TVariantRelationship::vrEqual;
+    case eoGT: return r == fw::TVariantRelationship::vrGreaterThan;
+    case eoLT: return r == fw::TVariantRelationship::vrLessThan;
+    case eoGE: return r == fw::TVariantRelationship::vrGreaterThan || r == fw::TVariantRelationship::vrEqual;
+    default: return r == fw::TVariantRelationship::vrLessThan || r == fw::TVariantRelationship::vrEqual;
+  }
+}
+
+// Argument i of a function: the list's slot, or the single value for i 0.
+fw::Variant Arg(const fw::Variant& args, int i) {
+  if (args.IsArray()) return i <= args.HighBound() ? args[i] : fw::Variant();
+  return i == 0 ? args : fw::Variant();
+}
+
+fw::TDateTime ArgDateTime(const fw::Variant& args) { return Arg(args, 0).AsDateTime(); }
+
+}  // namespace
+
+TorvFilterEvaluator::TorvFilterEvaluator(fw::TDataSet& dataSet, const std::vector<std::uint8_t>& data)
+    : dataSet_(dataSet), data_(data) {
+  poolStart_ = Word(8);
+}
+
+std::uint8_t TorvFilterEvaluator::Byte(std::size_t at) const {
+  if (at >= data_.size()) Broken();
+  return data_[at];
+}
+
+std::uint16_t TorvFilterEvaluator::Word(std::size_t at) const {
+  return static_cast<std::uint16_t>(Byte(at) | (Byte(at + 1) << 8));
+}
+
+std::size_t TorvFilterEvaluator::NodeAt(int node) const {
+  const std::size_t at = kExprHeaderSize + static_cast<std::size_t>(node);
+  if (node < 0 || at + 8 > data_.size()) Broken();
+  return at;
+}
+
+std::size_t TorvFilterEvaluator::LiteralAt(std::uint16_t offset, std::size_t size) const {
+  const std::size_t at = poolStart_ + offset;
+  if (at + size > data_.size()) Broken();
+  return at;
+}
+
+std::string TorvFilterEvaluator::LiteralText(std::uint16_t offset) const {
+  const std::size_t at = LiteralAt(offset, 0);
+  const void* end = std::memchr(data_.data() + at, 0, data_.size() - at);
+  if (end == nullptr) Broken();
+  return std::string(reinterpret_cast<const char*>(data_.data() + at), static_cast<const char*>(end));
+}
+
+fw::Variant TorvFilterEvaluator::Evaluate() {
+  fw::Variant v;
+  EvaluateFilterNode(0, v);
+  return v;
+}
+
+bool TorvFilterEvaluator::Accepts() { return Truth(Evaluate()); }
+
+void TorvFilterEvaluator::EvaluateFilterNode(int node, fw::Variant& out) { Eval(node, out, 0); }
+
+void TorvFilterEvaluator::Eval(int node, fw::Variant& out, int depth) {
+  if (depth > kMaxDepth) Broken();
+  const std::size_t at = NodeAt(node);
+  const int cls = data_[at] & 0x7F;
+  const int op = data_[at + 4];
+  const std::size_t ops = at + 8;
+  switch (cls) {
+    case enField: {
+      if (op != eoField) throw EMemTableError(fw::Format("Unknown operator (%d)", op));
+      fw::TField& field = dataSet_.FieldByName(LiteralText(Word(ops + 2)));
+      out = field.IsNull() ? fw::Variant::Null() : field.Value();
+      return;
+    }
+    case enConst: {
+      if (op != eoConst) return;
+      const int type = Word(ops);
+      const std::uint16_t offset = Word(ops + 4);
+      auto fixed = [&](std::size_t size) { return data_.data() + LiteralAt(offset, size); };
+      switch (type) {
+        case 1: case 23: out = fw::Variant(LiteralText(offset)); return;
+        case 2: { std::int16_t v; std::memcpy(&v, fixed(2), 2); out = fw::Variant(static_cast<int>(v)); return; }
+        case 4: { std::uint16_t v; std::memcpy(&v, fixed(2), 2); out = fw::Variant(static_cast<int>(v)); return; }
+        case 3: case 14: { std::int32_t v; std::memcpy(&v, fixed(4), 4); out = fw::Variant(v); return; }
+        case 5: { std::int16_t v; std::memcpy(&v, fixed(2), 2); out = fw::Variant(v != 0); return; }
+        case 6: case 7: { double v; std::memcpy(&v, fixed(8), 8); out = fw::Variant(v); return; }
+        case 8: {
+          fw::TBcd bcd;
+          std::memcpy(&bcd, fixed(sizeof bcd), sizeof bcd);
+          fw::TCurrency c;
+          if (!fw::TryBcdToCurr(bcd, c)) throw fw::EConvertError("Invalid BCD value");
+          out = fw::Variant(c);
+          return;
+        }
+        case 9: {
+          std::int32_t days;
+          std::memcpy(&days, fixed(4), 4);
+          out = fw::Variant::FromDate(static_cast<fw::TDateTime>(static_cast<std::int64_t>(days) - fw::kDateDelta));
+          return;
+        }
+        case 10: {
+          std::int32_t ms;
+          std::memcpy(&ms, fixed(4), 4);
+          out = fw::Variant::FromDate(static_cast<fw::TDateTime>(ms) / fw::kMSecsPerDay);
+          return;
+        }
+        case 11: {
+          double ms;
+          std::memcpy(&ms, fixed(8), 8);
+          if (!std::isfinite(ms)) throw fw::EConvertError("Invalid date-time value");
+          out = fw::Variant::FromDate(fw::TimeStampToDateTime(fw::MSecsToTimeStamp(std::nearbyint(ms))));
+          return;
+        }
+        default: throw EMemTableError(fw::Format("Unknown fieldtype (%d)", type));
+      }
+    }
+    case enUnary: {
+      if (op != eoIsBlank && op != eoNotBlank && op != eoNot && op != eoMinus && op != eoUpper && op != eoLower)
+        return;
+      fw::Variant v;
+      Eval(Word(ops), v, depth + 1);
+      switch (op) {
+        case eoIsBlank: out = fw::Variant(v.IsNull() || v.IsEmpty()); return;
+        case eoNotBlank: out = fw::Variant(!(v.IsNull() || v.IsEmpty())); return;
+        case eoNot: out = v.IsNull() ? fw::Variant::Null() : fw::Variant(!Truth(v)); return;
+        case eoMinus: out = -v; return;
+        case eoUpper: out = fw::Variant(AsciiUpper(fw::VarToStr(v))); return;
+        default: out = fw::Variant(AsciiLower(fw::VarToStr(v))); return;
+      }
+    }
+    case enBinary: {
+      fw::Variant a, b;
+      if (op == eoAnd || op == eoOr) {
+        Eval(Word(ops), a, depth + 1);
+        const bool left = Truth(a);
+        if (op == eoAnd ? !left : left) {
+          out = fw::Variant(left);
+          return;
+        }
+        Eval(Word(ops + 2), b, depth + 1);
+        out = fw::Variant(Truth(b));
+        return;
+      }
+      const bool known = (op >= eoEQ && op <= eoLE) || (op >= eoAdd && op <= eoRem) || op == eoLike || op == eoIn;
+      if (!known) NotSupported(op);
+      Eval(Word(ops), a, depth + 1);
+      Eval(Word(ops + 2), b, depth + 1);
+      switch (op) {
+        case eoAdd: out = a + b; return;
+        case eoSub: out = a - b; return;
+        case eoMul: out = a * b; return;
+        case eoDiv: out = a / b; return;
+        case eoMod: case eoRem: out = fw::Mod(a, b); return;
+        case eoLike: out = fw::Variant(MatchesMask(fw::VarToStr(a), fw::VarToStr(b))); return;
+        case eoIn: {
+          if (!b.IsArray()) {
+            out = fw::Variant(CompareBy(eoEQ, a, b));
+            return;
+          }
+          for (int i = b.LowBound(); i <= b.HighBound() && !b[i].IsEmpty(); ++i) {
+            if (CompareBy(eoEQ, a, b[i])) {
+              out = fw::Variant(true);
+              return;
+            }
+          }
+          out = fw::Variant(false);
+          return;
+        }
+        default: out = fw::Variant(CompareBy(op, a, b)); return;
+      }
+    }
+    case enCompare: {
+      if (op != eoEQ && op != eoNE && op != eoLike) NotSupported(op);
+      const int caseFlag = Word(ops);
+      const int partial = Word(ops + 2);
+      fw::Variant a, b;
+      Eval(Word(ops + 4), a, depth + 1);
+      Eval(Word(ops + 6), b, depth + 1);
+      if (op == eoLike) {
+        // The mask match does its own case folding, on the whole texts.
+        Eval(Word(ops + 4), a, depth + 1);
+        Eval(Word(ops + 6), b, depth + 1);
+        out = fw::Variant(MatchesMask(fw::VarToStr(a), fw::VarToStr(b)));
+        return;
+      }
+      std::string x = fw::VarToStr(a), y = fw::VarToStr(b);
+      if (caseFlag == 1) {
+        x = fw::AnsiUpperCase(x);
+        y = fw::AnsiUpperCase(y);
+      }
+      if (partial > 0) {
+        x = x.substr(0, static_cast<std::size_t>(partial));
+        y = y.substr(0, static_cast<std::size_t>(partial));
+      }
+      out = fw::Variant(op == eoEQ ? x == y : x != y);
+      return;
+    }
+    case enFunc:
+      if (op != eoFunc) NotSupported(op);
+      EvalFunction(node, out, depth);
+      return;
+    case enListElem:
+      if (op != eoListElem) NotSupported(op);
+      EvalList(node, out, depth);
+      return;
+    default:
+      return;  // empty and the classes that give nothing
+  }
+}
+
+void TorvFilterEvaluator::EvalList(int node, fw::Variant& out, int depth) {
+  const std::size_t ops = NodeAt(node) + 8;
+  fw::Variant first;
+  Eval(Word(ops), first, depth + 1);
+  const int next = Word(ops + 2);
+  const std::size_t nextAt = NodeAt(next);
+  const bool chained = (data_[nextAt] & 0x7F) == enListElem;
+  if (!chained) {
+    out = fw::Variant(fw::VarToStr(first));
+    return;
+  }
+  fw::Variant rest;
+  Eval(next, rest, depth + 1);
+  fw::Variant list = fw::Variant::Array(0, kListSlots - 1);
+  list[0] = first;
+  if (rest.IsArray()) {
+    for (int i = rest.LowBound(); i <= rest.HighBound() && !rest[i].IsEmpty(); ++i) list[i - rest.LowBound() + 1] = rest[i];
+  } else {
+    list[1] = rest;
+  }
+  out = std::move(list);
+}
+
+void TorvFilterEvaluator::EvalFunction(int node, fw::Variant& out, int depth) {
+  const std::size_t ops = NodeAt(node) + 8;
+  const std::string name = AsciiUpper(LiteralText(Word(ops)));
+  fw::Variant args;
+  Eval(Word(ops + 2), args, depth + 1);
+  auto text0 = [&]() { return fw::VarToStr(Arg(args, 0)); };
+  if (name == "UPPER") { out = fw::Variant(AsciiUpper(text0())); return; }
+  if (name == "LOWER") { out = fw::Variant(AsciiLower(text0())); return; }
+  if (name == "TRIM") { out = fw::Variant(fw::Trim(text0())); return; }
+  if (name == "TRIMLEFT") { out = fw::Variant(fw::TrimLeft(text0())); return; }
+  if (name == "TRIMRIGHT") { out = fw::Variant(fw::TrimRight(text0())); return; }
+  if (name == "SUBSTRING") {
+    if (!args.IsArray()) BadParameter(name);
+    std::string text;
+    try {
+      text = fw::VarToStr(args[0]);
+    } catch (const fw::Exception&) {
+      BadParameter(name);
+    }
+    const int start = args[1].AsInteger();
+    int length = args[2].IsEmpty() ? 0 : args[2].AsInteger();
+    if (length == 0) {
+      const std::string second = fw::VarToStr(args[1]);
+      const std::size_t comma = second.find(',');
+      length = comma != std::string::npos ? fw::Variant(second.substr(comma + 1)).AsInteger()
+                                          : static_cast<int>(text.size());
+    }
+    const long long from = start < 1 ? 0 : static_cast<long long>(start) - 1;
+    if (length <= 0 || from >= static_cast<long long>(text.size())) {
+      out = fw::Variant(std::string());
+    } else {
+      out = fw::Variant(text.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(length)));
+    }
+    return;
+  }
+  if (name == "GETDATE") {
+    out = fw::Variant::FromDate(Clock ? Clock() : fw::Now());
+    return;
+  }
+  if (name == "YEAR" || name == "MONTH" || name == "DAY") {
+    int y, m, d;
+    fw::DecodeDate(ArgDateTime(args), y, m, d);
+    out = fw::Variant(name == "YEAR" ? y : (name == "MONTH" ? m : d));
+    return;
+  }
+  if (name == "HOUR" || name == "MINUTE" || name == "SECOND") {
+    int h, n, s, ms;
+    fw::DecodeTime(ArgDateTime(args), h, n, s, ms);
+    out = fw::Variant(name == "HOUR" ? h : (name == "MINUTE" ? n : s));
+    return;
+  }
+  if (name == "DATE" || name == "TIME") {
+    if (args.IsArray()) {
+      std::string text, format;
+      try {
+        text = fw::VarToStr(args[0]);
+        format = fw::VarToStr(args[1]);
+      } catch (const fw::Exception&) {
+        BadParameter(name);
+      }
+      // The format applies to this reading only.
+      fw::TFormatSettings fs = dataSet_.FormatSettings();
+      for (char c : format) {
+        if (!std::isalpha(static_cast<unsigned char>(c))) {
+          (name == "DATE" ? fs.DateSeparator : fs.TimeSeparator) = c;
+          break;
+        }
+      }
+      if (name == "DATE") {
+        fs.ShortDateFormat = format;
+        out = fw::Variant::FromDate(fw::StrToDate(text, fs));
+      } else {
+        fs.ShortTimeFormat = format;
+        out = fw::Variant::FromDate(fw::StrToTime(text, fs));
+      }
+      return;
+    }
+    const fw::TDateTime value = ArgDateTime(args);
+    if (name == "DATE") {
+      out = fw::Variant(static_cast<int>(std::trunc(value)));
+    } else {
+      out = fw::Variant(std::fabs(value - std::trunc(value)));
+    }
+    return;
+  }
+  throw EMemTableError(fw::Format("Invalid function name %s", name.c_str()));
+}
+
+}  // namespace tables

@@ -1,0 +1,341 @@
+// Filter expressions: the parser's text, the evaluator's operators and
+// functions, the mask match, and the filter on a table.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "framework/core/date_time.h"
+#include "framework/data/boolean_field.h"
+#include "framework/data/date_time_fields.h"
+#include "tables/filter_expr_eval.h"
+#include "tables/filter_expr_parser.h"
+#include "tables/filter_mask.h"
+#include "tables/mem_table_test_support.h"
+
+namespace tables {
+namespace {
+
+template <class F>
+std::string ErrorOf(F&& f) {
+  try {
+    f();
+  } catch (const fw::Exception& e) {
+    return e.what();
+  }
+  return "no error";
+}
+
+// Ten rows: ID 1..10, Name, Amount ID*10.5, Day 2024-01-ID, Flag (null for
+// even IDs above 6).
+struct FilterTable : ::testing::Test {
+  TorvMemTable t;
+  void SetUp() override {
+    t.AddField<fw::TIntegerField>("ID");
+    t.AddField<fw::TStringField>("Name", 20);
+    t.AddField<fw::TFloatField>("Amount");
+    t.AddField<fw::TDateField>("Day");
+    t.AddField<fw::TBooleanField>("Flag");
+    t.SetFormatSettings(fw::FixedFormatSettings());
+    t.Open();
+    const char* names[] = {"abc", "ABC", "abcdef", "abcxyz", "Bx", "  pad  ", "xyz", "", "Řeka", "a*b"};
+    for (int id = 1; id <= 10; ++id) {
+      t.Append();
+      t.FieldByName("ID").SetAsInteger(id);
+      if (id != 8) t.FieldByName("Name").SetAsString(names[id - 1]);
+      t.FieldByName("Amount").SetAsFloat(id * 10.5);
+      t.FieldByName("Day").SetAsDateTime(fw::EncodeDate(2024, 1, id));
+      if (id <= 6 || id % 2 == 1) t.FieldByName("Flag").SetAsBoolean(id % 3 == 0);
+      t.Post();
+    }
+  }
+  std::vector<int> Visible(const std::string& filter, fw::TFilterOptions options = 0) {
+    t.SetFilterOptions(options);
+    t.SetFilterText(filter);
+    t.SetFiltered(true);
+    return testing::WalkIDs(t);
+  }
+  // Positions the table on row id and evaluates text there.
+  fw::Variant Value(const std::string& text, int id = 1) {
+    t.SetFiltered(false);
+    t.Locate("ID", fw::Variant(id), 0);
+    TorvFilterParser parser(&t, text, 0);
+    TorvFilterEvaluator evaluator(t, parser.Data());
+    evaluator.Clock = [] { return fw::EncodeDate(2030, 6, 15) + fw::EncodeTime(12, 0, 0, 0); };
+    return evaluator.Evaluate();
+  }
+};
+
+using Ids = std::vector<int>;
+
+TEST_F(FilterTable, OperatorsSelectTheRows) {
+  const struct {
+    const char* filter;
+    Ids ids;
+  } cases[] = {
+      {"ID = 3", {3}},
+      {"ID <> 3 and ID < 5", {1, 2, 4}},
+      {"ID > 8 or ID <= 1", {1, 9, 10}},
+      {"ID >= 9", {9, 10}},
+      {"not (ID > 2)", {1, 2}},
+      {"Name is null", {8}},
+      {"Name is not null and ID > 8", {9, 10}},
+      {"Name = null", {8}},
+      {"Flag is null", {8, 10}},
+      {"Flag", {3, 6, 9}},
+      {"Flag = false and ID < 5", {1, 2, 4}},
+      {"ID * 2 + 1 = 7", {3}},
+      {"ID - 1 = 0", {1}},
+      {"ID / 4 = 0.5", {2}},
+      {"-ID = -4", {4}},
+      {"Amount > 100", {10}},
+      {"ID mod 4 = 1", {1, 5, 9}},
+      {"ID % 5 = 0", {5, 10}},
+      {"Name like 'abc*'", {1, 2, 3, 4}},
+      {"Name like '?x'", {5}},
+      {"Name not like '*c*' and ID < 6", {5}},
+      {"ID in (2, 4, 11)", {2, 4}},
+      {"ID in (7)", {7}},
+      {"ID not in (1, 2, 3, 4, 5, 6, 7, 8)", {9, 10}},
+      {"Name = 'abc'", {1}},
+      {"[Name] = 'ABC'", {2}},
+      {"\"ID\" = 1", {1}},
+      {"Day = '05/01/2024'", {5}},
+      {"Day > '08/01/2024'", {9, 10}},
+      {"Name = 'a*b'", {10}},
+      {"Name = 'Řeka'", {9}},
+      {"true", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.filter);
+    EXPECT_EQ(Visible(c.filter), c.ids);
+  }
+}
+
+TEST_F(FilterTable, CompareNodesFollowTheFilterOptions) {
+  EXPECT_EQ(Visible("Name = 'abc'", fw::foCaseInsensitive), (Ids{1, 2}));
+  EXPECT_EQ(Visible("Name <> 'abc' and ID < 4", fw::foCaseInsensitive), Ids{3});
+  EXPECT_EQ(Visible("Name = 'abc*'"), (Ids{1, 3, 4}));
+  EXPECT_EQ(Visible("Name = 'abc*'", fw::foCaseInsensitive), (Ids{1, 2, 3, 4}));
+  EXPECT_EQ(Visible("Name = 'abc*'", fw::foNoPartialCompare), Ids{});
+  EXPECT_EQ(Visible("Name = 'řeka'", fw::foCaseInsensitive), Ids{9});
+  // A change of the options alone takes effect at the next build.
+  t.SetFilterText("Name = 'abc'");
+  t.SetFilterOptions(0);
+  EXPECT_EQ(testing::WalkIDs(t), (Ids{1, 2}));
+}
+
+TEST_F(FilterTable, CompareNodeWithPartialLength) {
+  // Hand-built: compare, case flag 0, partial 3, "abcdef" = field Name.
+  TorvFilterParser parser(&t, "Name = 'abcxyz*'", 0);
+  std::vector<std::uint8_t> data = parser.Data();
+  ASSERT_EQ(data[kExprHeaderSize], enCompare);
+  EXPECT_EQ(data[kExprHeaderSize + 10], 6);  // partial length of "abcxyz"
+  data[kExprHeaderSize + 10] = 3;
+  t.Locate("ID", fw::Variant(3), 0);  // abcdef
+  TorvFilterEvaluator evaluator(t, data);
+  EXPECT_TRUE(evaluator.Accepts());
+}
+
+TEST_F(FilterTable, Functions) {
+  const struct {
+    const char* text;
+    int id;
+    fw::Variant expected;
+  } cases[] = {
+      {"UPPER(Name)", 9, fw::Variant("ŘEKA")},  // letters beyond ASCII stay
+      {"lower(Name)", 2, fw::Variant("abc")},
+      {"TRIM(Name)", 6, fw::Variant("pad")},
+      {"TRIMLEFT(Name)", 6, fw::Variant("pad  ")},
+      {"TRIMRIGHT(Name)", 6, fw::Variant("  pad")},
+      {"SUBSTRING(Name, 2, 3)", 3, fw::Variant("bcd")},
+      {"SUBSTRING(Name, 4)", 3, fw::Variant("def")},
+      {"SUBSTRING(Name, 5, 10)", 3, fw::Variant("ef")},
+      {"SUBSTRING(Name, 9, 2)", 3, fw::Variant("")},
+      {"YEAR(Day)", 4, fw::Variant(2024)},
+      {"MONTH(Day)", 4, fw::Variant(1)},
+      {"DAY(Day)", 4, fw::Variant(4)},
+      {"YEAR(GETDATE())", 1, fw::Variant(2030)},
+      {"HOUR(GETDATE())", 1, fw::Variant(12)},
+      {"MINUTE(GETDATE())", 1, fw::Variant(0)},
+      {"SECOND(GETDATE())", 1, fw::Variant(0)},
+      {"DATE(Day)", 1, fw::Variant(static_cast<int>(fw::EncodeDate(2024, 1, 1)))},
+      {"TIME(GETDATE())", 1, fw::Variant(0.5)},
+      {"DATE('2024-02-29', 'yyyy-mm-dd') = Day + 59", 1, fw::Variant(true)},
+      {"HOUR(TIME('7.45', 'hh.nn'))", 1, fw::Variant(7)},
+  };
+  for (const auto& c : cases) {
+    fw::Variant v = Value(c.text, c.id);
+    EXPECT_TRUE(fw::VarCompareValue(v, c.expected) == fw::TVariantRelationship::vrEqual)
+        << c.text << " gave " << fw::VarToStr(v);
+  }
+}
+
+TEST_F(FilterTable, FunctionErrors) {
+  EXPECT_EQ(ErrorOf([&] { Value("SUBSTRING(Name)"); }), "Invalid or missing parameter for function SUBSTRING");
+  EXPECT_EQ(ErrorOf([&] { Value("nosuch(Name)"); }), "Invalid function name NOSUCH");
+  EXPECT_EQ(ErrorOf([&] { Value("Missing = 1"); }), "Field 'Missing' not found");
+  std::string many = "ID in (";
+  for (int i = 0; i < 52; ++i) many += (i ? "," : "") + std::to_string(i);
+  EXPECT_EQ(ErrorOf([&] { Value(many + ")"); }), "Variant or safe array index out of bounds");
+}
+
+TEST_F(FilterTable, FilterOnTheTable) {
+  // Not filtered: every row shows, but FindFirst applies the filter.
+  t.SetFilterText("ID > 8");
+  EXPECT_EQ(t.RecordCount(), 10);
+  EXPECT_TRUE(t.FindFirst());
+  EXPECT_EQ(testing::CurrentID(t), 9);
+  t.SetFiltered(true);
+  EXPECT_EQ(t.RecordCount(), 2);
+  // OnFilterRecord rejects before the expression is asked.
+  t.OnFilterRecord = [](fw::TDataSet& ds, bool& accept) { accept = ds.FieldByName("ID").AsInteger() != 9; };
+  EXPECT_EQ(testing::WalkIDs(t), Ids{10});
+  // A blank text leaves only OnFilterRecord.
+  t.SetFilterText(" \t ");
+  EXPECT_EQ(t.RecordCount(), 9);
+  t.OnFilterRecord = nullptr;
+  EXPECT_EQ(t.RecordCount(), 10);
+  // A text that does not parse leaves the filter as it was.
+  t.SetFilterText("ID < 3");
+  EXPECT_EQ(ErrorOf([&] { t.SetFilterText("ID <"); }), "Filter expression: unexpected end at position 5");
+  EXPECT_EQ(t.Filter(), "ID < 3");
+  EXPECT_EQ(t.RecordCount(), 2);
+  // A filter set on a closed table is parsed when it opens.
+  t.Close();
+  t.SetFilterText("ID = 1");
+  t.Open();
+  EXPECT_EQ(t.RecordCount(), 0);  // the reopened table is empty
+  for (int id : {1, 2}) {
+    t.Append();
+    t.FieldByName("ID").SetAsInteger(id);
+    t.Post();
+  }
+  EXPECT_EQ(testing::WalkIDs(t), Ids{1});
+}
+
+TEST_F(FilterTable, AnErrorReachesTheCallerAndTheStateIsRestored) {
+  t.SetFilterText("ID / (ID - 5) > 0");
+  EXPECT_THROW(t.SetFiltered(true), fw::Exception);  // row 5 divides by zero
+  EXPECT_EQ(t.State(), fw::dsBrowse);
+  t.SetFilterText("ID > 5");
+  EXPECT_EQ(t.RecordCount(), 5);
+}
+
+TEST(FilterParser, TextsThatDoNotParse) {
+  const struct {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"ID = 'abc", "Filter expression: unterminated text at position 6"},
+      {"[ID = 1", "Filter expression: unterminated name at position 1"},
+      {"(ID = 1", "Filter expression: ) expected at position 8"},
+      {"ID = 1 )", "Filter expression: unexpected text at position 8"},
+      {"ID is 1", "Filter expression: NULL expected at position 7"},
+      {"ID not 1", "Filter expression: LIKE or IN expected at position 8"},
+      {"ID = #", "Filter expression: unexpected character '#' at position 6"},
+      {"and", "Filter expression: unexpected AND at position 1"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ErrorOf([&] { TorvFilterParser(nullptr, c.text, 0); }), c.error) << c.text;
+  EXPECT_EQ(ErrorOf([&] { TorvFilterParser(nullptr, std::string(5000, '('), 0); }),
+            "Filter expression: nested too deeply");
+}
+
+TEST(FilterMask, MatchesAndErrors) {
+  const struct {
+    const char* text;
+    const char* mask;
+    bool match;
+  } cases[] = {
+      {"abc", "A*", true},    {"Bx", "[a-c]x", true}, {"dx", "[a-c]x", false}, {"bx", "[!a]x", true},
+      {"ax", "[!a]x", false}, {"abc", "a?c", true},   {"ac", "a?c", false},    {"", "*", true},
+      {"abc", "*c", true},    {"abcb", "*b*c", false}, {"x-y", "x[a-]y", true},  {"abc", "abcd", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MatchesMask(c.text, c.mask), c.match) << c.text << " ~ " << c.mask;
+  EXPECT_EQ(ErrorOf([] { MatchesMask("abc", "x[ab"); }), "'x[ab' is an invalid mask at (2)");
+  EXPECT_EQ(ErrorOf([] { MatchesMask("abc", "[-c]"); }), "'[-c]' is an invalid mask at (2)");
+  // Many stars against a long text stay cheap.
+  EXPECT_FALSE(MatchesMask(std::string(10000, 'a'), "*a*a*a*a*a*b"));
+}
+
+// ---- hand-built buffers for the evaluator's own messages -------------------------------------
+
+struct Buffer {
+  std::vector<std::uint8_t> nodes, pool;
+  int Node(int cls, int op, std::vector<int> words) {
+    const int at = static_cast<int>(nodes.size());
+    for (int v : {cls, 0, 0, 0, op, 0, 0, 0}) nodes.push_back(static_cast<std::uint8_t>(v));
+    for (int w : words) {
+      nodes.push_back(static_cast<std::uint8_t>(w));
+      nodes.push_back(static_cast<std::uint8_t>(w >> 8));
+    }
+    return at;
+  }
+  int Text(const std::string& s) {
+    const int at = static_cast<int>(pool.size());
+    pool.insert(pool.end(), s.begin(), s.end());
+    pool.push_back(0);
+    return at;
+  }
+  std::vector<std::uint8_t> Bytes() const {
+    const int poolStart = kExprHeaderSize + static_cast<int>(nodes.size());
+    std::vector<std::uint8_t> out(kExprHeaderSize, 0);
+    out[8] = static_cast<std::uint8_t>(poolStart);
+    out[9] = static_cast<std::uint8_t>(poolStart >> 8);
+    out.insert(out.end(), nodes.begin(), nodes.end());
+    out.insert(out.end(), pool.begin(), pool.end());
+    return out;
+  }
+};
+
+TEST_F(FilterTable, EvaluatorMessages) {
+  auto run = [&](const Buffer& b) {
+    const std::vector<std::uint8_t> data = b.Bytes();
+    return ErrorOf([&] { TorvFilterEvaluator(t, data).Evaluate(); });
+  };
+  {
+    Buffer b;
+    b.Node(enField, 12, {0, b.Text("ID")});
+    EXPECT_EQ(run(b), "Unknown operator (12)");
+  }
+  {
+    Buffer b;
+    b.Node(enConst, eoConst, {12, 0, b.Text("x")});
+    EXPECT_EQ(run(b), "Unknown fieldtype (12)");
+  }
+  {
+    Buffer b;
+    b.Node(enBinary, eoNot, {12, 12});
+    b.Node(enEmpty, 0, {});
+    EXPECT_EQ(run(b), "Operator not supported (9).");
+  }
+  {
+    Buffer b;
+    b.Node(enCompare, eoGT, {0, 0, 16, 16});
+    b.Node(enEmpty, 0, {});
+    EXPECT_EQ(run(b), "Operator not supported (5).");
+  }
+  {
+    // A node that names itself as its operand.
+    Buffer b;
+    b.Node(enUnary, eoNot, {0});
+    EXPECT_EQ(run(b), "Invalid filter expression.");
+  }
+  {
+    Buffer b;
+    b.Node(enUnary, eoNot, {400});
+    EXPECT_EQ(run(b), "Invalid filter expression.");
+  }
+  {
+    // Classes that give nothing leave the value empty.
+    Buffer b;
+    b.Node(7, 3, {});
+    const std::vector<std::uint8_t> data = b.Bytes();
+    EXPECT_TRUE(TorvFilterEvaluator(t, data).Evaluate().IsEmpty());
+    EXPECT_FALSE(TorvFilterEvaluator(t, data).Accepts());
+  }
+}
+
+}  // namespace
+}  // namespace tables

@@ -1,0 +1,505 @@
+// Attached tables and transactions, master/detail links, new records and
+// auto-increment, and the delta handler.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include "framework/data/data_source.h"
+#include "tables/delta_handler.h"
+#include "tables/mem_table_test_support.h"
+#include "tables/record_storage.h"
+
+namespace tables {
+namespace {
+
+using testing::AppendRow;
+using testing::CurrentID;
+using testing::DeclareFields;
+using testing::WalkIDs;
+
+template <class F>
+std::string ErrorOf(F&& f) {
+  try {
+    f();
+  } catch (const fw::Exception& e) {
+    return e.what();
+  }
+  return "no error";
+}
+
+// ---- attaching ------------------------------------------------------------------------------
+
+TEST(AttachedTables, RefusedAttachesLeaveTablesAsTheyWere) {
+  TorvMemTable owner, other, child, grandChild;
+  DeclareFields(owner);
+  owner.Open();
+  AppendRow(owner, 1, "a");
+  EXPECT_EQ(ErrorOf([&] { owner.SetAttachedTo(&owner); }), "Cant attach memorytable to it self.");
+  DeclareFields(other);
+  child.SetAttachedTo(&other);
+  EXPECT_EQ(ErrorOf([&] { owner.SetAttachedTo(&child); }),
+            "Cant attach to another table which itself is an attachment.");
+  // A table others share would free their storage under them.
+  EXPECT_EQ(ErrorOf([&] { other.SetAttachedTo(&owner); }), "Children are attached to this table.");
+  EXPECT_TRUE(owner.Active());
+  EXPECT_EQ(WalkIDs(owner), std::vector<int>{1});
+  EXPECT_EQ(child.AttachedTo(), &other);
+  EXPECT_EQ(grandChild.AttachedTo(), nullptr);
+}
+
+TEST(AttachedTables, ShareRecordsAndRefreshAfterChanges) {
+  TorvMemTable owner, view;
+  DeclareFields(owner);
+  view.SetAttachedTo(&owner);
+  EXPECT_EQ(view.AttachPosition(), 1);
+  EXPECT_EQ(owner.AttachMaxCount(), 2);
+  ASSERT_EQ(view.FieldCount(), 3);
+  EXPECT_TRUE(view.Fields(0).Visible());
+  // Opening the attached table opens the owner first.
+  view.Open();
+  EXPECT_TRUE(owner.Active());
+  AppendRow(owner, 1, "a");
+  AppendRow(owner, 2, "b");
+  EXPECT_EQ(view.RecordCount(), 2);
+  EXPECT_EQ(WalkIDs(view), (std::vector<int>{1, 2}));
+  AppendRow(view, 3, "c");
+  // The owner browses: it was refreshed and sees the new record too.
+  EXPECT_EQ(WalkIDs(owner), (std::vector<int>{1, 2, 3}));
+  view.Last();
+  view.Delete();
+  EXPECT_EQ(owner.RecordCount(), 2);
+  view.SetIndexFieldNames("Name");
+  owner.Last();
+  EXPECT_EQ(CurrentID(owner), 2);
+  // Closing the attached table keeps the records; closing the owner closes
+  // both and empties the storage.
+  view.Close();
+  view.Open();
+  EXPECT_EQ(view.RecordCount(), 2);
+  owner.Close();
+  EXPECT_FALSE(view.Active());
+  view.Open();
+  EXPECT_EQ(view.RecordCount(), 0);
+}
+
+TEST(AttachedTables, DetachingGivesAnEmptyStorageOfItsOwn) {
+  TorvMemTable owner, view;
+  DeclareFields(owner);
+  owner.AddField<fw::TIntegerField>("Extra");
+  view.AddField<fw::TIntegerField>("ID");
+  view.SetAttachedTo(&owner);
+  // A table with fields of its own shows the ones it took over hidden.
+  ASSERT_EQ(view.FieldCount(), 4);
+  EXPECT_FALSE(view.FindField("Extra")->Visible());
+  view.Open();
+  AppendRow(owner, 1, "a");
+  view.SetAttachedTo(nullptr);
+  EXPECT_FALSE(view.Active());
+  EXPECT_EQ(view.AttachPosition(), 0);
+  EXPECT_NE(&view.Storage(), &owner.Storage());
+  view.Open();
+  EXPECT_EQ(view.RecordCount(), 0);
+  EXPECT_EQ(owner.RecordCount(), 1);
+  EXPECT_EQ(view.GetIndexes().Count(), 1);
+  view.Close();
+  view.SetStandalone(true);
+  EXPECT_TRUE(view.Standalone());
+}
+
+TEST(AttachedTables, StandaloneAndGrowingTheListAreRefused) {
+  TorvMemTable owner, view, late;
+  DeclareFields(owner);
+  view.SetAttachedTo(&owner);
+  EXPECT_EQ(ErrorOf([&] { view.SetStandalone(true); }), "Table is attached to another table.");
+  EXPECT_EQ(ErrorOf([&] { owner.SetStandalone(true); }), "Children are attached to this table.");
+  owner.Open();
+  // The list has no free place and a table on it is open.
+  EXPECT_EQ(ErrorOf([&] { late.SetAttachedTo(&owner); }), "Table must be closed for this operation.");
+  EXPECT_EQ(late.AttachedTo(), nullptr);
+  EXPECT_EQ(late.AttachPosition(), 0);
+  EXPECT_EQ(late.Storage().AttachedTables().size(), 1u);
+  EXPECT_EQ(owner.Storage().AttachedTables().size(), 2u);
+}
+
+TEST(AttachedTables, FreeingTheOwnerDetachesTheOthers) {
+  auto owner = std::make_unique<TorvMemTable>();
+  TorvMemTable view;
+  DeclareFields(*owner);
+  view.SetAttachedTo(owner.get());
+  view.Open();
+  AppendRow(view, 1, "a");
+  owner.reset();
+  EXPECT_FALSE(view.Active());
+  EXPECT_EQ(view.AttachedTo(), nullptr);
+  view.Open();
+  EXPECT_EQ(view.RecordCount(), 0);
+  AppendRow(view, 2, "b");
+  EXPECT_EQ(WalkIDs(view), std::vector<int>{2});
+}
+
+TEST(AttachedTables, AutoRepositionFollowsThePostedRecord) {
+  TorvMemTable t;
+  DeclareFields(t);
+  t.SetAutoReposition(true);
+  fw::TIndexDefs defs;
+  defs.Add("ByName", "Name", 0);
+  t.SetIndexDefs(defs);
+  t.Open();
+  t.SetIndexName("ByName");
+  AppendRow(t, 1, "m");
+  AppendRow(t, 2, "a");
+  EXPECT_EQ(CurrentID(t), 2);
+  EXPECT_EQ(t.RecNo(), 1);
+}
+
+// ---- transactions -------------------------------------------------------------------------
+
+struct TransactionTable : ::testing::Test {
+  TorvMemTable t;
+  void SetUp() override {
+    DeclareFields(t);
+    t.SetEnableVersioning(true);
+    t.SetVersioningMode(mtvmAllSinceCheckPoint);
+    t.Open();
+    AppendRow(t, 1, "a");
+    AppendRow(t, 2, "b");
+  }
+  std::vector<std::string> Names() {
+    std::vector<std::string> names;
+    for (t.First(); !t.Eof(); t.Next()) names.push_back(t.FieldByName("Name").AsString());
+    return names;
+  }
+};
+
+TEST(Transactions, NeedMultiversionVersioning) {
+  TorvMemTable closed;
+  closed.TransactionBegin();  // nothing on a closed table
+  for (bool versioning : {false, true}) {
+    TorvMemTable t;
+    DeclareFields(t);
+    t.SetEnableVersioning(versioning);
+    t.Open();
+    EXPECT_EQ(ErrorOf([&] { t.TransactionBegin(); }), "Transactioning requires multiversion versioning.");
+    EXPECT_EQ(t.GetTransactionLevel(), 0);
+    t.TransactionAccept();
+    t.TransactionDiscard();
+  }
+}
+
+TEST_F(TransactionTable, DiscardUndoesInsertsEditsAndDeletes) {
+  t.TransactionBegin();
+  AppendRow(t, 3, "c");
+  t.First();
+  t.Edit();
+  t.FieldByName("Name").SetAsString("changed");
+  t.Post();
+  t.Next();
+  t.Delete();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"changed", "c"}));
+  t.TransactionDiscard();
+  EXPECT_EQ(t.GetTransactionLevel(), 0);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(t.RecordCount(), 2);
+}
+
+TEST_F(TransactionTable, AcceptKeepsAndLevelsNest) {
+  t.TransactionBegin();
+  AppendRow(t, 3, "c");
+  t.TransactionBegin();
+  t.First();
+  t.Edit();
+  t.FieldByName("Name").SetAsString("inner");
+  t.Post();
+  EXPECT_EQ(t.GetTransactionLevel(), 2);
+  t.TransactionDiscard();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b", "c"}));
+  t.TransactionAccept();
+  EXPECT_EQ(t.GetTransactionLevel(), 0);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b", "c"}));
+}
+
+TEST_F(TransactionTable, DiscardRefreshesEveryAttachedTable) {
+  TorvMemTable view;
+  t.Close();
+  view.SetAttachedTo(&t);
+  t.Open();
+  AppendRow(t, 1, "a");
+  view.Open();
+  t.TransactionBegin();
+  AppendRow(view, 2, "b");
+  view.Last();
+  t.TransactionDiscard();
+  // The attached table stood on the discarded record.
+  EXPECT_EQ(view.RecordCount(), 1);
+  EXPECT_EQ(WalkIDs(view), std::vector<int>{1});
+}
+
+// ---- master/detail ----------------------------------------------------------------------------
+
+struct MasterDetail : ::testing::Test {
+  TorvMemTable master, detail;
+  fw::TDataSource source{&master};
+  void SetUp() override {
+    master.AddField<fw::TIntegerField>("ID");
+    master.AddField<fw::TIntegerField>("Kind");
+    detail.AddField<fw::TIntegerField>("ID");
+    detail.AddField<fw::TIntegerField>("MasterID");
+    detail.AddField<fw::TIntegerField>("Kind");
+    master.Open();
+    detail.Open();
+    for (int id : {1, 2, 3}) {
+      master.Append();
+      master.FieldByName("ID").SetAsInteger(id);
+      master.FieldByName("Kind").SetAsInteger(id % 2);
+      master.Post();
+    }
+    int n = 0;
+    for (int m : {1, 2, 1, 3, 1}) {
+      detail.Append();
+      detail.FieldByName("ID").SetAsInteger(++n);
+      detail.FieldByName("MasterID").SetAsInteger(m);
+      detail.FieldByName("Kind").SetAsInteger(n % 2);
+      detail.Post();
+    }
+  }
+  std::vector<int> Ids() {
+    std::vector<int> ids;
+    for (detail.First(); !detail.Eof(); detail.Next()) ids.push_back(detail.FieldByName("ID").AsInteger());
+    return ids;
+  }
+};
+
+TEST_F(MasterDetail, DetailFollowsTheMastersRecord) {
+  detail.SetDetailFields("MasterID");
+  detail.SetMasterFields("ID");
+  detail.SetMasterSource(&source);
+  master.First();
+  EXPECT_EQ(Ids(), (std::vector<int>{1, 3, 5}));
+  EXPECT_EQ(detail.RecordCount(), 3);
+  master.Next();
+  EXPECT_EQ(Ids(), std::vector<int>{2});
+  // A new detail record takes the master's key.
+  detail.Append();
+  EXPECT_EQ(detail.FieldByName("MasterID").AsInteger(), 2);
+  detail.FieldByName("ID").SetAsInteger(9);
+  detail.Post();
+  EXPECT_EQ(Ids(), (std::vector<int>{2, 9}));
+  // Without the link every record shows again.
+  detail.SetMasterSource(nullptr);
+  EXPECT_EQ(detail.RecordCount(), 6);
+}
+
+TEST_F(MasterDetail, FieldCountsAndMissingKeys) {
+  // More master fields than key fields: only the first pair is used.
+  detail.SetDetailFields("MasterID");
+  detail.SetMasterFields("ID;Kind");
+  detail.SetMasterSource(&source);
+  master.First();
+  EXPECT_EQ(Ids(), (std::vector<int>{1, 3, 5}));
+  // More key fields than master fields: only the first key field is used.
+  detail.SetDetailFields("MasterID;Kind");
+  detail.SetMasterFields("ID");
+  master.Last();
+  EXPECT_EQ(Ids(), std::vector<int>{4});
+  // Both: both are compared.
+  detail.SetMasterFields("ID;Kind");
+  master.First();
+  EXPECT_EQ(Ids(), (std::vector<int>{1, 3, 5}));
+  // No detail fields and no index fields: no restriction, no keys.
+  detail.SetDetailFields("");
+  master.Next();
+  EXPECT_EQ(detail.RecordCount(), 5);
+  detail.Append();
+  EXPECT_TRUE(detail.FieldByName("MasterID").IsNull());
+  detail.Cancel();
+}
+
+TEST_F(MasterDetail, SelfReferenceIsRefused) {
+  fw::TDataSource detailSource(&detail);
+  detail.SetMasterSource(&source);
+  const std::string error = ErrorOf([&] { master.SetMasterSource(&detailSource); });
+  EXPECT_EQ(error, "Selfreferencing master/detail relations not allowed.");
+  EXPECT_EQ(master.MasterSource(), nullptr);
+  EXPECT_EQ(ErrorOf([&] { detail.SetMasterSource(&detailSource); }), error);
+}
+
+// ---- new records and auto-increment ------------------------------------------------------------
+
+struct AutoInc : ::testing::Test {
+  TorvMemTable t;
+  void SetUp() override {
+    t.AddField<fw::TAutoIncField>("ID");
+    t.AddField<fw::TStringField>("Name", 10);
+    t.Open();
+  }
+  int AppendAndPost() {
+    t.Append();
+    t.Post();
+    return t.FieldByName("ID").AsInteger();
+  }
+};
+
+TEST_F(AutoInc, ValuesFollowPostedValues) {
+  EXPECT_EQ(AppendAndPost(), 0);
+  EXPECT_EQ(AppendAndPost(), 1);
+  t.Append();
+  t.FieldByName("ID").SetAsInteger(10);
+  t.Post();
+  EXPECT_EQ(AppendAndPost(), 11);
+  // A cancelled record leaves the next value as it was.
+  t.Append();
+  EXPECT_EQ(t.FieldByName("ID").AsInteger(), 12);
+  t.Cancel();
+  EXPECT_EQ(AppendAndPost(), 12);
+  // Reopening the emptied table starts again.
+  t.Close();
+  t.Open();
+  EXPECT_EQ(AppendAndPost(), 0);
+}
+
+TEST_F(AutoInc, MinValueAndFromDataFlag) {
+  t.Close();
+  t.SetAutoIncMinValue(5);
+  t.Open();
+  EXPECT_EQ(AppendAndPost(), 5);
+  t.SetAutoIncFromData(true);
+  t.Append();
+  EXPECT_TRUE(t.FieldByName("ID").IsNull());
+  t.Cancel();
+}
+
+TEST_F(AutoInc, AttachedTableOpeningOnFilledStorageKeepsTheCounter) {
+  AppendAndPost();
+  AppendAndPost();
+  TorvMemTable view;
+  t.Close();
+  view.SetAttachedTo(&t);
+  t.Open();
+  t.Append();
+  t.Post();
+  t.Append();
+  t.Post();
+  view.Open();
+  view.Append();
+  view.Post();
+  EXPECT_EQ(view.FieldByName("ID").AsInteger(), 2);
+}
+
+TEST(NewRecord, DefaultExpressionsComeBeforeOnNewRecord) {
+  TorvMemTable t;
+  DeclareFields(t);
+  t.FieldByName("Name").SetDefaultExpression("nový");
+  t.FieldByName("ID").SetDefaultExpression("7");
+  std::string seen;
+  t.OnNewRecord = [&](fw::TDataSet& ds) { seen = ds.FieldByName("Name").AsString(); };
+  t.Open();
+  t.Append();
+  EXPECT_EQ(seen, "nový");
+  EXPECT_EQ(t.FieldByName("ID").AsInteger(), 7);
+  t.Cancel();
+  // A default the field cannot take stops the insert.
+  t.FieldByName("ID").SetDefaultExpression("x");
+  EXPECT_THROW(t.Append(), fw::Exception);
+  EXPECT_EQ(t.State(), fw::dsBrowse);
+  EXPECT_EQ(t.RecordCount(), 0);
+}
+
+// ---- delta handler --------------------------------------------------------------------------------
+
+struct Recorder : TorvCustomDeltaHandler {
+  std::vector<std::string> calls;
+  std::string Name() { return std::to_string(NewestVersion()->RecordID); }
+  void Note(const char* what) {
+    std::string s = std::string(what) + Name();
+    if (NewestVersion() == OldestVersion()) s += "=";
+    calls.push_back(s);
+  }
+  void HandleInserted() override { Note("I"); }
+  void HandleDeleted() override { Note("D"); }
+  void HandleModified() override { Note("M"); }
+  void HandleUnmodified() override { Note("U"); }
+};
+
+TEST(DeltaHandler, WithoutTableRaisesAndCallsNothing) {
+  Recorder r;
+  EXPECT_EQ(ErrorOf([&] { r.WalkChanges(); }), "Delta handler is not assigned to any memorytables.");
+  EXPECT_TRUE(r.calls.empty());
+}
+
+TEST(DeltaHandler, EachRecordByWhatHappenedToIt) {
+  for (TorvVersioningMode mode : {mtvm1SinceCheckPoint, mtvmAllSinceCheckPoint}) {
+    TorvMemTable t;
+    DeclareFields(t);
+    Recorder r;
+    t.SetDeltaHandler(&r);
+    EXPECT_EQ(r.Table(), &t);
+    t.Open();
+    r.WalkChanges();
+    EXPECT_TRUE(r.calls.empty());
+    for (int id = 1; id <= 4; ++id) AppendRow(t, id, "x");  // slots 0..3, unversioned: unmodified
+    t.SetEnableVersioning(true);
+    t.SetVersioningMode(mode);
+    t.First();
+    t.Edit();
+    t.FieldByName("Name").SetAsString("y");
+    t.Post();                          // slot 0 modified
+    t.Next();
+    t.Next();
+    t.Delete();                        // slot 2 deleted
+    AppendRow(t, 5, "n");              // slot 4 inserted
+    AppendRow(t, 6, "n");              // slot 5 inserted, then changed
+    t.Edit();
+    t.FieldByName("Name").SetAsString("m");
+    t.Post();
+    AppendRow(t, 7, "n");              // slot 6 inserted, then deleted
+    t.Delete();
+    r.WalkChanges();
+    // Only multiversion versioning keeps a version of an inserted record
+    // that was changed again.
+    const std::string changedInsert = mode == mtvmAllSinceCheckPoint ? "I5" : "I5=";
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"M0", "U1=", "D2", "U3=", "I4=", changedInsert, "U6"}))
+        << "mode " << mode;
+    t.First();
+    EXPECT_EQ(t.FieldByName("Name").AsString(), "y");
+  }
+}
+
+TEST(DeltaHandler, LinksAreClearedBothWays) {
+  TorvMemTable a, b;
+  auto r = std::make_unique<Recorder>();
+  a.SetDeltaHandler(r.get());
+  b.SetDeltaHandler(r.get());
+  EXPECT_EQ(a.DeltaHandler(), nullptr);
+  EXPECT_EQ(r->Table(), &b);
+  r.reset();
+  EXPECT_EQ(b.DeltaHandler(), nullptr);
+  Recorder kept;
+  {
+    TorvMemTable gone;
+    gone.SetDeltaHandler(&kept);
+  }
+  EXPECT_EQ(kept.Table(), nullptr);
+  EXPECT_THROW(kept.WalkChanges(), EMemTableError);
+}
+
+TEST(DeltaHandler, AHandlerThatRaisesReleasesTheLock) {
+  struct Raising : TorvCustomDeltaHandler {
+    void HandleUnmodified() override { throw fw::EAbort("stop"); }
+  } r;
+  TorvMemTable t;
+  DeclareFields(t);
+  t.SetDeltaHandler(&r);
+  t.Open();
+  AppendRow(t, 1, "a");
+  EXPECT_THROW(r.WalkChanges(), fw::EAbort);
+  EXPECT_EQ(r.NewestVersion(), nullptr);
+  std::thread other([&] { AppendRow(t, 2, "b"); });
+  other.join();
+  EXPECT_EQ(t.RecordCount(), 2);
+}
+
+}  // namespace
+}  // namespace tables
