@@ -73,10 +73,12 @@ TCustomComboEdit::TCustomComboEdit(const TComboEditCreateArgs& args, DWORD extra
   SetName(args.name);
   CreateSystemWindow(L"EDIT", WS_EX_CLIENTEDGE, style, args.text, args.parent->Handle(), args.left, args.top,
                      args.width, args.height);
-  SetWindowSubclass(Handle(), &TCustomComboEdit::SubclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
   host_ = std::make_unique<THost>(Handle(), buttonWidth_, args.height);
   button_ = std::make_unique<TEditButton>(*this, host_->Handle(), buttonWidth_, args.height);
   button_->onClick = [this] { RunButtonAction(); };
+  // Hooked last: a construction that fails above leaves no hook behind that
+  // would reach this object after it is gone.
+  SetWindowSubclass(Handle(), &TCustomComboEdit::SubclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
   PlaceButton();
 }
 
