@@ -55,7 +55,12 @@ void TEditButton::Paint(HDC dc, int width, int height) {
 
 void TEditButton::MouseDown(bool left, int x, int y) {
   if (left) {
-    SkipNextClick = false;
+    SkipNextClick = edit_.Popup() != nullptr && edit_.PopupVisible();
+    if (SkipNextClick) {
+      edit_.ClosePopup(true);
+      TSkSpeedButton::MouseDown(left, x, y);
+      return;
+    }
     HWND edit = edit_.Handle();
     const LONG style = GetWindowLongW(edit, GWL_STYLE);
     if ((style & WS_TABSTOP) && IsWindowEnabled(edit) && IsWindowVisible(edit) && GetFocus() != edit) {
@@ -113,7 +118,9 @@ LRESULT TCustomComboEdit::DefaultEditProc(UINT message, WPARAM wParam, LPARAM lP
 LRESULT TCustomComboEdit::EditProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_GETDLGCODE:
-      // One line: Enter, Escape and Tab belong to the form.
+      // One line: Enter, Escape and Tab belong to the form, unless a popup
+      // is shown, which Enter and Escape close.
+      if (popup_ && popupVisible_) return DefaultEditProc(message, wParam, lParam) | DLGC_WANTALLKEYS;
       return DefaultEditProc(message, wParam, lParam) & ~static_cast<LRESULT>(DLGC_WANTALLKEYS | DLGC_WANTTAB);
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
@@ -123,10 +130,18 @@ LRESULT TCustomComboEdit::EditProc(UINT message, WPARAM wParam, LPARAM lParam) {
         RunButtonAction();
         return 0;
       }
+      if (popup_ && popupVisible_ && (wParam == VK_RETURN || wParam == VK_ESCAPE)) {
+        ClosePopup(wParam == VK_RETURN);
+        return 0;
+      }
       break;
     }
     case WM_CHAR:
     case WM_SYSCHAR:
+      if (message == WM_CHAR && (wParam == VK_RETURN || wParam == VK_ESCAPE) && popup_ && popupVisible_) {
+        ClosePopup(wParam == VK_RETURN);
+        return 0;
+      }
       if (message == WM_CHAR && (wParam == VK_RETURN || wParam == VK_ESCAPE)) {
         // Reached without the dialog manager: the form's buttons answer.
         if (HWND form = GetAncestor(Handle(), GA_ROOT); form && form != Handle()) {
@@ -166,8 +181,16 @@ LRESULT TCustomComboEdit::EditProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_KILLFOCUS: {
       const LRESULT r = DefaultEditProc(message, wParam, lParam);
       hasFocus_ = false;
+      ClosePopup(false);
       return r;
     }
+    case WM_LBUTTONDOWN:
+      if (popup_) {
+        if (GetFocus() != Handle()) ::SetFocus(Handle());
+        if (GetFocus() != Handle()) return 0;
+        if (popupVisible_) ClosePopup(false);
+      }
+      break;
     case WM_ENABLE: {
       const LRESULT r = DefaultEditProc(message, wParam, lParam);
       if (button_) button_->SetEnabled(wParam != 0);
@@ -185,7 +208,12 @@ LRESULT TCustomComboEdit::EditProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void TCustomComboEdit::OnCommand(WORD code) {
-  if (code == EN_CHANGE && onChange) onChange();
+  if (code != EN_CHANGE || quietChange_) return;
+  if (popup_ && popupVisible_) {
+    PopupValueChanged();
+  } else if (onChange) {
+    onChange();
+  }
 }
 
 void TCustomComboEdit::Paste() {
@@ -226,7 +254,92 @@ void TCustomComboEdit::RunButtonAction() {
 
 void TCustomComboEdit::ButtonAction() {
   if (onButtonClick) onButtonClick();
+  if (!popup_) return;
+  if (popupVisible_) {
+    ClosePopup(true);
+  } else {
+    OpenPopup(true);
+  }
 }
+
+// ---------------------------------------------------------------- popup
+
+void TCustomComboEdit::OpenPopup(bool lock) {
+  if (!popup_ || IsEditReadOnly() || popupVisible_) return;
+  RECT edit{}, popup{};
+  GetWindowRect(Handle(), &edit);
+  GetWindowRect(popup_->Handle(), &popup);
+  const int width = edit.right - edit.left, height = edit.bottom - edit.top;
+  const int popupWidth = popup.right - popup.left, popupHeight = popup.bottom - popup.top;
+  const int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  POINT at{edit.left, edit.top + height};
+  if (at.y + popupHeight > screenHeight) at.y = edit.top - popupHeight;
+  if (PopupAlignment == 0) {
+    at.x = edit.left + width - popupWidth;
+    if (at.x < 0) at.x = edit.left;
+  } else if (edit.left + popupWidth > screenWidth) {
+    at.x = edit.left - (popupWidth - width);
+  }
+  if (at.x > screenWidth - popupWidth) at.x = screenWidth - popupWidth;
+  if (at.x < 0) at.x = 0;
+  PassValueToPopup(Text());
+  if (IsWindowEnabled(Handle()) && IsWindowVisible(Handle())) ::SetFocus(Handle());
+  PlacePopup(at);
+  popupVisible_ = true;
+  if (lock) {
+    SendMessageW(Handle(), EM_SETREADONLY, TRUE, 0);
+    HideCaret(Handle());
+  }
+}
+
+void TCustomComboEdit::ClosePopup(bool accept) {
+  if (!popup_ || !popupVisible_) return;
+  struct TClear {
+    bool& visible;
+    ~TClear() { visible = false; }
+  } clear{popupVisible_};
+  if (HWND capture = GetCapture()) SendMessageW(capture, WM_CANCELMODE, 0, 0);
+  const std::string value = FetchPopupValue();
+  RemovePopup();
+  if (IsWindowEnabled(Handle()) && IsWindowVisible(Handle()) && GetFocus() != Handle()) ::SetFocus(Handle());
+  if (GetFocus() == Handle()) ShowCaret(Handle());
+  SetDirectInput(directInput_);
+  InvalidateRect(Handle(), nullptr, TRUE);
+  popupVisible_ = false;
+  if (accept && PopupAcceptsValue(value) && !buttonReadOnly_) {
+    TakePopupValue(value);
+    if (hasFocus_) SendMessageW(Handle(), EM_SETSEL, 0, -1);
+  }
+}
+
+void TCustomComboEdit::PlacePopup(POINT at) {
+  SetWindowPos(popup_->Handle(), HWND_TOP, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+}
+
+void TCustomComboEdit::RemovePopup() {
+  SetWindowPos(popup_->Handle(), nullptr, 0, 0, 0, 0,
+               SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
+}
+
+bool TCustomComboEdit::PopupAcceptsValue(const std::string&) { return true; }
+
+void TCustomComboEdit::TakePopupValue(const std::string& value) {
+  if (value == Text()) return;
+  quietChange_ = true;
+  struct TLoud {
+    bool& quiet;
+    ~TLoud() { quiet = false; }
+  } loud{quietChange_};
+  SetText(value);
+  SendMessageW(Handle(), EM_SETMODIFY, TRUE, 0);
+  popupVisible_ = popup_ && IsWindowVisible(popup_->Handle());
+  quietChange_ = false;
+  if (onChange) onChange();
+}
+
+void TCustomComboEdit::PassValueToPopup(const std::string&) {}
+
+std::string TCustomComboEdit::FetchPopupValue() { return std::string(); }
 
 HBITMAP TCustomComboEdit::DefaultGlyphImage(bool& mustFree) {
   mustFree = false;

@@ -88,6 +88,16 @@ class TCustomComboEdit : public fw::TWindow {
   // Runs the button action unless the edit is read-only.
   void RunButtonAction();
 
+  // A popup window a descendant attached (not owned), shown under the edit
+  // while the button is down; nullptr when none.
+  fw::TWindow* Popup() const { return popup_; }
+  bool PopupVisible() const { return popupVisible_; }
+  // 0: right edges of edit and popup aligned; 1: left edges aligned.
+  uint8_t PopupAlignment = 0;
+  // Closes a shown popup; with accept its value becomes the text (when the
+  // popup and the edit accept it).
+  void ClosePopup(bool accept);
+
   // The button was clicked (before the edit's own action).
   std::function<void()> onButtonClick;
   // The text changed (typed or set).
@@ -108,6 +118,26 @@ class TCustomComboEdit : public fw::TWindow {
   virtual LRESULT EditProc(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT DefaultEditProc(UINT message, WPARAM wParam, LPARAM lParam);
   void OnCommand(WORD code) override;
+
+  // Attaches the popup window (nullptr detaches it). REQUIRES: the window
+  // lives while attached.
+  void SetPopup(fw::TWindow* popup) { popup_ = popup; }
+  // Shows the popup under (or above) the edit with the text as its value;
+  // with lock the edit is read-only while it is shown.
+  virtual void OpenPopup(bool lock);
+  // Shows the popup at the screen point without activating it.
+  virtual void PlacePopup(POINT at);
+  // Hides the popup.
+  virtual void RemovePopup();
+  virtual bool PopupAcceptsValue(const std::string& value);
+  // The popup's value becomes the text when it differs; onChange runs.
+  virtual void TakePopupValue(const std::string& value);
+  virtual void PassValueToPopup(const std::string& value);
+  // The popup's value; the default has none (empty text).
+  virtual std::string FetchPopupValue();
+  // The text changed while the popup is shown (instead of onChange).
+  virtual void PopupValueChanged() {}
+  virtual bool IsEditReadOnly() const { return buttonReadOnly_; }
 
   void RebuildGlyph();
   // Replaces the selection with text (1250), as typing does.
@@ -131,6 +161,9 @@ class TCustomComboEdit : public fw::TWindow {
   bool hasFocus_ = false;
   bool sizing_ = false;                   // the height is being snapped
   TGlyphKind glyphKind_ = TGlyphKind::gkCustom;
+  fw::TWindow* popup_ = nullptr;          // not owned
+  bool popupVisible_ = false;             // between OpenPopup and ClosePopup
+  bool quietChange_ = false;              // a text change that fires no event
   int buttonWidth_ = 21;
   int defaultNumGlyphs_ = 1;
 };
