@@ -40,17 +40,15 @@ void TEditButton::Paint(HDC dc, int width, int height) {
   TSkSpeedButton::Paint(dc, width, height);
   if (State() == bsDown) return;
   // The edge towards the text blends into the edit.
-  HPEN face = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNFACE));
-  HPEN light = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNHIGHLIGHT));
-  HGDIOBJ old = SelectObject(dc, face);
+  fw::TGdiObject<HPEN> face(CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNFACE)));
+  fw::TGdiObject<HPEN> light(CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNHIGHLIGHT)));
+  HGDIOBJ old = SelectObject(dc, face.Get());
   MoveToEx(dc, 0, 0, nullptr);
   LineTo(dc, 0, height - 1);
-  SelectObject(dc, light);
+  SelectObject(dc, light.Get());
   MoveToEx(dc, 1, 1, nullptr);
   LineTo(dc, 1, height - 2);
   SelectObject(dc, old);
-  DeleteObject(face);
-  DeleteObject(light);
 }
 
 void TEditButton::MouseDown(bool left, int x, int y) {

@@ -55,6 +55,29 @@ void FillPattern(HDC dc, const TRect& r) {
   SetBkColor(dc, oldBack);
 }
 
+// The off-screen image's device: the image and the form font selected while
+// it lives.
+class TImageDC {
+ public:
+  TImageDC(HDC like, HBITMAP image)
+      : dc_(CreateCompatibleDC(like)),
+        oldBitmap_(SelectObject(dc_, image)),
+        oldFont_(SelectObject(dc_, fw::DefaultFont())) {}
+  TImageDC(const TImageDC&) = delete;
+  TImageDC& operator=(const TImageDC&) = delete;
+  ~TImageDC() {
+    SelectObject(dc_, oldFont_);
+    SelectObject(dc_, oldBitmap_);
+    DeleteDC(dc_);
+  }
+  HDC Get() const { return dc_; }
+
+ private:
+  HDC dc_;
+  HGDIOBJ oldBitmap_;
+  HGDIOBJ oldFont_;
+};
+
 }  // namespace
 
 TSkSpeedButton::TSkSpeedButton(const TSkSpeedButtonCreateArgs& args) {
@@ -193,14 +216,9 @@ void TSkSpeedButton::PaintTo(HDC dc) {
     drawWidth_ = w;
     drawHeight_ = h;
   }
-  HDC mem = CreateCompatibleDC(dc);
-  HGDIOBJ oldBitmap = SelectObject(mem, drawImage_.Get());
-  HGDIOBJ oldFont = SelectObject(mem, fw::DefaultFont());
-  Paint(mem, w, h);
-  BitBlt(dc, 0, 0, w, h, mem, 0, 0, SRCCOPY);
-  SelectObject(mem, oldFont);
-  SelectObject(mem, oldBitmap);
-  DeleteDC(mem);
+  TImageDC mem(dc, drawImage_.Get());
+  Paint(mem.Get(), w, h);
+  BitBlt(dc, 0, 0, w, h, mem.Get(), 0, 0, SRCCOPY);
 }
 
 void TSkSpeedButton::Paint(HDC dc, int width, int height) {
