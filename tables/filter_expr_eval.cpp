@@ -20,7 +20,7 @@ namespace {
 constexpr int kListSlots = 51;
 // A parsed buffer nests no deeper than the parser allows; a buffer built
 // otherwise may point back at itself.
-constexpr int kMaxDepth = 1000;
+constexpr int kMaxDepth = 300;
 
 [[noreturn]] void Broken() { throw EMemTableError("Invalid filter expression."); }
 [[noreturn]] void NotSupported(int op) { throw EMemTableError(fw::Format("Operator not supported (%d).", op)); }

@@ -1,6 +1,7 @@
 #include "tables/filter_expr_parser.h"
 
 #include <cctype>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -39,6 +40,9 @@ namespace {
 
 // Deep enough for any hand-written filter, shallow enough for the stack.
 constexpr int kMaxDepth = 200;
+// Nodes nested deeper than this (a long chain of one operator nests too)
+// would take the evaluator too deep.
+constexpr int kMaxTreeDepth = 250;
 
 enum class Tok { End, Number, Text, Name, QuotedName, Op, LParen, RParen, Comma };
 
@@ -58,6 +62,7 @@ struct Node {
   std::vector<std::uint8_t> value;
   int caseFlag = 0, partial = 0; // compare nodes
   int fieldTypeCode = 0;         // fields: their type's code
+  int depth = 1;                 // levels of nodes down to the deepest leaf
 };
 using NodePtr = std::unique_ptr<Node>;
 
@@ -186,16 +191,22 @@ class Parser {
     n->op = op;
     return n;
   }
-  static NodePtr Unary(TorvExprOperator op, NodePtr a) {
-    NodePtr n = Make(enUnary, op);
-    n->kids.push_back(std::move(a));
+  // Checks the depth of a node whose operands are in place.
+  NodePtr Grown(NodePtr n) const {
+    for (const NodePtr& k : n->kids) n->depth = std::max(n->depth, k->depth + 1);
+    if (n->depth > kMaxTreeDepth) throw fw::EDatabaseError("Filter expression: nested too deeply");
     return n;
   }
-  static NodePtr Binary(TorvExprOperator op, NodePtr a, NodePtr b) {
+  NodePtr Unary(TorvExprOperator op, NodePtr a) const {
+    NodePtr n = Make(enUnary, op);
+    n->kids.push_back(std::move(a));
+    return Grown(std::move(n));
+  }
+  NodePtr Binary(TorvExprOperator op, NodePtr a, NodePtr b) const {
     NodePtr n = Make(enBinary, op);
     n->kids.push_back(std::move(a));
     n->kids.push_back(std::move(b));
-    return n;
+    return Grown(std::move(n));
   }
 
   NodePtr Expr(int depth) {
@@ -291,7 +302,7 @@ class Parser {
       NodePtr elem = Make(enListElem, eoListElem);
       elem->kids.push_back(std::move(*it));
       elem->kids.push_back(chain ? std::move(chain) : Make(enEmpty, eoConst));
-      chain = std::move(elem);
+      chain = Grown(std::move(elem));
     }
     return chain;
   }
@@ -348,7 +359,7 @@ class Parser {
       }
       n->kids.push_back(std::move(a));
       n->kids.push_back(std::move(b));
-      return n;
+      return Grown(std::move(n));
     }
     return Binary(op, std::move(a), std::move(b));
   }
@@ -466,7 +477,7 @@ class Parser {
           }
           if (tok_.kind != Tok::RParen) Fail(") expected");
           Next();
-          return n;
+          return Grown(std::move(n));
         }
         return FieldNode(name);
       }
@@ -540,7 +551,8 @@ class Writer {
     return Literal(bytes);
   }
 
-  std::size_t Emit(const Node& n) {
+  std::size_t Emit(const Node& n, int depth = 0) {
+    if (depth > kMaxTreeDepth) throw fw::EDatabaseError("Filter expression: nested too deeply");
     const std::size_t at = nodes_.size();
     ++count_;
     nodes_.resize(at + 8 + 2 * static_cast<std::size_t>(OperandCount(n)), 0);
@@ -548,11 +560,11 @@ class Writer {
     nodes_[at + 4] = n.op;
     const std::size_t ops = at + 8;
     switch (n.cls) {
-      case enUnary: Put16(ops, Emit(*n.kids[0])); break;
+      case enUnary: Put16(ops, Emit(*n.kids[0], depth + 1)); break;
       case enBinary:
       case enListElem: {
-        const std::size_t a = Emit(*n.kids[0]);
-        const std::size_t b = Emit(*n.kids[1]);
+        const std::size_t a = Emit(*n.kids[0], depth + 1);
+        const std::size_t b = Emit(*n.kids[1], depth + 1);
         Put16(ops, a);
         Put16(ops + 2, b);
         break;
@@ -560,8 +572,8 @@ class Writer {
       case enCompare: {
         Put16(ops, static_cast<std::size_t>(n.caseFlag));
         Put16(ops + 2, static_cast<std::size_t>(n.partial));
-        const std::size_t a = Emit(*n.kids[0]);
-        const std::size_t b = Emit(*n.kids[1]);
+        const std::size_t a = Emit(*n.kids[0], depth + 1);
+        const std::size_t b = Emit(*n.kids[1], depth + 1);
         Put16(ops + 4, a);
         Put16(ops + 6, b);
         break;
@@ -577,7 +589,7 @@ class Writer {
         break;
       case enFunc: {
         Put16(ops, Literal(n.name));
-        const std::size_t args = Emit(*n.kids[0]);
+        const std::size_t args = Emit(*n.kids[0], depth + 1);
         Put16(ops + 2, args);
         break;
       }

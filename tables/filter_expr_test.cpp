@@ -238,8 +238,10 @@ TEST(FilterParser, TextsThatDoNotParse) {
       {"and", "Filter expression: unexpected AND at position 1"},
   };
   for (const auto& c : cases) EXPECT_EQ(ErrorOf([&] { TorvFilterParser(nullptr, c.text, 0); }), c.error) << c.text;
-  EXPECT_EQ(ErrorOf([&] { TorvFilterParser(nullptr, std::string(5000, '('), 0); }),
-            "Filter expression: nested too deeply");
+  std::string chain = "ID";
+  for (int i = 0; i < 300; ++i) chain += " + 1";
+  for (const std::string& deep : {std::string(5000, '('), chain})
+    EXPECT_EQ(ErrorOf([&] { TorvFilterParser(nullptr, deep, 0); }), "Filter expression: nested too deeply");
 }
 
 TEST(FilterMask, MatchesAndErrors) {

@@ -317,6 +317,18 @@ TEST_F(MasterDetail, FieldCountsAndMissingKeys) {
   detail.Cancel();
 }
 
+TEST_F(MasterDetail, FreeingTheMasterSourceEndsTheLink) {
+  auto own = std::make_unique<fw::TDataSource>(&master);
+  detail.SetDetailFields("MasterID");
+  detail.SetMasterFields("ID");
+  detail.SetMasterSource(own.get());
+  master.Last();
+  EXPECT_EQ(Ids(), std::vector<int>{4});
+  own.reset();
+  EXPECT_EQ(detail.MasterSource(), nullptr);
+  EXPECT_EQ(detail.RecordCount(), 5);
+}
+
 TEST_F(MasterDetail, SelfReferenceIsRefused) {
   fw::TDataSource detailSource(&detail);
   detail.SetMasterSource(&source);
