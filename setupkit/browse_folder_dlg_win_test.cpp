@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "setupkit/file_util_win.h"
+#include "setupkit/shell_test_lock.h"
 
 namespace setupkit {
 namespace {
@@ -68,18 +69,24 @@ class Browser : public ::testing::Test {
  protected:
   void SetUp() override {
     CoInitialize(nullptr);
-    // A folder that stays: the dialog walks the tree down to it, and a
-    // folder on the way that other tests change meanwhile can break the walk.
-    folder_ = "C:\\users\\Public\\SetupKitBrowse\\Složka";
-    // Both browser suites make both of their folders first, so that neither
-    // adds a folder while the other walks the tree.
-    CreateFolderPath("C:\\users\\Public\\SetupKitBrowse\\Složka");
-    CreateFolderPath("C:\\users\\Public\\SetupKitBrowse\\Účetnictví");
+    folder_ = "C:\\SetupKitBrowse\\Složka";
+    // Both browser suites make both of their folders, then list each folder
+    // once: the first listing after a change stamps the folder's access time,
+    // and Wine's browser does not find a folder whose time changed between
+    // its parse of the preset path and its walk of the tree.
+    for (const char* dir : {"C:\\SetupKitBrowse\\Složka", "C:\\SetupKitBrowse\\Účetnictví"}) CreateFolderPath(dir);
+    for (const char* dir : {"C:\\SetupKitBrowse", "C:\\SetupKitBrowse\\Složka", "C:\\SetupKitBrowse\\Účetnictví"}) {
+      WIN32_FIND_DATAA entry{};
+      HANDLE list = FindFirstFileA((std::string(dir) + "\\*").c_str(), &entry);
+      while (list != INVALID_HANDLE_VALUE && FindNextFileA(list, &entry)) continue;
+      if (list != INVALID_HANDLE_VALUE) FindClose(list);
+    }
     ASSERT_TRUE(FolderExists(folder_));
   }
   void TearDown() override {
     CoUninitialize();
   }
+  TShellTestLock lock_;
   std::string folder_;
 };
 

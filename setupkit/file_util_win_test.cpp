@@ -3,7 +3,6 @@
 #include "setupkit/file_util_win.h"
 
 #include <windows.h>
-#include <shellapi.h>
 
 #include <gtest/gtest.h>
 
@@ -24,15 +23,24 @@ class WinFiles : public ::testing::Test {
     CreateDirectoryA(root_.c_str(), nullptr);
     ASSERT_TRUE(FolderExists(root_));
   }
-  void TearDown() override {
-    std::string from = root_;
-    from.push_back('\0');
-    from.push_back('\0');
-    SHFILEOPSTRUCTA op{};
-    op.wFunc = FO_DELETE;
-    op.pFrom = from.c_str();
-    op.fFlags = FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
-    SHFileOperationA(&op);
+  void TearDown() override { RemoveTree(root_); }
+  // Deletes a folder with all it holds, without the shell (whose change
+  // notifications would disturb other tests' folder browsers).
+  static void RemoveTree(const std::string& dir) {
+    WIN32_FIND_DATAA d{};
+    HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &d);
+    if (h != INVALID_HANDLE_VALUE) {
+      do {
+        const std::string name = d.cFileName;
+        if (name == "." || name == "..") continue;
+        const std::string path = dir + "\\" + name;
+        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        if (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveTree(path);
+        else DeleteFileA(path.c_str());
+      } while (FindNextFileA(h, &d));
+      FindClose(h);
+    }
+    RemoveDirectoryA(dir.c_str());
   }
   std::string P(const std::string& rel) const { return root_ + "\\" + rel; }
   std::string Write(const std::string& rel, size_t size) {

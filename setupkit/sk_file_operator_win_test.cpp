@@ -9,6 +9,7 @@
 
 #include "framework/core/exceptions.h"
 #include "setupkit/file_util_win.h"
+#include "setupkit/shell_test_lock.h"
 
 namespace setupkit {
 namespace {
@@ -38,6 +39,7 @@ class FileOperator : public ::testing::Test {
     CloseHandle(h);
   }
   bool Exists(const std::string& rel) const { return HasAttributes(P(rel), 0); }
+  TShellTestLock lock_;
   std::string root_;
 };
 
