@@ -149,6 +149,22 @@ BOOL CALLBACK DisableOne(HWND wnd, LPARAM data) {
 }
 }  // namespace
 
+void PaintParentBackground(HWND control, HDC dc) {
+  HWND parent = control != nullptr ? GetParent(control) : nullptr;
+  if (parent == nullptr || dc == nullptr) return;
+  RECT bounds{};
+  GetWindowRect(control, &bounds);
+  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&bounds), 2);
+  RECT client{};
+  GetClientRect(parent, &client);
+  const int state = SaveDC(dc);
+  SetViewportOrgEx(dc, -bounds.left, -bounds.top, nullptr);
+  IntersectClipRect(dc, client.left, client.top, client.right, client.bottom);
+  SendMessageW(parent, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+  SendMessageW(parent, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+  RestoreDC(dc, state);
+}
+
 bool ActiveWindowInThisThread() {
   ActiveSearch s{GetActiveWindow(), false};
   EnumThreadWindows(GetCurrentThreadId(), FindActive, reinterpret_cast<LPARAM>(&s));

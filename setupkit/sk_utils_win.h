@@ -64,6 +64,14 @@ TOwnedBitmap MakeDisabledBitmap(HBITMAP source, TColor outline);
 void DrawImageDisabled(HIMAGELIST list, HDC canvas, int x, int y, int index, TColor highlight, TColor grey,
                        bool drawHighlight);
 
+// Paints, into `dc` (the control's device context, origin at the control's
+// top-left corner), what the control's parent shows behind the control: the
+// parent's background and its own painting, clipped to the parent's client
+// area. Nothing when the control has no parent. For a control drawn as if
+// transparent. The controls of this system are all windows, so no windowless
+// siblings are painted over it.
+void PaintParentBackground(HWND control, HDC dc);
+
 // The frame of a modal shell call: while it lives, every other enabled,
 // visible top-level window of this thread is disabled; at its end they are
 // enabled again and the window that was active is activated again.

@@ -143,5 +143,53 @@ TEST(DisabledImages, ImageListImageIsDrawnGreyAndTheBrushRestored) {
     }
 }
 
+// A parent that erases in blue and paints a red square at (20, 20)-(30, 30).
+LRESULT CALLBACK PaintingParent(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_ERASEBKGND) {
+    RECT r{};
+    GetClientRect(wnd, &r);
+    HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+    FillRect(reinterpret_cast<HDC>(wParam), &r, blue);
+    DeleteObject(blue);
+    return 1;
+  }
+  if (msg == WM_PRINTCLIENT) {
+    RECT r{20, 20, 30, 30};
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    FillRect(reinterpret_cast<HDC>(wParam), &r, red);
+    DeleteObject(red);
+    return 0;
+  }
+  return DefWindowProcW(wnd, msg, wParam, lParam);
+}
+
+TEST(ParentBackground, TheParentPaintsBehindTheControl) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = PaintingParent;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"SkPaintingParent";
+  RegisterClassW(&wc);
+  HWND parent = CreateWindowExW(0, L"SkPaintingParent", L"p", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr,
+                                wc.hInstance, nullptr);
+  HWND child = CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 15, 15, 40, 40, parent, nullptr, wc.hInstance, nullptr);
+  ASSERT_NE(child, nullptr);
+  TOwnedBitmap target = Picture(40, 40, RGB(0, 0, 0), RGB(0, 0, 0), {});
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, target.get());
+  PaintParentBackground(child, dc);
+  POINT origin{};
+  GetViewportOrgEx(dc, &origin);
+  EXPECT_EQ(origin.x, 0);  // the device context's state is restored
+  PaintParentBackground(nullptr, dc);  // no control: nothing
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  const std::vector<COLORREF> px = Pixels(target.get(), 40, 40);
+  EXPECT_EQ(px[0], RGB(0, 0, 255));             // the parent's background at the control's corner
+  EXPECT_EQ(px[5 * 40 + 5], RGB(255, 0, 0));    // the parent's (20, 20) is the control's (5, 5)
+  EXPECT_EQ(px[14 * 40 + 14], RGB(255, 0, 0));
+  EXPECT_EQ(px[15 * 40 + 15], RGB(0, 0, 255));
+  DestroyWindow(parent);
+}
+
 }  // namespace
 }  // namespace setupkit
