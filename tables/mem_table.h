@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -528,6 +529,7 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   TorvRecord* master_key_record_ = nullptr;  // the master's key values; owned
   fw::TField* auto_inc_field_ = nullptr;
   bool auto_inc_from_data_ = false;
+  std::optional<std::int32_t> auto_inc_drawn_;  // the automatic value the pending new record got
   TorvCustomDeltaHandler* delta_handler_ = nullptr;
   std::unique_ptr<TorvFilterExpression> filter_expr_;  // the parsed Filter, or none
   bool persistent_saved_ = false;            // the persistent file was written during this close

@@ -400,6 +400,22 @@ TEST_F(AutoInc, AttachedTableOpeningOnFilledStorageKeepsTheCounter) {
   EXPECT_EQ(view.FieldByName("ID").AsInteger(), 2);
 }
 
+TEST_F(AutoInc, TwoAttachedTablesAddingAtOnceGetDifferentValues) {
+  TorvMemTable view;
+  t.Close();
+  view.SetAttachedTo(&t);
+  view.Open();
+  t.Append();
+  view.Append();
+  EXPECT_EQ(t.FieldByName("ID").AsInteger(), 0);
+  EXPECT_EQ(view.FieldByName("ID").AsInteger(), 0);
+  view.Post();
+  t.Post();
+  EXPECT_EQ(view.FieldByName("ID").AsInteger(), 0);
+  EXPECT_EQ(t.FieldByName("ID").AsInteger(), 1);
+  EXPECT_EQ(AppendAndPost(), 2);
+}
+
 TEST(NewRecord, DefaultExpressionsComeBeforeOnNewRecord) {
   TorvMemTable t;
   DeclareFields(t);

@@ -132,14 +132,27 @@ void TorvCustomMemTable::DoOnNewRecord() {
     const long long next = static_cast<long long>(storage_->LastAutoIncValue()) + 1;
     if (next > INT_MAX) throw EMemTableError("Auto-increment value out of range.");
     StoreVariantInField(RecordForState(), *auto_inc_field_, fw::Variant(static_cast<int>(next)));
+    auto_inc_drawn_ = static_cast<std::int32_t>(next);
+  } else {
+    auto_inc_drawn_.reset();
   }
 }
 
 void TorvCustomMemTable::DoBeforePost() {
   fw::TDataSet::DoBeforePost();
   if (auto_inc_field_ == nullptr || auto_inc_field_->IsNull()) return;
-  const std::int32_t value = auto_inc_field_->AsInteger();
+  std::int32_t value = auto_inc_field_->AsInteger();
   TorvStorageLock lock(*storage_);
+  // Another table on the storage may have posted the value drawn for this
+  // new record meanwhile: an automatic value is drawn again.
+  if (State() == fw::dsInsert && auto_inc_drawn_ && value == *auto_inc_drawn_ &&
+      value <= storage_->LastAutoIncValue()) {
+    const long long next = static_cast<long long>(storage_->LastAutoIncValue()) + 1;
+    if (next > INT_MAX) throw EMemTableError("Auto-increment value out of range.");
+    value = static_cast<std::int32_t>(next);
+    StoreVariantInField(RecordForState(), *auto_inc_field_, fw::Variant(value));
+  }
+  auto_inc_drawn_.reset();
   if (value > storage_->LastAutoIncValue()) storage_->SetLastAutoIncValue(value);
 }
 
