@@ -33,7 +33,7 @@ void CopyFileWith(TCopyFileSystem& fs, std::string_view source, std::string_view
   std::string target(dest);
   // Into an existing folder under the source's name; a plain "\" is added,
   // because a one-letter folder name here is a folder and not a drive.
-  if (fs.IsFolder(target)) {
+  if (!target.empty() && fs.IsFolder(target)) {
     if (target.back() != '\\' && target.back() != ':') target += '\\';
     target += ExtractFileName(src);
   }
