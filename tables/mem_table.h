@@ -223,8 +223,11 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   void SetStatusFilter(TorvUpdateStatusSet v);
 
   // Switching the filter on or off, or changing its text, moves an open
-  // table to its first record. Until filter expressions exist the text only
-  // is kept: OnFilterRecord decides.
+  // table to its first record. The text is parsed (see filter_expr_parser.h)
+  // when it is set on an open table, when the table opens, and when Filtered
+  // goes on without a parsed filter; a text that does not parse raises and
+  // leaves Filter as it was. A blank text leaves OnFilterRecord alone to
+  // decide.
   void SetFiltered(bool value) override;
   void SetFilterText(const std::string& value) override;
 

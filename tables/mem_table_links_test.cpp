@@ -124,6 +124,18 @@ TEST(AttachedTables, StandaloneAndGrowingTheListAreRefused) {
   EXPECT_EQ(owner.Storage().AttachedTables().size(), 2u);
 }
 
+TEST(AttachedTables, CalculatedFieldsBeyondTheOwnersAreaAreRefused) {
+  TorvMemTable owner, view;
+  DeclareFields(owner);
+  view.SetAttachedTo(&owner);
+  view.AddField<fw::TIntegerField>("Twice").SetFieldKind(fw::fkCalculated);
+  EXPECT_EQ(ErrorOf([&] { view.Open(); }),
+            "Calculated fields of an attached table must fit those of the table it is attached to.");
+  EXPECT_FALSE(view.Active());
+  AppendRow(owner, 1, "a");
+  EXPECT_EQ(owner.RecordCount(), 1);
+}
+
 TEST(AttachedTables, FreeingTheOwnerDetachesTheOthers) {
   auto owner = std::make_unique<TorvMemTable>();
   TorvMemTable view;
@@ -138,6 +150,34 @@ TEST(AttachedTables, FreeingTheOwnerDetachesTheOthers) {
   EXPECT_EQ(view.RecordCount(), 0);
   AppendRow(view, 2, "b");
   EXPECT_EQ(WalkIDs(view), std::vector<int>{2});
+}
+
+TEST(AttachedTables, CreateFieldLikeTakesClassAndSettings) {
+  TorvMemTable source, target;
+  auto& lookup = source.AddField<fw::TStringField>("Look", 30);
+  lookup.SetFieldKind(fw::fkLookup);
+  lookup.SetKeyFields("ID");
+  lookup.SetLookupResultField("Name");
+  lookup.SetLookupKeyFields("Key");
+  auto& amount = source.AddField<fw::TBCDField>("Amount", 2);
+  amount.SetPrecision(12);
+  fw::TField* made = target.CreateFieldLike(lookup);
+  ASSERT_NE(made, nullptr);
+  EXPECT_NE(dynamic_cast<fw::TStringField*>(made), nullptr);
+  EXPECT_EQ(made->DataSet(), &target);
+  EXPECT_EQ(made->Size(), 30);
+  EXPECT_EQ(made->FieldKind(), fw::fkLookup);
+  EXPECT_EQ(made->KeyFields(), "ID");
+  EXPECT_EQ(made->LookupResultField(), "Name");
+  EXPECT_EQ(made->LookupKeyFields(), "Key");
+  auto* bcd = dynamic_cast<fw::TBCDField*>(target.CreateFieldLike(amount));
+  ASSERT_NE(bcd, nullptr);
+  EXPECT_EQ(bcd->Precision(), 12);
+  EXPECT_EQ(bcd->Size(), 2);
+  // Types the storage cannot hold get no counterpart.
+  const fw::TField variant(fw::ftVariant);
+  EXPECT_EQ(target.CreateFieldLike(variant), nullptr);
+  EXPECT_EQ(target.FieldCount(), 2);
 }
 
 TEST(AttachedTables, AutoRepositionFollowsThePostedRecord) {
