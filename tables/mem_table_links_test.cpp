@@ -357,6 +357,18 @@ TEST_F(MasterDetail, FieldCountsAndMissingKeys) {
   detail.Cancel();
 }
 
+TEST_F(MasterDetail, IndexFieldsServeWithoutDetailFields) {
+  detail.IndexDefs().Add("ByMaster", "MasterID", 0);
+  detail.UpdateIndexes();
+  detail.SetIndexName("ByMaster");
+  detail.SetMasterFields("ID");
+  detail.SetMasterSource(&source);
+  master.First();
+  EXPECT_EQ(Ids(), (std::vector<int>{1, 3, 5}));
+  master.Last();
+  EXPECT_EQ(Ids(), std::vector<int>{4});
+}
+
 TEST_F(MasterDetail, FreeingTheMasterSourceEndsTheLink) {
   auto own = std::make_unique<fw::TDataSource>(&master);
   detail.SetDetailFields("MasterID");
