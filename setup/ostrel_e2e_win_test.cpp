@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -175,6 +177,19 @@ class OstrelRun : public ::testing::Test {
     return ui;
   }
 
+  // Each seed file is in the data folder byte for byte with its date (the
+  // packed file date keeps even seconds: up to two seconds earlier); the
+  // tables only when withTables.
+  void ExpectSeedsCopied(bool withTables) const {
+    for (const char* seed : kSeeds) {
+      const std::string name = seed;
+      if (!withTables && name.substr(name.size() - 4) == ".DAT") continue;
+      EXPECT_EQ(ReadFileBytes(data_ + seed), ReadFileBytes(exeDir_ + seed)) << seed;
+      const long long diff = Ticks(LastWrite(exeDir_ + seed)) - Ticks(LastWrite(data_ + seed));
+      EXPECT_TRUE(diff >= 0 && diff <= 20000000) << seed << " " << diff;
+    }
+  }
+
   testing::HostTableData Table(const char* name) const {
     auto data = testing::ReadHostTable(data_ + name + ".DAT", name);
     EXPECT_TRUE(data.has_value()) << name;
@@ -197,15 +212,8 @@ TEST_F(OstrelRun, FirstRunIntegratesAndASecondRunAddsNothing) {
   EXPECT_EQ(WaitExit(), 0u);
 
   EXPECT_EQ(RegisteredServer(), common_ + "mon2kdbe.dll");
-  for (const char* seed : kSeeds) {
-    const std::string name = seed;
-    if (name.substr(name.size() - 4) != ".DAT") {
-      EXPECT_EQ(ReadFileBytes(data_ + seed), ReadFileBytes(exeDir_ + seed)) << seed;
-    }
-    // The packed file date keeps even seconds: up to two seconds earlier.
-    const long long diff = Ticks(LastWrite(exeDir_ + seed)) - Ticks(LastWrite(data_ + seed));
-    EXPECT_TRUE(diff >= 0 && diff <= 20000000) << seed << " " << diff;
-  }
+  // The tables have been written since; the other seeds arrived as shipped.
+  ExpectSeedsCopied(false);
   const testing::HostTableData list = Table("PrnExpList");
   ASSERT_EQ(list.rows.size(), 3u);
   const char* expected[3][3] = {{"1", "12", "Faktura e-mailem"}, {"2", "34", "Faktura e-mailem"}, {"3", "56", "Objednávka"}};
@@ -308,7 +316,10 @@ TEST_F(OstrelRun, EachCheckedFailureShowsItsMessage) {
     }
     ASSERT_TRUE(ui.Click(kDialog, "name:btnOK"));
     ASSERT_TRUE(ui.Wait(c.box));
-    EXPECT_EQ(ui.Text(c.box, "name:Message"), c.message);
+    // The dialog shows each CR as a line break of its label.
+    std::string shown = c.message;
+    std::replace(shown.begin(), shown.end(), '\r', '\n');
+    EXPECT_EQ(ui.Text(c.box, "name:Message"), shown);
     ASSERT_TRUE(ui.Click(c.box, "OK"));
     if (c.ends) {
       EXPECT_EQ(WaitExit(), 0u);
@@ -317,6 +328,7 @@ TEST_F(OstrelRun, EachCheckedFailureShowsItsMessage) {
     }
     // The dialog is still usable: corrected, the next OK integrates.
     ASSERT_TRUE(ui.WaitGone(c.box));
+    if (std::string(c.name) == "M7") ExpectSeedsCopied(true);  // no table opened yet
     EXPECT_TRUE(app_->Running());
     EXPECT_TRUE(ui.WaitGone("Pracuji..."));  // the progress box is hidden
     if (c.mend) c.mend();
@@ -327,14 +339,6 @@ TEST_F(OstrelRun, EachCheckedFailureShowsItsMessage) {
     EXPECT_EQ(WaitExit(), 0u);
     EXPECT_EQ(Table("PrnExpList").rows.size(), 3u);
     EXPECT_EQ(Table("PrnExpIt").rows.size(), 21u);
-    if (std::string(c.name) == "M7") {
-      for (const char* seed : kSeeds) {
-        const std::string name = seed;
-        if (name.substr(name.size() - 4) != ".DAT") {
-          EXPECT_EQ(ReadFileBytes(data_ + seed), ReadFileBytes(exeDir_ + seed)) << seed;
-        }
-      }
-    }
   }
 }
 
@@ -388,8 +392,11 @@ TEST_F(OstrelRun, AnUncheckedErrorLeavesAUsableDialog) {
   WriteFileBytes(exeDir_ + "setup.ini", ini);
   testing::TUiDriver& ui = StartAndPressOK();
   // The framework's error box carries the application's title, as the dialog does.
-  ASSERT_TRUE(ui.Run({"wait-text", kDialog, "name:Message", "'' is not a valid integer value."}).Ok());
-  EXPECT_TRUE(ui.Click(kDialog, "OK"));
+  // The system's message box: its text is the static control 0xFFFF, its
+  // button IDOK.
+  const testing::TDriverResult shown = ui.Run({"wait-text", kDialog, "id:65535", "'' is not a valid integer value."});
+  EXPECT_TRUE(shown.Ok()) << ui.List(kDialog);
+  EXPECT_TRUE(ui.Run({"answer", kDialog, "id:1"}).Ok());
   ASSERT_TRUE(ui.WaitGone("Pracuji..."));  // progress box hidden
   EXPECT_TRUE(app_->Running());
   WriteFileBytes(exeDir_ + "setup.ini", kDefinitions);
