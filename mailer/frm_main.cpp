@@ -177,8 +177,8 @@ int TfrmMain::LoadClientList(fw::TDataSet& table) {
       table.FieldByName(kPathField).SetAsString(client.LibraryPath);
       table.Post();
     }
-  } catch (const std::exception&) {
-    // A client that cannot be listed is left out; the rows posted stay.
+  } catch (...) {
+    // A client that cannot be listed ends the list; the rows posted stay.
     if (table.State() != fw::dsBrowse) table.Cancel();
   }
   const int selected = FEmail->SelectedClient();

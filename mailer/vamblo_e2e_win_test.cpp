@@ -96,6 +96,18 @@ TEST_F(VambloRun, HandsTheCommandLinesMessageToTheClient) {
             "end\n");
 }
 
+TEST_F(VambloRun, SendsWhenTheCallerPassesEmptyCopiesAndAttachment) {
+  EXPECT_EQ(RunToEnd("\"?RECIPIENT= a@b.cz ?RECIPIENT\" ?CARBONCOPY=?CARBONCOPY \"?BLINDCARBONCOPY= ?BLINDCARBONCOPY\" "
+                     "?SUBJECT=?SUBJECT ?ATTACHMENT=?ATTACHMENT"),
+            0u);
+  const std::string record = recording_.Record();
+  EXPECT_NE(record.find("recipients: 1\nrecipient 1: class 1, name \"a@b.cz\", address \"SMTP:a@b.cz\"\n"
+                        "files: 0\n"),
+            std::string::npos)
+      << record;
+  EXPECT_NE(record.find("result: 0\n"), std::string::npos) << record;
+}
+
 TEST_F(VambloRun, AsksForAMissingRecipientAndEndsOnCancel) {
   auto app = Start("?SUBJECT=x?SUBJECT");
   const testing::TUiDriver ui(app->Pid());

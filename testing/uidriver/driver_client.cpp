@@ -98,11 +98,21 @@ TDriverResult TUiDriver::Run(const std::vector<std::string>& args) const {
     result.output = "cannot start " + DriverPath();
     return result;
   }
+  // Read until the driver has ended and its output is drained. The pipe's end
+  // is no signal: under Wine the console helper of the driver may keep the
+  // write end open after the driver exited, and a read would wait forever.
   char buffer[4096];
-  DWORD got = 0;
-  while (ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got > 0) result.output.append(buffer, got);
+  for (bool ended = false; !ended;) {
+    ended = WaitForSingleObject(info.hProcess, 10) == WAIT_OBJECT_0;
+    DWORD available = 0;
+    while (PeekNamedPipe(readEnd, nullptr, 0, nullptr, &available, nullptr) && available > 0) {
+      DWORD got = 0;
+      const DWORD want = available < sizeof buffer ? available : static_cast<DWORD>(sizeof buffer);
+      if (!ReadFile(readEnd, buffer, want, &got, nullptr) || got == 0) break;
+      result.output.append(buffer, got);
+    }
+  }
   CloseHandle(readEnd);
-  WaitForSingleObject(info.hProcess, INFINITE);
   DWORD code = 0;
   GetExitCodeProcess(info.hProcess, &code);
   CloseHandle(info.hProcess);
