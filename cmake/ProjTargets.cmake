@@ -5,18 +5,21 @@
 #   CTest test; in the Windows tree the whole executable is one test run under
 #   Wine, which catches 32-bit differences.
 #
-# proj_win_test(NAME SOURCES ... LIBS ... [LABELS ...])
+# proj_win_test(NAME SOURCES ... LIBS ...)
 #   A Windows-only suite: its cases are discovered under Wine when CTest runs.
+#
+# A label list ("a;b") given to gtest_discover_tests' PROPERTIES is split and
+# swallows the properties after it, so every suite carries one label only.
 
 function(proj_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   if(WIN32)
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES LABELS "wine;${T_LABELS}")
+    set_tests_properties(${name} PROPERTIES LABELS wine)
   else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "native;${T_LABELS}")
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS native)
   endif()
 endfunction()
 
@@ -24,11 +27,11 @@ function(proj_win_test name)
   if(NOT WIN32)
     return()
   endif()
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-                       PROPERTIES LABELS "wine;${T_LABELS}")
+                       PROPERTIES LABELS wine)
 endfunction()
 
 # A DLL whose exports keep their plain names (no @N stdcall decoration).
