@@ -36,7 +36,13 @@ TfrmMainSetup::TfrmMainSetup()
       btnStorno(
           {.parent = this, .left = 254, .top = 148, .width = 75, .height = 25, .caption = "Storno", .name = "btnStorno"}),
       // At 16, 96 on the form: placed in the group box, whose frame it lies in.
-      edtSlozkaMoney({.parent = &GroupBox1, .left = 8, .top = 24, .width = 385, .height = 21, .text = "", .name = "edtSlozkaMoney"}),
+      edtSlozkaMoney({.parent = &GroupBox1,
+                      .left = 8,
+                      .top = 24,
+                      .width = 385,
+                      .height = 21,
+                      .name = "edtSlozkaMoney",
+                      .dialogKind = setupkit::dkWin32}),
       panInfo({.parent = this,
                .align = fw::TAlign::alTop,
                .width = 419,
@@ -54,6 +60,7 @@ TfrmMainSetup::TfrmMainSetup()
       folderField_(edtSlozkaMoney),
       env_([this](bool show, const std::string& text) { SetWorkingVisible(show, text); }),
       logic_(TMainSetupParts{&env_, &folderField_, &bfPrnExpList, &bfPrnExpIt, &bfTable1, &mtSetup, &mtIDPrintTemp}) {
+  edtSlozkaMoney.SetNumGlyphs(1);
   mtSetup.SetName("mtSetup");
   mtIDPrintTemp.SetName("mtIDPrintTemp");
   DeclareSetupFields(mtSetup);

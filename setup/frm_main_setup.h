@@ -9,7 +9,6 @@
 #include <string>
 
 #include "framework/ui/button.h"
-#include "framework/ui/edit.h"
 #include "framework/ui/form.h"
 #include "framework/ui/group_box.h"
 #include "framework/ui/image.h"
@@ -19,20 +18,20 @@
 #include "setup/frm_working.h"
 #include "setup/main_setup_logic.h"
 #include "setup/setup_environment_win.h"
+#include "setupkit/directory_edit.h"
 #include "tables/mem_table.h"
 
 namespace setup {
 
-// The folder field: a plain edit for now, behind the interface the logic
-// uses, so that the folder edit with its browse button can take its place.
+// The folder edit as the logic sees it: its text.
 class TEditFolderField : public TFolderField {
  public:
-  explicit TEditFolderField(fw::TEdit& edit) : edit_(edit) {}
+  explicit TEditFolderField(setupkit::TDirectoryEdit& edit) : edit_(edit) {}
   std::string Text() const override { return edit_.Text(); }
   void SetText(const std::string& text) override { edit_.SetText(text); }
 
  private:
-  fw::TEdit& edit_;
+  setupkit::TDirectoryEdit& edit_;
 };
 
 class TfrmMainSetup : public fw::TForm {
@@ -56,7 +55,7 @@ class TfrmMainSetup : public fw::TForm {
   fw::TGroupBox GroupBox1;
   fw::TButton btnOK;
   fw::TButton btnStorno;
-  fw::TEdit edtSlozkaMoney;  // inside GroupBox1's area
+  setupkit::TDirectoryEdit edtSlozkaMoney;  // inside GroupBox1's area; browses with the shell's dialog
   fw::TPanel panInfo;
   fw::TImage Image1;
   fw::TLabel Label1;
