@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "framework/core/char_tables.h"
 #include "framework/core/exceptions.h"
 #include "framework/core/text_1250.h"
 #include "setupkit/file_util.h"
@@ -86,6 +87,7 @@ bool TBrowseFolderDlg::Execute() {
 
   ItemList chosen;
   pending_ = nullptr;
+  selectedName_.clear();
   {
     TModalFrame frame;
     chosen.reset(SHBrowseForFolderW(&bi));
@@ -133,7 +135,14 @@ void TBrowseFolderDlg::Initialized(HWND wnd) {
       SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TBrowseFolderDlg::SubclassProc)));
   if (BrowseKind == TBrowseKind::bfComputers || FolderExists(FolderName)) {
     const std::wstring path = WideFromAnsi(FolderName);
-    SendMessageW(wnd, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(path.c_str()));
+    // A second try when the first did not land: under Wine the tree walk can
+    // miss a folder whose access time its own listing has just changed.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      SendMessageW(wnd, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(path.c_str()));
+      if (BrowseKind == TBrowseKind::bfComputers ||
+          fw::AnsiSameText(WithoutTrailingBackslash(selectedName_), WithoutTrailingBackslash(FolderName)))
+        break;
+    }
   }
   if (HelpContext != 0) AddHelpButton();
   if (OnInitialized) OnInitialized(*this);

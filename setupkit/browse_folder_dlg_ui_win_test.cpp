@@ -23,17 +23,9 @@ class BrowserUi : public ::testing::Test {
   void SetUp() override {
     CoInitialize(nullptr);
     folder_ = "C:\\SetupKitBrowse\\Účetnictví";
-    // Both browser suites make both of their folders, then list each folder
-    // once: the first listing after a change stamps the folder's access time,
-    // and Wine's browser does not find a folder whose time changed between
-    // its parse of the preset path and its walk of the tree.
+    // Both browser suites make both of their folders, so that neither adds a
+    // folder on the other's way.
     for (const char* dir : {"C:\\SetupKitBrowse\\Složka", "C:\\SetupKitBrowse\\Účetnictví"}) CreateFolderPath(dir);
-    for (const char* dir : {"C:\\SetupKitBrowse", "C:\\SetupKitBrowse\\Složka", "C:\\SetupKitBrowse\\Účetnictví"}) {
-      WIN32_FIND_DATAA entry{};
-      HANDLE list = FindFirstFileA((std::string(dir) + "\\*").c_str(), &entry);
-      while (list != INVALID_HANDLE_VALUE && FindNextFileA(list, &entry)) continue;
-      if (list != INVALID_HANDLE_VALUE) FindClose(list);
-    }
   }
   void TearDown() override {
     CoUninitialize();

@@ -48,8 +48,10 @@ HWND HelpButton(HWND dialog) {
   return nullptr;
 }
 
+// Selects a folder as a user would click it. Sent twice: under Wine the tree
+// walk can miss a folder whose access time its own listing has just changed.
 void Select(HWND dialog, const std::string& path) {
-  SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(path.c_str()));
+  for (int i = 0; i < 2; ++i) SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(path.c_str()));
 }
 
 // Finds a visible dialog window of this process.
@@ -70,17 +72,9 @@ class Browser : public ::testing::Test {
   void SetUp() override {
     CoInitialize(nullptr);
     folder_ = "C:\\SetupKitBrowse\\Složka";
-    // Both browser suites make both of their folders, then list each folder
-    // once: the first listing after a change stamps the folder's access time,
-    // and Wine's browser does not find a folder whose time changed between
-    // its parse of the preset path and its walk of the tree.
+    // Both browser suites make both of their folders, so that neither adds a
+    // folder on the other's way.
     for (const char* dir : {"C:\\SetupKitBrowse\\Složka", "C:\\SetupKitBrowse\\Účetnictví"}) CreateFolderPath(dir);
-    for (const char* dir : {"C:\\SetupKitBrowse", "C:\\SetupKitBrowse\\Složka", "C:\\SetupKitBrowse\\Účetnictví"}) {
-      WIN32_FIND_DATAA entry{};
-      HANDLE list = FindFirstFileA((std::string(dir) + "\\*").c_str(), &entry);
-      while (list != INVALID_HANDLE_VALUE && FindNextFileA(list, &entry)) continue;
-      if (list != INVALID_HANDLE_VALUE) FindClose(list);
-    }
     ASSERT_TRUE(FolderExists(folder_));
   }
   void TearDown() override {
