@@ -256,13 +256,7 @@ void ReadBinary(TorvCustomMemTable& table, fw::TStream& stream, const TorvMemTab
   std::exception_ptr failure;
   try {
     std::unique_ptr<fw::TMemoryStream> plain;
-    fw::TStream* in = &stream;
-    if (table.OnDecompressLoad) {
-      plain = std::make_unique<fw::TMemoryStream>();
-      table.OnDecompressLoad(stream, *plain);
-      plain->SetPosition(0);
-      in = plain.get();
-    }
+    fw::TStream* in = &DecompressedLoadStream(table, stream, plain);
     if (in->Size() - in->Position() > 0) {
       BinaryReader reader(table, *in, flags);
       try {
@@ -283,16 +277,7 @@ void ReadBinary(TorvCustomMemTable& table, fw::TStream& stream, const TorvMemTab
   }
   table.SetLoadingRecords(false);
   table.SetPersistent(persistent);
-  try {
-    table.SetEnableIndexes(enableIndexes);
-    if (table.Active()) {
-      TorvStorageLock lock(table.Storage());
-      table.Storage().MarkAttachedIndexesDirty();
-      table.Storage().UpdateAttachedIndexes();
-    }
-  } catch (...) {
-    if (!failure) failure = std::current_exception();
-  }
+  RestoreIndexesAfterLoad(table, enableIndexes, failure);
   table.EnableControls();
   table.ReportProgress(100, mtpcLoad);
   if (table.Active() && table.State() == fw::dsBrowse) {

@@ -3,6 +3,7 @@
 #include "framework/core/exceptions.h"
 #include "framework/data/field_factory.h"
 #include "tables/mem_index.h"
+#include "tables/shared_storage.h"
 
 namespace tables {
 
@@ -22,19 +23,6 @@ constexpr const char* kKindNames[] = {"Data", "Calculated", "Lookup", "InternalC
 constexpr int kMaxFieldSize = 65535;
 constexpr int kMaxFieldDefs = 256;
 
-bool IsStoredType(fw::TFieldType t) {
-  switch (t) {
-    case fw::ftString: case fw::ftSmallint: case fw::ftInteger: case fw::ftWord: case fw::ftBoolean:
-    case fw::ftFloat: case fw::ftCurrency: case fw::ftBCD: case fw::ftDate: case fw::ftTime:
-    case fw::ftDateTime: case fw::ftBytes: case fw::ftVarBytes: case fw::ftAutoInc: case fw::ftBlob:
-    case fw::ftMemo: case fw::ftGraphic: case fw::ftFmtMemo: case fw::ftParadoxOle: case fw::ftDBaseOle:
-    case fw::ftTypedBinary: case fw::ftFixedChar: case fw::ftLargeint: case fw::ftADT: case fw::ftArray:
-      return true;
-    default:
-      return false;
-  }
-}
-
 }  // namespace
 
 const char* TorvFieldTypeName(fw::TFieldType type) {
@@ -44,7 +32,7 @@ const char* TorvFieldTypeName(fw::TFieldType type) {
 
 bool TorvStoredFieldType(const std::string& name, fw::TFieldType& type) {
   for (int i = 0; i < kTypeCount; ++i) {
-    if (name == kTypeNames[i] && IsStoredType(static_cast<fw::TFieldType>(i))) {
+    if (name == kTypeNames[i] && IsStorableFieldType(static_cast<fw::TFieldType>(i))) {
       type = static_cast<fw::TFieldType>(i);
       return true;
     }
@@ -63,11 +51,6 @@ fw::TFieldKind TorvFieldKindOf(const std::string& name) {
   return fw::fkData;
 }
 
-bool IsSaveBlobType(fw::TFieldType t) {
-  return t == fw::ftBlob || t == fw::ftMemo || t == fw::ftGraphic || t == fw::ftFmtMemo ||
-         t == fw::ftParadoxOle || t == fw::ftDBaseOle || t == fw::ftTypedBinary;
-}
-
 bool IsCsvTextType(fw::TFieldType t) {
   return t == fw::ftString || t == fw::ftMemo || t == fw::ftFmtMemo || t == fw::ftFixedChar;
 }
@@ -83,7 +66,7 @@ std::vector<bool> SelectWrittenFields(const fw::TDataSet& table, TorvMemTableSav
   for (int i = 0; i < table.FieldCount(); ++i) {
     const fw::TField& f = table.Fields(i);
     bool w = false;
-    if (IsSaveBlobType(f.DataType())) {
+    if (IsBlobFieldType(f.DataType())) {
       if (!has(mtfSaveBlobs)) continue;
       w = true;
     }
@@ -156,6 +139,28 @@ TorvSaveScope::~TorvSaveScope() {
     table_.ReportProgress(100, mtpcSave);
   } catch (...) {
     // A failing progress handler cannot be reported from here.
+  }
+}
+
+fw::TStream& DecompressedLoadStream(TorvCustomMemTable& table, fw::TStream& stream,
+                                    std::unique_ptr<fw::TMemoryStream>& plain) {
+  if (!table.OnDecompressLoad) return stream;
+  plain = std::make_unique<fw::TMemoryStream>();
+  table.OnDecompressLoad(stream, *plain);
+  plain->SetPosition(0);
+  return *plain;
+}
+
+void RestoreIndexesAfterLoad(TorvCustomMemTable& table, bool enableIndexes, std::exception_ptr& failure) {
+  try {
+    table.SetEnableIndexes(enableIndexes);
+    if (table.Active()) {
+      TorvStorageLock lock(table.Storage());
+      table.Storage().MarkAttachedIndexesDirty();
+      table.Storage().UpdateAttachedIndexes();
+    }
+  } catch (...) {
+    if (!failure) failure = std::current_exception();
   }
 }
 

@@ -3,12 +3,14 @@
 // they run (TorvFormatAccess reaches the table's private state for them).
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "framework/core/format_settings.h"
+#include "framework/core/streams.h"
 #include "framework/data/field_type.h"
 #include "tables/mem_table.h"
 
@@ -23,8 +25,6 @@ const char* TorvFieldKindName(fw::TFieldKind kind);
 // The kind named exactly; fkData when none is.
 fw::TFieldKind TorvFieldKindOf(const std::string& name);
 
-// Blob, Memo, Graphic, FmtMemo, ParadoxOle, dBaseOle, TypedBinary.
-bool IsSaveBlobType(fw::TFieldType type);
 // String, Memo, FmtMemo, FixedChar: escaped in text files.
 bool IsCsvTextType(fw::TFieldType type);
 // Bytes, VarBytes and the binary blob types: encoded in text files.
@@ -80,6 +80,18 @@ class TorvSaveScope {
   bool locked_ = false;
   bool controls_ = false;
 };
+
+// The stream a reader takes: `stream` itself, or, when the table has an
+// OnDecompressLoad handler, what the handler makes of it, held in `plain`
+// and read from its start. `plain` must outlive the returned stream's use.
+fw::TStream& DecompressedLoadStream(TorvCustomMemTable& table, fw::TStream& stream,
+                                    std::unique_ptr<fw::TMemoryStream>& plain);
+
+// The end of a load: gives the table back its EnableIndexes setting and,
+// while it is open, rebuilds the attached indexes of its storage. A failure
+// is kept in `failure` unless that already holds an earlier one, so the load
+// ends its other steps before it reports the first failure.
+void RestoreIndexesAfterLoad(TorvCustomMemTable& table, bool enableIndexes, std::exception_ptr& failure);
 
 // Calls f(record) for every record of the table's current index that the
 // writers take: computed, accepted, and let through by OnSaveRecord. While

@@ -10,25 +10,6 @@
 
 namespace tables {
 
-namespace {
-
-// Types the storage holds, for which an attached table gets a counterpart
-// of the source field's own class.
-bool StorableType(fw::TFieldType type) {
-  switch (type) {
-    case fw::ftString: case fw::ftSmallint: case fw::ftInteger: case fw::ftWord: case fw::ftBoolean:
-    case fw::ftFloat: case fw::ftCurrency: case fw::ftBCD: case fw::ftDate: case fw::ftTime:
-    case fw::ftDateTime: case fw::ftBytes: case fw::ftVarBytes: case fw::ftAutoInc: case fw::ftBlob:
-    case fw::ftMemo: case fw::ftGraphic: case fw::ftFmtMemo: case fw::ftParadoxOle: case fw::ftDBaseOle:
-    case fw::ftTypedBinary: case fw::ftFixedChar: case fw::ftLargeint: case fw::ftADT: case fw::ftArray:
-      return true;
-    default:
-      return false;
-  }
-}
-
-}  // namespace
-
 void TorvCustomMemTable::SetAttachedTo(TorvCustomMemTable* value) {
   if (value == attached_to_) return;
   if (value == this) throw EMemTableError("Cant attach memorytable to it self.");
@@ -115,7 +96,8 @@ fw::TField* TorvCustomMemTable::CreateFieldLike(const fw::TField& source) {
   std::unique_ptr<fw::TField> field;
   if (type == fw::ftWideString || type == fw::ftGuid) {
     field = std::make_unique<fw::TStringField>();
-  } else if (StorableType(type)) {
+  } else if (IsStorableFieldType(type)) {
+    // A counterpart of the source field's own class.
     field = fw::CreateFieldForType(type);
     if (!field) field = fw::CreateMoreFieldForType(type);
   }

@@ -15,12 +15,6 @@
 
 namespace tables {
 
-namespace {
-
-bool IsBlob(fw::TFieldType type) { return IsBlobFieldType(type); }
-
-}  // namespace
-
 bool TorvCustomMemTable::IsOutOfRecord(const TorvFieldRef& ref) const {
   return ref.FieldNo > 0 && ref.FieldNo <= storage_->FieldCount() &&
          (storage_->FieldFlags(ref.FieldNo - 1) & kFieldOutOfRecord) != 0;
@@ -88,7 +82,7 @@ bool TorvCustomMemTable::ReadFieldValue(fw::TField* field, void* buffer) {
       blob = GetBlobRef(FieldDataPtr(*storage_, s, ref));
   }
   if (blob == nullptr && record->RecordID < 0 && buffer != nullptr) throw EMemTableError("Invalid record ");
-  if (IsBlob(ref.DataType) || buffer == nullptr || blob == nullptr) return true;
+  if (IsBlobFieldType(ref.DataType) || buffer == nullptr || blob == nullptr) return true;
   std::string bytes(reinterpret_cast<const char*>(BlobBufferData(blob)), BlobBufferLength(blob));
   if ((storage_->FieldFlags(ref.FieldNo - 1) & kFieldCompressed) != 0) {
     if (OnDecompressField) {
@@ -340,7 +334,7 @@ void TorvCustomMemTable::ClearCalcFields(fw::TRecordBuffer buffer) {
 }
 
 void TorvCustomMemTable::CloseBlob(fw::TField* field) {
-  if (field == nullptr || !IsBlob(field->DataType()) || ActiveBuffer() == nullptr) return;
+  if (field == nullptr || !IsBlobFieldType(field->DataType()) || ActiveBuffer() == nullptr) return;
   const int count = current_index_ != nullptr ? current_index_->Count() : 0;
   if (position_ >= 0 && position_ < count && (!Active() || State() == fw::dsEdit)) return;
   const TorvFieldRef ref = RefOf(*field);

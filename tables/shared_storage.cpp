@@ -22,12 +22,12 @@ constexpr const char* kTableMustBeClosed = "Table must be closed for this operat
 constexpr long long kMaxLaidOutFields = 1 << 20;
 constexpr long long kMaxDataSize = INT_MAX / 4;
 
-bool IsStorableType(fw::TFieldType t) {
+}  // namespace
+
+bool IsStorableFieldType(fw::TFieldType t) {
   return (t >= fw::ftString && t <= fw::ftTypedBinary) || t == fw::ftFixedChar || t == fw::ftLargeint ||
          t == fw::ftADT || t == fw::ftArray;
 }
-
-}  // namespace
 
 bool IsBlobFieldType(fw::TFieldType type) {
   switch (type) {
@@ -172,7 +172,7 @@ int TorvCommon::CountLaidOut(const TorvLayoutDef& def) const {
 }
 
 void TorvCommon::LayoutPass1(const TorvLayoutDef& def, int& index, int& running) {
-  if (!IsStorableType(def.DataType))
+  if (!IsStorableFieldType(def.DataType))
     throw EMemTableError("Fielddef " + def.Name + " (" + def.DisplayName + ")" +
                          fw::Format(" Datatype %d not supported.)", static_cast<int>(def.DataType)));
   const int i = index;

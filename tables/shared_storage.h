@@ -42,6 +42,10 @@ struct TorvLayoutDef {
 // the record.
 bool IsBlobFieldType(fw::TFieldType type);
 
+// Whether the storage holds values of the type: the types a layout, a
+// table file and an attached table's fields may have.
+bool IsStorableFieldType(fw::TFieldType type);
+
 // Bytes a value of the type takes in a record, without its null-flag byte.
 int FieldStorageSize(fw::TFieldType type, int size);
 

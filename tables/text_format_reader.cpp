@@ -253,13 +253,7 @@ void ReadTextFormat(TorvCustomMemTable& table, fw::TStream& stream) {
   bool empty = false;
   try {
     std::unique_ptr<fw::TMemoryStream> plain;
-    fw::TStream* in = &stream;
-    if (table.OnDecompressLoad) {
-      plain = std::make_unique<fw::TMemoryStream>();
-      table.OnDecompressLoad(stream, *plain);
-      plain->SetPosition(0);
-      in = plain.get();
-    }
+    fw::TStream* in = &DecompressedLoadStream(table, stream, plain);
     empty = in->Size() - in->Position() <= 0;
     if (!empty) {
       TextReader reader(table, *in);
@@ -289,16 +283,7 @@ void ReadTextFormat(TorvCustomMemTable& table, fw::TStream& stream) {
   }
   table.SetFormatSettings(settings);
   table.SetPersistent(persistent);
-  try {
-    table.SetEnableIndexes(enableIndexes);
-    if (table.Active()) {
-      TorvStorageLock lock(table.Storage());
-      table.Storage().MarkAttachedIndexesDirty();
-      table.Storage().UpdateAttachedIndexes();
-    }
-  } catch (...) {
-    if (!failure) failure = std::current_exception();
-  }
+  RestoreIndexesAfterLoad(table, enableIndexes, failure);
   table.EnableControls();
   table.ReportProgress(100, mtpcLoad);
   if (!failure && !empty && table.Active()) table.Refresh();
