@@ -29,14 +29,6 @@ std::string AppendSuffixIfMissing(std::string_view suffix, std::string_view text
   return result;
 }
 
-std::string TrimText(std::string_view text) {
-  size_t first = 0;
-  size_t last = text.size();
-  while (first < last && static_cast<unsigned char>(text[first]) <= ' ') ++first;
-  while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ') --last;
-  return std::string(text.substr(first, last - first));
-}
-
 size_t TextLengthToNul(const char* text) { return text == nullptr ? 0 : std::strlen(text); }
 
 void CutAtNul(std::string& text) {

@@ -24,10 +24,6 @@ char ReflectedCaseChar(char c);
 // followed by suffix. A text shorter than the suffix always gets it.
 std::string AppendSuffixIfMissing(std::string_view suffix, std::string_view text);
 
-// The text without the bytes up to the blank (control bytes included) at
-// both ends.
-std::string TrimText(std::string_view text);
-
 // Number of bytes before the first zero byte; 0 for a null pointer.
 // REQUIRES: a non-null text is zero-terminated.
 size_t TextLengthToNul(const char* text);

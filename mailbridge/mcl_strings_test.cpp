@@ -30,12 +30,7 @@ TEST(AppendSuffixIfMissing, AppendsOnlyWhenTheEndDiffers) {
     EXPECT_EQ(AppendSuffixIfMissing(c.suffix, c.text), c.expected) << c.text;
 }
 
-TEST(MclTextRoutines, TrimLengthAndCut) {
-  EXPECT_EQ(TrimText("  x  "), "x");
-  EXPECT_EQ(TrimText("\t\r\n a b \x01"), "a b");
-  EXPECT_EQ(TrimText("   "), "");
-  EXPECT_EQ(TrimText("příjemce"), "příjemce");  // bytes above 0x80 are not blanks
-
+TEST(MclTextRoutines, LengthAndCut) {
   EXPECT_EQ(TextLengthToNul(nullptr), 0u);
   EXPECT_EQ(TextLengthToNul(""), 0u);
   EXPECT_EQ(TextLengthToNul("abcdefg"), 7u);  // odd lengths: no word-wise overread

@@ -1,13 +1,13 @@
 #include "mailbridge/mcl_sys_info.h"
 
-#include "mailbridge/mcl_strings.h"
+#include "framework/core/text_trim.h"
 
 namespace mailbridge {
 
 int WindowsVersionCodeOf(std::uint32_t platformId, std::uint32_t major, std::uint32_t minor,
                          const std::string& servicePack, std::uint32_t kernelProductVersion) {
   if (platformId == 1) {
-    const std::string sp = TrimText(servicePack);
+    const std::string sp = fw::Trim(servicePack);
     if (minor < 10) return sp == "B" ? wvWin95OSR2 : wvWin95;
     if (minor < 90) {
       if (kernelProductVersion == 0x0004005A) return wvWinME;  // kernel 4.90

@@ -3,27 +3,16 @@
 #include <exception>
 
 #include "framework/core/char_tables.h"
+#include "framework/core/text_trim.h"
 #include "mailer/vamblo_texts.h"
 
 namespace mailer {
 namespace {
 
-// Blanks and control characters, which trimming removes.
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
-
-// Trimmed at both ends, as the mail object trims addresses.
-std::string Trimmed(std::string_view text) {
-  std::size_t first = 0;
-  std::size_t last = text.size();
-  while (first < last && IsBlank(text[first])) ++first;
-  while (last > first && IsBlank(text[last - 1])) --last;
-  return std::string(text.substr(first, last - first));
-}
-
 // The value of `name` when the caller gave one that is not blank.
 std::optional<std::string> NonBlank(const TParameterSource& params, const char* name) {
   std::optional<std::string> value = params.Find(name);
-  if (value && Trimmed(*value).empty()) return std::nullopt;
+  if (value && fw::Trim(*value).empty()) return std::nullopt;
   return value;
 }
 
@@ -56,7 +45,7 @@ TSendOutcome SendEmail(const TClientSelection& selection, const TParameterSource
   // inside the hand-over below, where the user is told.
   if (selection.currentRecNo >= 1) mail.SetSelectedClient(selection.currentRecNo - 1);
 
-  std::string recipient = Trimmed(params.Find(kRecipientName).value_or(""));
+  std::string recipient = fw::Trim(params.Find(kRecipientName).value_or(""));
   while (!IsValidEmail(recipient)) {
     if (!dialogs.InputQuery(texts::kRecipientCaption, texts::kRecipientPrompt, recipient)) {
       return TSendOutcome::Cancelled;

@@ -75,6 +75,9 @@ TEST(NumberText, RealsAndCurrencyToTextAndBack) {
   EXPECT_EQ(DoubleToCurr(0.00005).Value, 0);  // half to even
   EXPECT_THROW(DoubleToCurr(1e300), EOverflow);
   EXPECT_EQ(Trim(" \t x y \r\n"), "x y");
+  EXPECT_EQ(Trim("\t\r\n a b \x01"), "a b");
+  EXPECT_EQ(Trim("   "), "");
+  EXPECT_EQ(Trim("příjemce"), "příjemce");  // bytes above 0x80 are not blanks
 }
 
 }  // namespace
