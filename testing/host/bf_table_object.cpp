@@ -4,6 +4,7 @@
 
 #include "testing/host/host_call_log.h"
 #include "testing/host/host_faults.h"
+#include "testing/host/host_text.h"
 
 namespace testing {
 
@@ -20,17 +21,6 @@ std::string EnvText(const char* name) {
   n = GetEnvironmentVariableA(name, big.data(), n);
   big.resize(n);
   return big;
-}
-
-std::string FileText(const std::string& path) {
-  std::string text;
-  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    std::fclose(f);
-  }
-  return text;
 }
 
 std::string Ansi(const wchar_t* s, UINT len) {
@@ -229,7 +219,7 @@ void AppendHostCallLog(const std::string& line) {
 HostFaults CurrentHostFaults() {
   std::string text = EnvText("MON2KDBE_FAULTS");
   std::string control = EnvText("MON2KDBE_CONTROL");
-  if (!control.empty()) text += "\n" + FileText(control);
+  if (!control.empty()) text += "\n" + ReadHostFile(control).value_or(std::string());
   return HostFaults(text);
 }
 

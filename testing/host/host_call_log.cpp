@@ -1,8 +1,5 @@
 #include "testing/host/host_call_log.h"
 
-#include <cstdio>
-#include <memory>
-
 #include "testing/host/host_text.h"
 
 namespace testing {
@@ -16,14 +13,7 @@ std::string FormatHostCallLogLine(const HostCallLogEntry& entry) {
 }
 
 HostCallLogEntry ParseHostCallLogLine(const std::string& line) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  for (;;) {
-    size_t tab = line.find('\t', start);
-    parts.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-    if (tab == std::string::npos) break;
-    start = tab + 1;
-  }
+  const std::vector<std::string> parts = SplitHostColumns(line);
   HostCallLogEntry e;
   if (parts.size() < 4 || parts[0].size() != 1) return e;
   e.route = parts[0][0];
@@ -42,21 +32,8 @@ HostCallLogEntry ParseHostCallLogLine(const std::string& line) {
 
 std::vector<HostCallLogEntry> ReadHostCallLog(const std::string& path) {
   std::vector<HostCallLogEntry> entries;
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), std::fclose);
-  if (!f) return entries;
-  std::string content;
-  char buf[8192];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) content.append(buf, n);
-  size_t start = 0;
-  while (start < content.size()) {
-    size_t lf = content.find('\n', start);
-    std::string line = content.substr(start, lf == std::string::npos ? std::string::npos : lf - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  for (const std::string& line : HostFileLines(ReadHostFile(path).value_or(std::string())))
     if (!line.empty()) entries.push_back(ParseHostCallLogLine(line));
-    if (lf == std::string::npos) break;
-    start = lf + 1;
-  }
   return entries;
 }
 

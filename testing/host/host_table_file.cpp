@@ -19,18 +19,6 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-std::vector<std::string> SplitTabs(const std::string& line) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  for (;;) {
-    size_t tab = line.find('\t', start);
-    parts.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-    if (tab == std::string::npos) break;
-    start = tab + 1;
-  }
-  return parts;
-}
-
 }  // namespace
 
 int HostTableData::FieldIndex(const std::string& name) const {
@@ -63,31 +51,18 @@ std::optional<int> ParseHostInteger(const std::string& text) {
 }
 
 std::optional<HostTableData> ReadHostTable(const std::string& path, const std::string& tableName) {
-  File f(std::fopen(path.c_str(), "rb"));
-  if (!f) return std::nullopt;
-  std::string content;
-  char buf[8192];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) content.append(buf, n);
-  if (std::ferror(f.get())) return std::nullopt;
+  std::optional<std::string> read = ReadHostFile(path);
+  if (!read) return std::nullopt;
+  const std::string& content = *read;
 
   HostTableData data;
   if (content.empty()) {
     data.fields = DefaultHostFields(tableName);
     return data;
   }
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < content.size()) {
-    size_t lf = content.find('\n', start);
-    std::string line = content.substr(start, lf == std::string::npos ? std::string::npos : lf - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    if (lf == std::string::npos) break;
-    start = lf + 1;
-  }
+  const std::vector<std::string> lines = HostFileLines(content);
   if (lines.size() < 2 || lines[0] != kMagic) return std::nullopt;
-  std::vector<std::string> head = SplitTabs(lines[1]);
+  std::vector<std::string> head = SplitHostColumns(lines[1]);
   if (head.empty() || head[0] != "FIELDS") return std::nullopt;
   for (size_t i = 1; i < head.size(); ++i) {
     size_t colon = head[i].rfind(':');
@@ -99,7 +74,7 @@ std::optional<HostTableData> ReadHostTable(const std::string& path, const std::s
   }
   for (size_t l = 2; l < lines.size(); ++l) {
     if (lines[l].empty()) continue;
-    std::vector<std::string> parts = SplitTabs(lines[l]);
+    std::vector<std::string> parts = SplitHostColumns(lines[l]);
     if (parts[0] != "R" || parts.size() != data.fields.size() + 1) return std::nullopt;
     std::vector<std::string> row;
     for (size_t i = 1; i < parts.size(); ++i) {

@@ -1,5 +1,8 @@
 #include "testing/host/host_text.h"
 
+#include <cstdio>
+#include <memory>
+
 namespace testing {
 
 std::string HostUpper(const std::string& text) {
@@ -56,6 +59,46 @@ std::optional<std::string> UnescapeHostText(const std::string& text) {
     }
   }
   return out;
+}
+
+std::optional<std::string> ReadHostFile(const std::string& path) {
+  struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+  };
+  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
+  if (!f) return std::nullopt;
+  std::string content;
+  char buf[8192];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) content.append(buf, n);
+  if (std::ferror(f.get())) return std::nullopt;
+  return content;
+}
+
+std::vector<std::string> HostFileLines(const std::string& content) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < content.size()) {
+    size_t lf = content.find('\n', start);
+    std::string line = content.substr(start, lf == std::string::npos ? std::string::npos : lf - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+    if (lf == std::string::npos) break;
+    start = lf + 1;
+  }
+  return lines;
+}
+
+std::vector<std::string> SplitHostColumns(const std::string& line) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (;;) {
+    size_t tab = line.find('\t', start);
+    parts.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+    if (tab == std::string::npos) break;
+    start = tab + 1;
+  }
+  return parts;
 }
 
 }  // namespace testing
