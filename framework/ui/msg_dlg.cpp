@@ -40,6 +40,17 @@ constexpr std::array<TButtonTexts, kButtonCount> kButtonTexts = {{
 constexpr std::array<int, kButtonCount> kButtonResults = {
     mrYes, mrNo, mrOk, mrCancel, mrAbort, mrRetry, mrIgnore, mrAll, mrNoToAll, mrYesToAll, mrNone};
 
+// Sizes a dialog, measured only once its window exists, to the client area
+// its contents need, and centres it on the screen.
+void CenterWithClientSize(HWND wnd, int clientWidth, int clientHeight) {
+  RECT frame{0, 0, clientWidth, clientHeight};
+  AdjustWindowRectEx(&frame, GetWindowLongW(wnd, GWL_STYLE), FALSE, GetWindowLongW(wnd, GWL_EXSTYLE));
+  const int width = frame.right - frame.left;
+  const int height = frame.bottom - frame.top;
+  SetWindowPos(wnd, nullptr, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
+               (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 // Lone CR or LF become CR LF, the line end the static control breaks at.
 std::string WithCrLf(const std::string& text) {
   std::string out;
@@ -118,13 +129,7 @@ class TMessageForm : public TForm {
     const int buttonTop = contentBottom + kMargin + 4;
     const int clientHeight = buttonTop + kButtonHeight + kMargin;
 
-    RECT frame{0, 0, clientWidth, clientHeight};
-    AdjustWindowRectEx(&frame, GetWindowLongW(Handle(), GWL_STYLE), FALSE, GetWindowLongW(Handle(), GWL_EXSTYLE));
-    const int width = frame.right - frame.left;
-    const int height = frame.bottom - frame.top;
-    SetWindowPos(Handle(), nullptr, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
-                 (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    CenterWithClientSize(Handle(), clientWidth, clientHeight);
 
     TLabelCreateArgs label;
     label.parent = this;
@@ -195,13 +200,7 @@ class TInputForm : public TForm {
     const int editWidth = std::max(233, static_cast<int>(promptSize.cx) + 2);
     const int clientWidth = editWidth + 2 * kMargin;
     const int clientHeight = 92;
-    RECT frame{0, 0, clientWidth, clientHeight};
-    AdjustWindowRectEx(&frame, GetWindowLongW(Handle(), GWL_STYLE), FALSE, GetWindowLongW(Handle(), GWL_EXSTYLE));
-    const int width = frame.right - frame.left;
-    const int height = frame.bottom - frame.top;
-    SetWindowPos(Handle(), nullptr, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
-                 (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    CenterWithClientSize(Handle(), clientWidth, clientHeight);
 
     TLabelCreateArgs label;
     label.parent = this;
