@@ -24,11 +24,17 @@ class TDisabledWindows {
   }
 
  private:
+  // Nothing may leave the enumeration's callback: a window that cannot be
+  // recorded is left enabled rather than disabled for good.
   static BOOL CALLBACK Visit(HWND wnd, LPARAM param) {
     auto* self = reinterpret_cast<TDisabledWindows*>(param);
     if (wnd != self->keep_ && IsWindowVisible(wnd) && IsWindowEnabled(wnd)) {
+      try {
+        self->disabled_.push_back(wnd);
+      } catch (...) {
+        return FALSE;
+      }
       EnableWindow(wnd, FALSE);
-      self->disabled_.push_back(wnd);
     }
     return TRUE;
   }
