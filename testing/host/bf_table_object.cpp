@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "framework/core/win_handle.h"
 #include "testing/host/host_call_log.h"
 #include "testing/host/host_faults.h"
 #include "testing/host/host_text.h"
@@ -207,13 +208,12 @@ constexpr Name kNames[] = {
 void AppendHostCallLog(const std::string& line) {
   std::string path = EnvText("MON2KDBE_LOG");
   if (path.empty()) return;
-  HANDLE f = CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                         nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return;
-  std::string text = line + "\n";
+  const fw::TWinHandle f(CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                     nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!f) return;
+  const std::string text = line + "\n";
   DWORD written = 0;
-  WriteFile(f, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-  CloseHandle(f);
+  WriteFile(f.Get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 
 HostFaults CurrentHostFaults() {

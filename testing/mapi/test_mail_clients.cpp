@@ -5,34 +5,37 @@
 #include <stdexcept>
 #include <vector>
 
+#include "framework/core/win_handle.h"
+
 namespace testing::mapi {
 
 namespace {
 
 // Deletes a key with everything under it.
 void DeleteKeyTree(HKEY root, const std::string& path) {
-  HKEY key;
-  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ | KEY_WRITE, &key) == ERROR_SUCCESS) {
+  HKEY opened;
+  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ | KEY_WRITE, &opened) == ERROR_SUCCESS) {
+    fw::TRegKey key(opened);
     std::vector<std::string> children;
     char name[256];
     for (DWORD i = 0;; ++i) {
       DWORD length = sizeof name;
-      if (RegEnumKeyExA(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+      if (RegEnumKeyExA(key.Get(), i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
         break;
       children.emplace_back(name, length);
     }
-    RegCloseKey(key);
+    key.Reset();
     for (const std::string& child : children) DeleteKeyTree(root, path + "\\" + child);
   }
   RegDeleteKeyA(root, path.c_str());
 }
 
-HKEY CreateKey(HKEY root, const std::string& path) {
+fw::TRegKey CreateKey(HKEY root, const std::string& path) {
   HKEY key;
   if (RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
       ERROR_SUCCESS)
     throw std::runtime_error("cannot create key " + path);
-  return key;
+  return fw::TRegKey(key);
 }
 
 }  // namespace
@@ -52,13 +55,14 @@ std::string RegistrarPath() { return WindowsPathOf(MCL_MAPI_REGISTRAR_FILE); }
 ScratchRegistry::ScratchRegistry() {
   path_ = "Software\\MclMapiTests\\" + std::to_string(GetCurrentProcessId()) + "-" +
           std::to_string(GetTickCount());
-  HKEY machine = CreateKey(HKEY_CURRENT_USER, path_ + "\\Machine");
-  HKEY user = CreateKey(HKEY_CURRENT_USER, path_ + "\\User");
-  // The override keeps its own duplicates of the handles.
-  const bool ok = RegOverridePredefKey(HKEY_LOCAL_MACHINE, machine) == ERROR_SUCCESS &&
-                  RegOverridePredefKey(HKEY_CURRENT_USER, user) == ERROR_SUCCESS;
-  RegCloseKey(machine);
-  RegCloseKey(user);
+  bool ok = false;
+  {
+    const fw::TRegKey machine = CreateKey(HKEY_CURRENT_USER, path_ + "\\Machine");
+    const fw::TRegKey user = CreateKey(HKEY_CURRENT_USER, path_ + "\\User");
+    // The override keeps its own duplicates of the handles.
+    ok = RegOverridePredefKey(HKEY_LOCAL_MACHINE, machine.Get()) == ERROR_SUCCESS &&
+         RegOverridePredefKey(HKEY_CURRENT_USER, user.Get()) == ERROR_SUCCESS;
+  }
   if (!ok) {
     RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
     RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
@@ -75,11 +79,9 @@ ScratchRegistry::~ScratchRegistry() {
 
 void WriteRegistryText(HKEY root, const std::string& key, const std::string& name,
                        const std::string& value, DWORD type) {
-  HKEY handle = CreateKey(root, key);
-  const LONG rc = RegSetValueExA(handle, name.empty() ? nullptr : name.c_str(), 0, type,
+  const LONG rc = RegSetValueExA(CreateKey(root, key).Get(), name.empty() ? nullptr : name.c_str(), 0, type,
                                  reinterpret_cast<const BYTE*>(value.c_str()),
                                  static_cast<DWORD>(value.size() + 1));
-  RegCloseKey(handle);
   if (rc != ERROR_SUCCESS) throw std::runtime_error("cannot write " + key + "\\" + name);
 }
 

@@ -42,29 +42,26 @@ TTestProcess::TTestProcess(const std::string& commandLine, const std::string& fo
     throw std::runtime_error("cannot start: " + commandLine);
   }
   CloseHandle(info.hThread);
-  process_ = info.hProcess;
+  process_.Reset(info.hProcess);
   pid_ = info.dwProcessId;
 }
 
-TTestProcess::~TTestProcess() {
-  Kill();
-  if (process_) CloseHandle(process_);
-}
+TTestProcess::~TTestProcess() { Kill(); }
 
-bool TTestProcess::Running() const { return WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
+bool TTestProcess::Running() const { return WaitForSingleObject(process_.Get(), 0) == WAIT_TIMEOUT; }
 
 bool TTestProcess::WaitExit(DWORD timeoutMs, DWORD* exitCode) {
-  if (WaitForSingleObject(process_, timeoutMs) != WAIT_OBJECT_0) return false;
+  if (WaitForSingleObject(process_.Get(), timeoutMs) != WAIT_OBJECT_0) return false;
   DWORD code = 0;
-  GetExitCodeProcess(process_, &code);
+  GetExitCodeProcess(process_.Get(), &code);
   if (exitCode) *exitCode = code;
   return true;
 }
 
 void TTestProcess::Kill() {
   if (process_ && Running()) {
-    TerminateProcess(process_, 255);
-    WaitForSingleObject(process_, 5000);
+    TerminateProcess(process_.Get(), 255);
+    WaitForSingleObject(process_.Get(), 5000);
   }
 }
 
@@ -79,44 +76,44 @@ TDriverResult TUiDriver::Run(const std::vector<std::string>& args) const {
   for (const std::string& a : args) line += " " + QuoteArgument(a);
 
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  HANDLE readEnd = nullptr;
-  HANDLE writeEnd = nullptr;
-  if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return result;
-  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+  HANDLE readHandle = nullptr;
+  HANDLE writeHandle = nullptr;
+  if (!CreatePipe(&readHandle, &writeHandle, &inherit, 0)) return result;
+  const fw::TWinHandle readEnd(readHandle);
+  fw::TWinHandle writeEnd(writeHandle);
+  SetHandleInformation(readEnd.Get(), HANDLE_FLAG_INHERIT, 0);
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdOutput = writeEnd;
-  startup.hStdError = writeEnd;
+  startup.hStdOutput = writeEnd.Get();
+  startup.hStdError = writeEnd.Get();
   startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
   PROCESS_INFORMATION info{};
   const BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
                                       nullptr, nullptr, &startup, &info);
-  CloseHandle(writeEnd);
+  writeEnd.Reset();
   if (!started) {
-    CloseHandle(readEnd);
     result.output = "cannot start " + DriverPath();
     return result;
   }
+  const fw::TWinHandle process(info.hProcess);
+  const fw::TWinHandle thread(info.hThread);
   // Read until the driver has ended and its output is drained. The pipe's end
   // is no signal: under Wine the console helper of the driver may keep the
   // write end open after the driver exited, and a read would wait forever.
   char buffer[4096];
   for (bool ended = false; !ended;) {
-    ended = WaitForSingleObject(info.hProcess, 10) == WAIT_OBJECT_0;
+    ended = WaitForSingleObject(process.Get(), 10) == WAIT_OBJECT_0;
     DWORD available = 0;
-    while (PeekNamedPipe(readEnd, nullptr, 0, nullptr, &available, nullptr) && available > 0) {
+    while (PeekNamedPipe(readEnd.Get(), nullptr, 0, nullptr, &available, nullptr) && available > 0) {
       DWORD got = 0;
       const DWORD want = available < sizeof buffer ? available : static_cast<DWORD>(sizeof buffer);
-      if (!ReadFile(readEnd, buffer, want, &got, nullptr) || got == 0) break;
+      if (!ReadFile(readEnd.Get(), buffer, want, &got, nullptr) || got == 0) break;
       result.output.append(buffer, got);
     }
   }
-  CloseHandle(readEnd);
   DWORD code = 0;
-  GetExitCodeProcess(info.hProcess, &code);
-  CloseHandle(info.hProcess);
-  CloseHandle(info.hThread);
+  GetExitCodeProcess(process.Get(), &code);
   result.exitCode = static_cast<int>(code);
   std::string cleaned;
   for (char c : result.output) {

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/win_handle.h"
+
 namespace testing {
 
 // A Unix path of the build tree as Wine sees it ("Z:\..."); other paths are
@@ -47,7 +49,7 @@ class TTestProcess {
   void Kill();
 
  private:
-  HANDLE process_ = nullptr;   // owned
+  fw::TWinHandle process_;
   DWORD pid_ = 0;
 };
 

@@ -60,6 +60,7 @@
 #include <vector>
 
 #include "framework/core/text_1250.h"
+#include "framework/core/win_handle.h"
 
 namespace {
 
@@ -120,15 +121,14 @@ std::wstring BaseName(const std::wstring& path) {
 // Pids of the processes whose program file is gOptions.exe.
 std::vector<DWORD> ProcessesOfExe() {
   std::vector<DWORD> pids;
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return pids;
+  const fw::TWinHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot) return pids;
   PROCESSENTRY32W entry{};
   entry.dwSize = sizeof entry;
   const std::wstring wanted = Lower(BaseName(gOptions.exe));
-  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+  for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more; more = Process32NextW(snapshot.Get(), &entry)) {
     if (Lower(BaseName(entry.szExeFile)) == wanted) pids.push_back(entry.th32ProcessID);
   }
-  CloseHandle(snapshot);
   return pids;
 }
 
