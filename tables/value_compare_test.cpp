@@ -158,7 +158,7 @@ TEST(LocaleCollation, CzechAndEnglishOrders) {
       {0x0405, "á", "a", false, 3},      {0x0405, "áb", "ac", false, 1},   {0x0405, "abc", "ABC", false, 1},
       {0x0405, "a", "B", false, 1},      {0x0405, "ČERT", "čert", true, 2}, {0x0405, "čert", "cesta", false, 3},
       {0x0405, "šum", "sů", false, 3},   {0x0405, "žába", "zubr", false, 3}, {0x0405, "Chata", "Cibule", false, 3},
-      {1024, "PŘÍJEMCE", "příjemce", true, 2}, {1024, "příjemce", "přijemce", true, 3},
+      {1024, "PŘÍJEMCE", "příjemce", true, 2}, {0x0405, "PŘÍJEMCE", "příjemce", true, 2}, {1024, "příjemce", "přijemce", true, 3},
       {0x0409, "čert", "cesta", false, 3} /* read as 1252: è */, {0x0409, "čert", "cert", false, 3}, {0x0409, "ch", "ci", false, 1},
       {0x0409, "abc", "abd", false, 1},  {0x0409, "ABC", "abc", true, 2},
   };
