@@ -99,7 +99,6 @@ void CheckFieldDefinition(const std::string& name, fw::TFieldType type, int size
 
 std::unique_ptr<fw::TField> CreateLoadedField(fw::TFieldType type, int size) {
   std::unique_ptr<fw::TField> f = fw::CreateFieldForType(type);
-  if (!f) f = fw::CreateMoreFieldForType(type);
   if (!f) return f;
   switch (type) {
     case fw::ftString: case fw::ftFixedChar: case fw::ftBytes: case fw::ftVarBytes: case fw::ftBCD:

@@ -99,7 +99,6 @@ fw::TField* TorvCustomMemTable::CreateFieldLike(const fw::TField& source) {
   } else if (IsStorableFieldType(type)) {
     // A counterpart of the source field's own class.
     field = fw::CreateFieldForType(type);
-    if (!field) field = fw::CreateMoreFieldForType(type);
   }
   if (!field) return nullptr;
   if (source.Size() > 0) field->SetSize(source.Size());

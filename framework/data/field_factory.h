@@ -10,8 +10,8 @@ namespace fw {
 // A new field of the class that holds values of the type, or none when no
 // class does.
 std::unique_ptr<TField> CreateFieldForType(TFieldType type);
-// The classes of the later field kinds (blob, Boolean, date-time, bytes,
-// variant); none for a type no class holds.
+// CreateFieldForType's answer for the blob, Boolean, date-time, bytes and
+// variant types, which it hands on to this; none for any other type.
 std::unique_ptr<TField> CreateMoreFieldForType(TFieldType type);
 // The type's name as messages show it ("String", "Integer", ...).
 const char* FieldTypeName(TFieldType type);
