@@ -202,7 +202,6 @@ void TorvCustomMemTable::SwitchToIndex(TorvIndex* index) {
     CheckBrowseMode();
     remembered = CurrentStoredRecord();
   }
-  // Hook: CancelRange (no operation sets a range yet).
   if (index->Internal()) {
     index_field_names_.clear();
     index_name_.clear();

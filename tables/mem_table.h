@@ -11,9 +11,11 @@
 // Bookmarks are the stored record's slot and unique number (8 bytes): a
 // bookmark of a deleted record is recognised as such without touching it.
 //
-// Steps of later features (attached tables, master/detail links, ranges,
-// filter expressions, file formats, persistence, the delta handler) hook in
-// where marked "hook"; at the default property values they do nothing.
+// The engine core (storage, indexes, comparisons) calls back into the table
+// through its ...Hook members (the TorvTableHost interface). Attached tables,
+// master/detail links, filter expressions, the file formats, persistence and
+// the delta handler each live in files of their own; at the default property
+// values they do nothing.
 #pragma once
 
 #include <cstdint>
@@ -522,7 +524,7 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   bool recalc_on_index_ = false;
   std::string index_field_names_, detail_fields_, index_name_, sort_fields_, master_fields_;
   bool auto_reposition_ = false;
-  bool range_set_ = false;                   // no operation sets a range yet
+  bool range_set_ = false;                   // no operation sets a range; the save flags may clear it
   TorvMemTableCompareOptions sort_options_ = 0;
   TorvProgressCodes progress_flags_;
   std::vector<TorvBlobStream*> streams_;     // live blob streams over this table's buffers

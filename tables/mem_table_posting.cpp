@@ -60,7 +60,6 @@ bool TorvCustomMemTable::IsRecordAccepted(TorvRecord* record, bool force) {
   bool accepted = true;
   try {
     if (recalc_on_index_) RecalcRecord(record);
-    // Hook: the range rejects here.
     if (MasterDetailInForce() && !MasterDetailAccepts(record)) accepted = false;
     if (accepted && (force || Filtered())) {
       if (OnFilterRecord) {
