@@ -14,8 +14,8 @@
 
 namespace mailbridge {
 
-// A message read from a client; kept for completeness of the message object,
-// nothing fills it yet.
+// A message read from a client. It belongs to the message object's state, which
+// Clear resets; nothing in these programs reads mail, so nothing fills it.
 struct TMclEmailReadMsg {
   std::string Subject;
   std::string NoteText;
