@@ -8,6 +8,7 @@
 #include "mailbridge/email.h"
 #include "mailbridge/mcl_registry.h"
 #include "testing/mapi/test_mail_clients.h"
+#include "testing/wine_path.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ TEST(MapiRegistration, RecorderIsTheDefaultClientAndTheSystemLibraryReachesIt) {
 
   // A Unix path, as a shell script would give it.
   const std::string unixRecord = MCL_REGISTRATION_RECORD;
-  const std::string record = tm::WindowsPathOf(unixRecord);
+  const std::string record = ::testing::WinePath(unixRecord);
   DeleteFileA(record.c_str());
   SetEnvironmentVariableA("MCL_MAPI_RECORD", unixRecord.c_str());
   mail.SetConnectKind(ConnectSystemMapi);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/core/win_handle.h"
+#include "testing/wine_path.h"
 
 namespace testing::mapi {
 
@@ -40,17 +41,10 @@ fw::TRegKey CreateKey(HKEY root, const std::string& path) {
 
 }  // namespace
 
-std::string WindowsPathOf(std::string path) {
-  if (path.empty() || path[0] != '/') return path;
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  return "Z:" + path;
-}
-
-std::string RecordingClientPath() { return WindowsPathOf(MCL_RECORDING_CLIENT_FILE); }
-std::string PartialClientPath() { return WindowsPathOf(MCL_PARTIAL_CLIENT_FILE); }
-std::string UnresolvedClientPath() { return WindowsPathOf(MCL_UNRESOLVED_CLIENT_FILE); }
-std::string RegistrarPath() { return WindowsPathOf(MCL_MAPI_REGISTRAR_FILE); }
+std::string RecordingClientPath() { return WinePath(MCL_RECORDING_CLIENT_FILE); }
+std::string PartialClientPath() { return WinePath(MCL_PARTIAL_CLIENT_FILE); }
+std::string UnresolvedClientPath() { return WinePath(MCL_UNRESOLVED_CLIENT_FILE); }
+std::string RegistrarPath() { return WinePath(MCL_MAPI_REGISTRAR_FILE); }
 
 ScratchRegistry::ScratchRegistry() {
   path_ = "Software\\MclMapiTests\\" + std::to_string(GetCurrentProcessId()) + "-" +

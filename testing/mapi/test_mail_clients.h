@@ -30,9 +30,6 @@ std::string PartialClientPath();
 std::string UnresolvedClientPath();
 std::string RegistrarPath();
 
-// A Unix path ("/x/y") as Wine sees it ("Z:\x\y"); any other path unchanged.
-std::string WindowsPathOf(std::string path);
-
 // Redirects this process's HKLM and HKCU to two fresh, empty keys under
 // HKCU\Software\MclMapiTests; restores both and deletes the keys when it
 // goes. One per process at a time.

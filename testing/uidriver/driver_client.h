@@ -18,12 +18,9 @@
 #include <vector>
 
 #include "framework/core/win_handle.h"
+#include "testing/wine_path.h"
 
 namespace testing {
-
-// A Unix path of the build tree as Wine sees it ("Z:\..."); other paths are
-// returned unchanged.
-std::string WinePath(const std::string& path);
 
 // Quotes one argument for a command line so that the C run-time and
 // CommandLineToArgvW read it back unchanged.
