@@ -1,5 +1,6 @@
 #include "framework/ui/group_box.h"
 
+#include "framework/ui/gdi_object.h"
 #include "framework/ui/ui_text.h"
 
 namespace fw {
@@ -19,7 +20,7 @@ void TGroupBox::SetCaption(const std::string& caption) {
 void TGroupBox::OnPaint(HDC dc) {
   RECT client;
   GetClientRect(Handle(), &client);
-  HGDIOBJ oldFont = SelectObject(dc, DefaultFont(bold_));
+  const TSelectedObject font(dc, DefaultFont(bold_));
   TEXTMETRICW metrics{};
   GetTextMetricsW(dc, &metrics);
   RECT frame = client;
@@ -35,7 +36,6 @@ void TGroupBox::OnPaint(HDC dc) {
     SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
     DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &text, DT_SINGLELINE);
   }
-  SelectObject(dc, oldFont);
 }
 
 }  // namespace fw

@@ -1,5 +1,6 @@
 #include "framework/ui/label.h"
 
+#include "framework/ui/gdi_object.h"
 #include "framework/ui/image.h"
 #include "framework/ui/ui_text.h"
 
@@ -28,14 +29,14 @@ UINT TLabel::TextFormat() const {
 }
 
 void TLabel::SizeToCaption() {
-  HDC dc = GetDC(Handle());
-  HGDIOBJ old = SelectObject(dc, DefaultFont(bold_));
   const std::wstring text = ToWide(Text());
   RECT rect{0, 0, 0, 0};
-  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rect,
-            DT_CALCRECT | DT_SINGLELINE | (showAccelChar_ ? 0 : DT_NOPREFIX));
-  SelectObject(dc, old);
-  ReleaseDC(Handle(), dc);
+  {
+    const TWindowDC dc(Handle());
+    const TSelectedObject font(dc.Get(), DefaultFont(bold_));
+    DrawTextW(dc.Get(), text.c_str(), static_cast<int>(text.size()), &rect,
+              DT_CALCRECT | DT_SINGLELINE | (showAccelChar_ ? 0 : DT_NOPREFIX));
+  }
   SetWindowPos(Handle(), nullptr, 0, 0, rect.right + 1, rect.bottom,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -63,21 +64,18 @@ void TLabel::Paint(HDC dc) {
       RECT overlap;
       GetWindowRect(below, &theirs);
       if (!IntersectRect(&overlap, &mine, &theirs)) continue;
-      HDC memory = CreateCompatibleDC(dc);
-      HGDIOBJ old = SelectObject(memory, image->Bitmap());
+      const TMemoryDC memory(dc);
+      const TSelectedObject picture(memory.Get(), image->Bitmap());
       BitBlt(dc, overlap.left - mine.left, overlap.top - mine.top, overlap.right - overlap.left,
-             overlap.bottom - overlap.top, memory, overlap.left - theirs.left, overlap.top - theirs.top,
+             overlap.bottom - overlap.top, memory.Get(), overlap.left - theirs.left, overlap.top - theirs.top,
              SRCCOPY);
-      SelectObject(memory, old);
-      DeleteDC(memory);
     }
   }
   const std::wstring text = ToWide(Text());
-  HGDIOBJ oldFont = SelectObject(dc, DefaultFont(bold_));
+  const TSelectedObject font(dc, DefaultFont(bold_));
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(IsWindowEnabled(Handle()) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
   DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &client, TextFormat());
-  SelectObject(dc, oldFont);
 }
 
 LRESULT TLabel::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -7,6 +7,7 @@
 #include "framework/ui/application.h"
 #include "framework/ui/button.h"
 #include "framework/ui/edit.h"
+#include "framework/ui/gdi_object.h"
 #include "framework/ui/label.h"
 #include "framework/ui/ui_text.h"
 
@@ -70,13 +71,11 @@ std::string WithCrLf(const std::string& text) {
 }
 
 SIZE MeasureText(const std::string& text, int maxWidth, UINT flags) {
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, DefaultFont());
   const std::wstring wide = ToWide(text);
   RECT rect{0, 0, maxWidth, 0};
-  DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &rect, DT_CALCRECT | flags);
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
+  const TWindowDC dc(nullptr);
+  const TSelectedObject font(dc.Get(), DefaultFont());
+  DrawTextW(dc.Get(), wide.c_str(), static_cast<int>(wide.size()), &rect, DT_CALCRECT | flags);
   return SIZE{rect.right, rect.bottom};
 }
 

@@ -18,9 +18,7 @@ namespace {
 // MS Sans Serif, 8 point: the font the forms are laid out for.
 TFontHandle MakeFormFont(bool bold) {
   LOGFONTW font{};
-  HDC screen = GetDC(nullptr);
-  font.lfHeight = -MulDiv(8, GetDeviceCaps(screen, LOGPIXELSY), 72);
-  ReleaseDC(nullptr, screen);
+  font.lfHeight = -MulDiv(8, GetDeviceCaps(TWindowDC(nullptr).Get(), LOGPIXELSY), 72);
   font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
   font.lfCharSet = DEFAULT_CHARSET;
   lstrcpyW(font.lfFaceName, L"MS Sans Serif");
