@@ -17,15 +17,7 @@
 namespace tables {
 namespace {
 
-template <class F>
-std::string ErrorOf(F&& f) {
-  try {
-    f();
-  } catch (const fw::Exception& e) {
-    return e.what();
-  }
-  return "no error";
-}
+using testing::ErrorOf;
 
 // Ten rows: ID 1..10, Name, Amount ID*10.5, Day 2024-01-ID, Flag (null for
 // even IDs above 6).

@@ -12,16 +12,8 @@
 namespace tables {
 namespace {
 
+using testing::ErrorText;
 using testing::FakeTable;
-
-std::string ErrorText(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EMemTableError& e) {
-    return e.Message();
-  }
-  return "(no EMemTableError)";
-}
 
 // Three indexes over a table whose text field lives out of the record.
 class IndexCollection : public ::testing::Test {

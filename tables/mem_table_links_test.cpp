@@ -18,17 +18,8 @@ namespace {
 using testing::AppendRow;
 using testing::CurrentID;
 using testing::DeclareFields;
+using testing::ErrorOf;
 using testing::WalkIDs;
-
-template <class F>
-std::string ErrorOf(F&& f) {
-  try {
-    f();
-  } catch (const fw::Exception& e) {
-    return e.what();
-  }
-  return "no error";
-}
 
 // ---- attaching ------------------------------------------------------------------------------
 

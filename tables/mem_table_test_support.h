@@ -5,12 +5,24 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/exceptions.h"
 #include "framework/data/blob_field.h"
 #include "framework/data/numeric_fields.h"
 #include "framework/data/string_field.h"
 #include "tables/mem_table.h"
 
 namespace tables::testing {
+
+// The text of the fw::Exception f raises, or "no error".
+template <class F>
+std::string ErrorOf(F&& f) {
+  try {
+    f();
+  } catch (const fw::Exception& e) {
+    return e.what();
+  }
+  return "no error";
+}
 
 inline void DeclareFields(TorvMemTable& t) {
   t.AddField<fw::TIntegerField>("ID");

@@ -11,11 +11,23 @@
 #include <vector>
 
 #include "tables/index_collection.h"
+#include "tables/mem_table_error.h"
 #include "tables/record_storage.h"
 #include "tables/shared_storage.h"
 #include "tables/table_host.h"
 
 namespace tables::testing {
+
+// The message of the EMemTableError f raises, or "(no EMemTableError)";
+// any other exception goes on.
+inline std::string ErrorText(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const EMemTableError& e) {
+    return e.Message();
+  }
+  return "(no EMemTableError)";
+}
 
 struct FieldSpec {
   std::string Name;
