@@ -191,13 +191,19 @@ struct TTopSearch {
   HWND found = nullptr;
 };
 
+// The enumeration callbacks let nothing leave them: a window whose text
+// cannot be read is passed over, a list that cannot grow ends the walk.
 BOOL CALLBACK VisitTopWindow(HWND wnd, LPARAM param) {
   auto* s = reinterpret_cast<TTopSearch*>(param);
   if (!IsWindowVisible(wnd)) return TRUE;
   DWORD pid = 0;
   GetWindowThreadProcessId(wnd, &pid);
   if (!ProcessSelected(pid, s->exePids)) return TRUE;
-  if (TextOf(wnd) != s->title) return TRUE;
+  try {
+    if (TextOf(wnd) != s->title) return TRUE;
+  } catch (...) {
+    return TRUE;
+  }
   s->found = wnd;
   return FALSE;
 }
@@ -216,7 +222,11 @@ HWND WaitTopWindow(const std::wstring& title) {
 }
 
 BOOL CALLBACK CollectWindow(HWND wnd, LPARAM param) {
-  reinterpret_cast<std::vector<HWND>*>(param)->push_back(wnd);
+  try {
+    reinterpret_cast<std::vector<HWND>*>(param)->push_back(wnd);
+  } catch (...) {
+    return FALSE;
+  }
   return TRUE;
 }
 
