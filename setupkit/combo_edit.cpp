@@ -2,6 +2,7 @@
 
 #include "framework/ui/application.h"
 #include "framework/ui/form.h"
+#include "framework/ui/gdi_object.h"
 #include "framework/ui/ui_text.h"
 
 namespace setupkit {
@@ -345,15 +346,17 @@ HBITMAP TCustomComboEdit::DefaultGlyphImage(bool& mustFree) {
 }
 
 int TCustomComboEdit::TextLineHeight() const {
-  HDC screen = GetDC(nullptr);
+  fw::TWindowDC screen(nullptr);
   TEXTMETRICW system{}, own{};
-  HGDIOBJ old = SelectObject(screen, GetStockObject(SYSTEM_FONT));
-  GetTextMetricsW(screen, &system);
+  {
+    fw::TSelectedObject selected(screen.Get(), GetStockObject(SYSTEM_FONT));
+    GetTextMetricsW(screen.Get(), &system);
+  }
   HFONT font = reinterpret_cast<HFONT>(SendMessageW(Handle(), WM_GETFONT, 0, 0));
-  SelectObject(screen, font ? static_cast<HGDIOBJ>(font) : GetStockObject(SYSTEM_FONT));
-  GetTextMetricsW(screen, &own);
-  SelectObject(screen, old);
-  ReleaseDC(nullptr, screen);
+  {
+    fw::TSelectedObject selected(screen.Get(), font ? static_cast<HGDIOBJ>(font) : GetStockObject(SYSTEM_FONT));
+    GetTextMetricsW(screen.Get(), &own);
+  }
   return own.tmHeight < system.tmHeight ? own.tmHeight : system.tmHeight;
 }
 

@@ -8,21 +8,13 @@ namespace {
 
 std::unique_ptr<TGlyphCache> gSharedCache;
 
-// A memory DC for the screen with one bitmap selected while it lives.
-class TBitmapDC {
- public:
-  explicit TBitmapDC(HBITMAP bitmap) : dc_(CreateCompatibleDC(nullptr)), old_(SelectObject(dc_, bitmap)) {}
-  TBitmapDC(const TBitmapDC&) = delete;
-  TBitmapDC& operator=(const TBitmapDC&) = delete;
-  ~TBitmapDC() {
-    SelectObject(dc_, old_);
-    DeleteDC(dc_);
-  }
-  HDC Get() const { return dc_; }
-
- private:
-  HDC dc_;
-  HGDIOBJ old_;
+// A memory DC for the screen with one bitmap selected while it lives; the
+// selection is undone before the context goes.
+struct TBitmapDC {
+  explicit TBitmapDC(HBITMAP bitmap) : dc(nullptr), selection(dc.Get(), bitmap) {}
+  HDC Get() const { return dc.Get(); }
+  fw::TMemoryDC dc;
+  fw::TSelectedObject selection;
 };
 
 // A 24-bit bitmap of the given size, so that pixels keep their exact colours.

@@ -56,26 +56,14 @@ void FillPattern(HDC dc, const TRect& r) {
 }
 
 // The off-screen image's device: the image and the form font selected while
-// it lives.
-class TImageDC {
- public:
+// it lives, both undone before the context goes.
+struct TImageDC {
   TImageDC(HDC like, HBITMAP image)
-      : dc_(CreateCompatibleDC(like)),
-        oldBitmap_(SelectObject(dc_, image)),
-        oldFont_(SelectObject(dc_, fw::DefaultFont())) {}
-  TImageDC(const TImageDC&) = delete;
-  TImageDC& operator=(const TImageDC&) = delete;
-  ~TImageDC() {
-    SelectObject(dc_, oldFont_);
-    SelectObject(dc_, oldBitmap_);
-    DeleteDC(dc_);
-  }
-  HDC Get() const { return dc_; }
-
- private:
-  HDC dc_;
-  HGDIOBJ oldBitmap_;
-  HGDIOBJ oldFont_;
+      : dc(like), bitmap(dc.Get(), image), font(dc.Get(), fw::DefaultFont()) {}
+  HDC Get() const { return dc.Get(); }
+  fw::TMemoryDC dc;
+  fw::TSelectedObject bitmap;
+  fw::TSelectedObject font;
 };
 
 }  // namespace
@@ -210,9 +198,7 @@ void TSkSpeedButton::PaintTo(HDC dc) {
   GetClientRect(Handle(), &client);
   const int w = client.right, h = client.bottom;
   if (!drawImage_ || w != drawWidth_ || h != drawHeight_) {
-    HDC screen = GetDC(nullptr);
-    drawImage_.Reset(CreateCompatibleBitmap(screen, w > 0 ? w : 1, h > 0 ? h : 1));
-    ReleaseDC(nullptr, screen);
+    drawImage_.Reset(CreateCompatibleBitmap(fw::TWindowDC(nullptr).Get(), w > 0 ? w : 1, h > 0 ? h : 1));
     drawWidth_ = w;
     drawHeight_ = h;
   }

@@ -1,45 +1,24 @@
 #include "setupkit/sk_utils_win.h"
 
+#include "framework/ui/gdi_object.h"
+
 namespace setupkit {
 
 namespace {
-// A memory device context with one object selected into it, both released
-// in the right order.
-class MemoryDC {
- public:
-  explicit MemoryDC(HGDIOBJ selected) : dc_(CreateCompatibleDC(nullptr)) {
-    old_ = SelectObject(dc_, selected);
-  }
-  MemoryDC(const MemoryDC&) = delete;
-  MemoryDC& operator=(const MemoryDC&) = delete;
-  ~MemoryDC() {
-    SelectObject(dc_, old_);
-    DeleteDC(dc_);
-  }
-  HDC get() const { return dc_; }
-
- private:
-  HDC dc_;
-  HGDIOBJ old_;
+// A memory device context for the screen with one object selected into it;
+// the selection is undone before the context goes.
+struct MemoryDC {
+  explicit MemoryDC(HGDIOBJ selected) : dc(nullptr), selection(dc.Get(), selected) {}
+  HDC get() const { return dc.Get(); }
+  fw::TMemoryDC dc;
+  fw::TSelectedObject selection;
 };
 
 // A solid brush selected into a device context while it lives.
-class BrushIn {
- public:
-  BrushIn(HDC dc, TColor color) : dc_(dc), brush_(CreateSolidBrush(ColorToRGB(color))) {
-    old_ = SelectObject(dc_, brush_);
-  }
-  BrushIn(const BrushIn&) = delete;
-  BrushIn& operator=(const BrushIn&) = delete;
-  ~BrushIn() {
-    SelectObject(dc_, old_);
-    DeleteObject(brush_);
-  }
-
- private:
-  HDC dc_;
-  HBRUSH brush_;
-  HGDIOBJ old_;
+struct BrushIn {
+  BrushIn(HDC dc, TColor color) : brush(CreateSolidBrush(ColorToRGB(color))), selection(dc, brush.Get()) {}
+  fw::TBrushHandle brush;
+  fw::TSelectedObject selection;
 };
 
 // Paints the selected brush where the mask is white and keeps the
@@ -68,9 +47,7 @@ TOwnedBitmap MakeDisabledBitmapEx(HBITMAP source, TColor outline, TColor back, T
   BITMAP info{};
   if (source == nullptr || GetObject(source, sizeof info, &info) == 0) return nullptr;
   const int w = info.bmWidth, h = info.bmHeight;
-  HDC screen = GetDC(nullptr);
-  TOwnedBitmap result(CreateCompatibleBitmap(screen, w, h));
-  ReleaseDC(nullptr, screen);
+  TOwnedBitmap result(CreateCompatibleBitmap(fw::TWindowDC(nullptr).Get(), w, h));
   TOwnedBitmap mask(CreateBitmap(w, h, 1, 1, nullptr));
   if (!result || !mask) return nullptr;
   {
