@@ -7,17 +7,10 @@
 #include "framework/core/exceptions.h"
 #include "setup/bf_table_access.h"
 #include "setup/setup_environment_win.h"
+#include "testing/wine_path.h"
 
 namespace setup {
 namespace {
-
-// The build tree's Unix path as Wine sees it.
-std::string WinePath(std::string path) {
-  for (char& c : path) {
-    if (c == '/') c = '\\';
-  }
-  return "Z:" + path;
-}
 
 TEST(OleVariantConversion, KeepsKindAndValueBothWays) {
   struct Case {
@@ -63,7 +56,7 @@ TEST(RegisterComServer, RaisesWhenTheLibraryCannotRegister) {
   EXPECT_THROW(RegisterComServer(std::string(system) + "\\version.dll"), fw::EOSError);
   // The host double refusing to register.
   SetEnvironmentVariableA("MON2KDBE_FAULTS", "register");
-  EXPECT_THROW(RegisterComServer(WinePath(MON2KDBE_DLL)), EOleSysError);
+  EXPECT_THROW(RegisterComServer(testing::WinePath(MON2KDBE_DLL)), EOleSysError);
   SetEnvironmentVariableA("MON2KDBE_FAULTS", nullptr);
 }
 
