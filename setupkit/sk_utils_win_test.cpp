@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "framework/ui/gdi_object.h"
+
 namespace setupkit {
 namespace {
 
@@ -68,28 +70,22 @@ TEST(WindowHelpers, ActiveWindowAndModalFrame) {
 
 // A colour bitmap of w x h filled with `fill`, with `dot` at the given points.
 TOwnedBitmap Picture(int w, int h, COLORREF fill, COLORREF dot, std::initializer_list<POINT> dots) {
-  HDC screen = GetDC(nullptr);
-  TOwnedBitmap bmp(CreateCompatibleBitmap(screen, w, h));
-  ReleaseDC(nullptr, screen);
-  HDC dc = CreateCompatibleDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, bmp.get());
+  TOwnedBitmap bmp(CreateCompatibleBitmap(fw::TWindowDC(nullptr).Get(), w, h));
+  fw::TMemoryDC dc(nullptr);
+  fw::TSelectedObject selection(dc.Get(), bmp.get());
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) SetPixel(dc, x, y, fill);
-  for (POINT p : dots) SetPixel(dc, p.x, p.y, dot);
-  SelectObject(dc, old);
-  DeleteDC(dc);
+    for (int x = 0; x < w; ++x) SetPixel(dc.Get(), x, y, fill);
+  for (POINT p : dots) SetPixel(dc.Get(), p.x, p.y, dot);
   return bmp;
 }
 
 // The pixels of a bitmap, row by row.
 std::vector<COLORREF> Pixels(HBITMAP bmp, int w, int h) {
-  HDC dc = CreateCompatibleDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, bmp);
+  fw::TMemoryDC dc(nullptr);
+  fw::TSelectedObject selection(dc.Get(), bmp);
   std::vector<COLORREF> px;
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) px.push_back(GetPixel(dc, x, y));
-  SelectObject(dc, old);
-  DeleteDC(dc);
+    for (int x = 0; x < w; ++x) px.push_back(GetPixel(dc.Get(), x, y));
   return px;
 }
 

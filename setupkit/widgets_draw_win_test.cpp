@@ -26,38 +26,35 @@ COLORREF Sys(int index) { return GetSysColor(index); }
 // A 24-bit memory canvas filled with one colour.
 class TCanvas {
  public:
-  TCanvas(int width, int height, COLORREF fill) : dc_(CreateCompatibleDC(nullptr)) {
+  TCanvas(int width, int height, COLORREF fill)
+      : bitmap_(Dib(width, height)), dc_(nullptr), selection_(dc_.Get(), bitmap_.Get()) {
+    fw::TBrushHandle brush(CreateSolidBrush(fill));
+    RECT r{0, 0, width, height};
+    FillRect(dc_.Get(), &r, brush.Get());
+  }
+  HDC Dc() const { return dc_.Get(); }
+  COLORREF At(int x, int y) const { return GetPixel(dc_.Get(), x, y); }
+
+ private:
+  static HBITMAP Dib(int width, int height) {
     BITMAPINFO info{};
     info.bmiHeader = {sizeof info.bmiHeader, width, height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
     void* bits = nullptr;
-    bitmap_.Reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    old_ = SelectObject(dc_, bitmap_.Get());
-    fw::TBrushHandle brush(CreateSolidBrush(fill));
-    RECT r{0, 0, width, height};
-    FillRect(dc_, &r, brush.Get());
+    return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   }
-  ~TCanvas() {
-    SelectObject(dc_, old_);
-    DeleteDC(dc_);
-  }
-  HDC Dc() const { return dc_; }
-  COLORREF At(int x, int y) const { return GetPixel(dc_, x, y); }
-
- private:
-  HDC dc_;
   fw::TBitmapHandle bitmap_;
-  HGDIOBJ old_;
+  fw::TMemoryDC dc_;
+  fw::TSelectedObject selection_;
 };
 
 // A strip of `count` 16 x 16 images on magenta. Each image has a black 4 x 4
 // square at (4, 4), a red pixel at (10, 10) and a button-face pixel at
 // (12, 12); image k (k > 0) also has a blue pixel at (k, 0) to tell it apart.
 fw::TBitmapHandle MakeStrip(int count) {
-  HDC screen = GetDC(nullptr);
-  fw::TBitmapHandle strip(CreateCompatibleBitmap(screen, 16 * count, 16));
-  ReleaseDC(nullptr, screen);
-  HDC dc = CreateCompatibleDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, strip.Get());
+  fw::TBitmapHandle strip(CreateCompatibleBitmap(fw::TWindowDC(nullptr).Get(), 16 * count, 16));
+  fw::TMemoryDC memory(nullptr);
+  fw::TSelectedObject selection(memory.Get(), strip.Get());
+  HDC dc = memory.Get();
   for (int k = 0; k < count; ++k) {
     const int x0 = 16 * k;
     for (int y = 0; y < 16; ++y)
@@ -68,8 +65,6 @@ fw::TBitmapHandle MakeStrip(int count) {
     SetPixel(dc, x0 + 12, 12, Sys(COLOR_BTNFACE));
     if (k > 0) SetPixel(dc, x0 + k, 0, RGB(0, 0, 255));
   }
-  SelectObject(dc, old);
-  DeleteDC(dc);
   return strip;
 }
 
@@ -145,9 +140,7 @@ TEST(GlyphImages, StripImagesServeTheirStates) {
 
   // A strip narrower than its image count has no image to make.
   TSkButtonGlyph narrow;
-  HDC screen = GetDC(nullptr);
-  fw::TBitmapHandle thin(CreateCompatibleBitmap(screen, 3, 16));
-  ReleaseDC(nullptr, screen);
+  fw::TBitmapHandle thin(CreateCompatibleBitmap(fw::TWindowDC(nullptr).Get(), 3, 16));
   narrow.SetSourceBitmap(thin.Get());
   narrow.SetNumGlyphs(5);
   EXPECT_EQ(narrow.MakeStateImage(bsUp), -1);
@@ -317,12 +310,12 @@ TEST(KitResources, FolderGlyphAndCursorsLoadByName) {
   EXPECT_EQ(info.bmHeight, 12);
   EXPECT_EQ(info.bmBitsPixel, 4);
   // Magenta all round: the transparent colour the glyph takes.
-  HDC dc = CreateCompatibleDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, glyph.Get());
-  EXPECT_EQ(GetPixel(dc, 0, 11), kMagenta);
-  EXPECT_EQ(GetPixel(dc, 13, 0), kMagenta);
-  SelectObject(dc, old);
-  DeleteDC(dc);
+  {
+    fw::TMemoryDC dc(nullptr);
+    fw::TSelectedObject selection(dc.Get(), glyph.Get());
+    EXPECT_EQ(GetPixel(dc.Get(), 0, 11), kMagenta);
+    EXPECT_EQ(GetPixel(dc.Get(), 13, 0), kMagenta);
+  }
 
   // Entered in the cursor table under their ids, with their hot spots.
   RegisterKitCursors();
