@@ -49,6 +49,20 @@ void AddCase(const char* op, Side side, int rows, CaseFn fn, int iterations) {
 
 int RebuildingIterations(int rows) { return rows >= 1000000 ? 1 : 3; }
 
+void AddSideCases(Side s, const SideCases& c, const std::vector<int>& rowCounts) {
+  for (int rows : rowCounts) {
+    const int fixed = RebuildingIterations(rows);
+    AddCase(kAppendPost, s, rows, [c, rows](benchmark::State& st) { c.append(st, rows, false); }, fixed);
+    AddCase(kAppendPostIndexed, s, rows, [c, rows](benchmark::State& st) { c.append(st, rows, true); }, fixed);
+    AddCase(kWalk, s, rows, [c, rows](benchmark::State& st) { c.walk(st, rows); }, 0);
+    AddCase(kLocateMissing, s, rows, [c, rows](benchmark::State& st) { c.locate(st, rows, false); }, 0);
+    AddCase(kLocateIndexed, s, rows, [c, rows](benchmark::State& st) { c.locate(st, rows, true); }, 0);
+    AddCase(kIndexRebuild, s, rows, [c, rows](benchmark::State& st) { c.rebuild(st, rows); }, 0);
+    AddCase(kDeleteFront, s, rows, [c, rows](benchmark::State& st) { c.deleteFront(st, rows); }, fixed);
+  }
+  AddCase(kMemo, s, 0, [c](benchmark::State& st) { c.memo(st); }, 0);
+}
+
 const std::vector<std::string>& Texts(int rows) {
   static std::map<int, std::unique_ptr<std::vector<std::string>>> made;
   auto& texts = made[rows];

@@ -42,6 +42,19 @@ int RebuildingIterations(int rows);
 // The texts of rows 0 .. rows-1, made once per size.
 const std::vector<std::string>& Texts(int rows);
 
+// One side's work for each operation.
+struct SideCases {
+  void (*append)(benchmark::State& state, int rows, bool indexed);
+  void (*walk)(benchmark::State& state, int rows);
+  void (*locate)(benchmark::State& state, int rows, bool indexed);
+  void (*rebuild)(benchmark::State& state, int rows);
+  void (*deleteFront)(benchmark::State& state, int rows);
+  void (*memo)(benchmark::State& state);
+};
+
+// Registers every operation of one side for the given sizes.
+void AddSideCases(Side side, const SideCases& cases, const std::vector<int>& rowCounts);
+
 // Registration of each side's cases for the given sizes.
 void AddEngineCases(const std::vector<int>& rowCounts);
 void AddSqliteCases(const std::vector<int>& rowCounts);

@@ -136,18 +136,9 @@ void MemoCase(benchmark::State& state) {
 }  // namespace
 
 void AddVectorCases(const std::vector<int>& rowCounts) {
-  const Side s = Side::kVector;
-  for (int rows : rowCounts) {
-    const int fixed = RebuildingIterations(rows);
-    AddCase(kAppendPost, s, rows, [rows](benchmark::State& st) { AppendCase(st, rows, false); }, fixed);
-    AddCase(kAppendPostIndexed, s, rows, [rows](benchmark::State& st) { AppendCase(st, rows, true); }, fixed);
-    AddCase(kWalk, s, rows, [rows](benchmark::State& st) { WalkCase(st, rows); }, 0);
-    AddCase(kLocateMissing, s, rows, [rows](benchmark::State& st) { LocateCase(st, rows, false); }, 0);
-    AddCase(kLocateIndexed, s, rows, [rows](benchmark::State& st) { LocateCase(st, rows, true); }, 0);
-    AddCase(kIndexRebuild, s, rows, [rows](benchmark::State& st) { RebuildCase(st, rows); }, 0);
-    AddCase(kDeleteFront, s, rows, [rows](benchmark::State& st) { DeleteFrontCase(st, rows); }, fixed);
-  }
-  AddCase(kMemo, s, 0, [](benchmark::State& st) { MemoCase(st); }, 0);
+  AddSideCases(Side::kVector,
+               {AppendCase, WalkCase, LocateCase, RebuildCase, DeleteFrontCase, MemoCase},
+               rowCounts);
 }
 
 }  // namespace bench
