@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/streams.h"
 #include "framework/data/data_source.h"
+#include "tables/binary_format.h"
 #include "tables/delta_handler.h"
 #include "tables/mem_table_test_support.h"
 #include "tables/record_storage.h"
+#include "tables/text_format.h"
 
 namespace tables {
 namespace {
@@ -370,6 +373,31 @@ TEST_F(MasterDetail, FreeingTheMasterSourceEndsTheLink) {
   own.reset();
   EXPECT_EQ(detail.MasterSource(), nullptr);
   EXPECT_EQ(detail.RecordCount(), 5);
+}
+
+// A load that replaces the master's definitions closes and reopens it while
+// its controls are suspended; the link has to see both.
+TEST_F(MasterDetail, DetailFollowsAMasterThatLoadedDefinitions) {
+  using Write = void (*)(TorvCustomMemTable&, fw::TStream&, TorvMemTableSaveFlags);
+  using Read = void (*)(TorvCustomMemTable&, fw::TStream&);
+  const struct { const char* name; Write write; Read read; } formats[] = {
+      {"text", WriteTextFormat, ReadTextFormat}, {"binary", WriteBinaryFormat, ReadBinaryFormat}};
+  detail.SetDetailFields("MasterID");
+  detail.SetMasterFields("ID");
+  detail.SetMasterSource(&source);
+  for (const auto& f : formats) {
+    fw::TMemoryStream s;
+    f.write(master, s, SaveFlag(mtfSaveData) | SaveFlag(mtfSaveDef));
+    master.Last();
+    ASSERT_EQ(Ids(), std::vector<int>{4}) << f.name;
+    s.SetPosition(0);
+    f.read(master, s);
+    ASSERT_TRUE(master.Active()) << f.name;
+    EXPECT_EQ(CurrentID(master), 1) << f.name;
+    EXPECT_EQ(Ids(), (std::vector<int>{1, 3, 5})) << f.name;
+    master.Next();
+    EXPECT_EQ(Ids(), std::vector<int>{2}) << f.name;
+  }
 }
 
 TEST_F(MasterDetail, SelfReferenceIsRefused) {

@@ -819,8 +819,11 @@ void TDataSet::DataEvent(TDataEvent event, std::intptr_t info) {
   if (disableCount_ == 0) {
     NotifySources(event, info);
   } else if (event == deUpdateState && state_ == dsInactive) {
-    // Closing while controls are disabled still has to reach them.
+    // Closing while controls are disabled still has to reach them (they
+    // drop what they hold of the fields). Remembered as the state they last
+    // saw, so that a reopen before EnableControls reaches them too.
     NotifySources(event, info);
+    disableState_ = dsInactive;
   } else if (event == deLayoutChange) {
     enableEvent_ = deLayoutChange;
   }

@@ -497,6 +497,32 @@ TEST_F(DataSetOrder, DisableControlsHoldsNotificationsUntilEnabled) {
   EXPECT_FALSE(ds.ControlsDisabled());
 }
 
+// The close reaches the links at once (they let go of the fields); the
+// reopen reaches them when the controls come back.
+TEST_F(DataSetOrder, CloseAndReopenWhileDisabledReachTheLinks) {
+  TDataSource src(&ds);
+  TDataLink link;
+  link.SetDataSource(&src);
+  std::vector<TDataSetState> states;
+  src.OnStateChange = [&](TDataSource& s) { states.push_back(s.State()); };
+  OpenWith({"a"});
+  states.clear();
+  ds.DisableControls();
+  ds.Close();
+  EXPECT_FALSE(link.Active());
+  ds.Open();
+  EXPECT_FALSE(link.Active());
+  ds.EnableControls();
+  EXPECT_TRUE(link.Active());
+  EXPECT_EQ(states, (std::vector<TDataSetState>{dsInactive, dsBrowse}));
+  // Closed for good under disabled controls: nothing more to say at the end.
+  ds.DisableControls();
+  ds.Close();
+  ds.EnableControls();
+  EXPECT_FALSE(link.Active());
+  EXPECT_EQ(states, (std::vector<TDataSetState>{dsInactive, dsBrowse, dsInactive}));
+}
+
 TEST_F(DataSetOrder, FieldErrors) {
   ds.Open();
   try {
