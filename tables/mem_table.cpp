@@ -419,6 +419,9 @@ void TorvCustomMemTable::RefreshIfBrowsing() {
 }
 
 void TorvCustomMemTable::ResetFields() {
+  // An attached table's fields mirror its owner's layout; replacing them
+  // would close the owner and free every record it shares.
+  if (attached_to_ != nullptr) throw EMemTableError("Table is attached to another table.");
   storage_->CloseAttachedTables(nullptr);
   Close();
   DestroyFields();

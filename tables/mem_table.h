@@ -368,7 +368,9 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   bool IsRecordAccepted(TorvRecord* record) override { return IsRecordAccepted(record, false); }
   // Copies display and validation properties between two field components.
   void CopyFieldProperties(fw::TField* source, fw::TField* target);
-  // Closes every table on the storage and destroys the field components.
+  // Closes every table on the storage and destroys the field components;
+  // refused ("Table is attached to another table.") on an attached table
+  // before anything closes.
   void ResetFields();
   // The stored record under the cursor, or none.
   TorvRecord* CurrentStoredRecord() const;

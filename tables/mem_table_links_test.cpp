@@ -24,6 +24,15 @@ using testing::DeclareFields;
 using testing::ErrorOf;
 using testing::WalkIDs;
 
+// Both file formats, for the steps they share.
+struct TableFormat {
+  const char* name;
+  void (*write)(TorvCustomMemTable&, fw::TStream&, TorvMemTableSaveFlags);
+  void (*read)(TorvCustomMemTable&, fw::TStream&);
+};
+const TableFormat kFormats[] = {{"text", WriteTextFormat, ReadTextFormat},
+                                {"binary", WriteBinaryFormat, ReadBinaryFormat}};
+
 // ---- attaching ------------------------------------------------------------------------------
 
 TEST(AttachedTables, RefusedAttachesLeaveTablesAsTheyWere) {
@@ -77,6 +86,37 @@ TEST(AttachedTables, ShareRecordsAndRefreshAfterChanges) {
   EXPECT_FALSE(view.Active());
   view.Open();
   EXPECT_EQ(view.RecordCount(), 0);
+}
+
+// An attached table's fields follow its owner's layout: new definitions
+// cannot come in through it, and refusing them loses nothing.
+TEST(AttachedTables, DefinitionLoadsAreRefusedBeforeAnythingCloses) {
+  for (const TableFormat& f : kFormats) {
+    TorvMemTable other;
+    other.AddField<fw::TStringField>("A", 5);
+    other.Open();
+    other.Append();
+    other.FieldByName("A").SetAsString("x");
+    other.Post();
+    fw::TMemoryStream s;
+    f.write(other, s, SaveFlag(mtfSaveData) | SaveFlag(mtfSaveDef));
+    TorvMemTable owner, view;
+    DeclareFields(owner);
+    view.SetAttachedTo(&owner);
+    view.Open();
+    AppendRow(owner, 1, "a");
+    AppendRow(owner, 2, "b");
+    view.Last();
+    s.SetPosition(0);
+    EXPECT_EQ(ErrorOf([&] { f.read(view, s); }), "Table is attached to another table.") << f.name;
+    EXPECT_TRUE(owner.Active()) << f.name;
+    EXPECT_TRUE(view.Active()) << f.name;
+    EXPECT_EQ(CurrentID(view), 2) << f.name;
+    EXPECT_EQ(WalkIDs(owner), (std::vector<int>{1, 2})) << f.name;
+    EXPECT_EQ(WalkIDs(view), (std::vector<int>{1, 2})) << f.name;
+    ASSERT_EQ(view.FieldCount(), 3) << f.name;
+    EXPECT_EQ(view.Fields(1).FieldName(), "Name") << f.name;
+  }
 }
 
 TEST(AttachedTables, DetachingGivesAnEmptyStorageOfItsOwn) {
@@ -378,14 +418,10 @@ TEST_F(MasterDetail, FreeingTheMasterSourceEndsTheLink) {
 // A load that replaces the master's definitions closes and reopens it while
 // its controls are suspended; the link has to see both.
 TEST_F(MasterDetail, DetailFollowsAMasterThatLoadedDefinitions) {
-  using Write = void (*)(TorvCustomMemTable&, fw::TStream&, TorvMemTableSaveFlags);
-  using Read = void (*)(TorvCustomMemTable&, fw::TStream&);
-  const struct { const char* name; Write write; Read read; } formats[] = {
-      {"text", WriteTextFormat, ReadTextFormat}, {"binary", WriteBinaryFormat, ReadBinaryFormat}};
   detail.SetDetailFields("MasterID");
   detail.SetMasterFields("ID");
   detail.SetMasterSource(&source);
-  for (const auto& f : formats) {
+  for (const TableFormat& f : kFormats) {
     fw::TMemoryStream s;
     f.write(master, s, SaveFlag(mtfSaveData) | SaveFlag(mtfSaveDef));
     master.Last();
