@@ -64,6 +64,23 @@ fw::Variant Arg(const fw::Variant& args, int i) {
 
 fw::TDateTime ArgDateTime(const fw::Variant& args) { return Arg(args, 0).AsDateTime(); }
 
+// Whether any argument of a function is null: the function then gives null.
+bool AnyNull(const fw::Variant& args) {
+  if (!args.IsArray()) return args.IsNull();
+  for (int i = args.LowBound(); i <= args.HighBound() && !args[i].IsEmpty(); ++i)
+    if (args[i].IsNull()) return true;
+  return false;
+}
+
+bool IsFunctionName(const std::string& name) {
+  static const char* const kNames[] = {"UPPER", "LOWER",  "TRIM", "TRIMLEFT", "TRIMRIGHT", "SUBSTRING", "GETDATE",
+                                       "YEAR",  "MONTH",  "DAY",  "HOUR",     "MINUTE",    "SECOND",    "DATE",
+                                       "TIME"};
+  for (const char* n : kNames)
+    if (name == n) return true;
+  return false;
+}
+
 }  // namespace
 
 TorvFilterEvaluator::TorvFilterEvaluator(fw::TDataSet& dataSet, const std::vector<std::uint8_t>& data)
@@ -174,8 +191,8 @@ void TorvFilterEvaluator::Eval(int node, fw::Variant& out, int depth) {
         case eoNotBlank: out = fw::Variant(!(v.IsNull() || v.IsEmpty())); return;
         case eoNot: out = v.IsNull() ? fw::Variant::Null() : fw::Variant(!Truth(v)); return;
         case eoMinus: out = -v; return;
-        case eoUpper: out = fw::Variant(AsciiUpper(fw::VarToStr(v))); return;
-        default: out = fw::Variant(AsciiLower(fw::VarToStr(v))); return;
+        case eoUpper: out = v.IsNull() ? fw::Variant::Null() : fw::Variant(AsciiUpper(fw::VarToStr(v))); return;
+        default: out = v.IsNull() ? fw::Variant::Null() : fw::Variant(AsciiLower(fw::VarToStr(v))); return;
       }
     }
     case enBinary: {
@@ -266,7 +283,8 @@ void TorvFilterEvaluator::EvalList(int node, fw::Variant& out, int depth) {
   const std::size_t nextAt = NodeAt(next);
   const bool chained = (data_[nextAt] & 0x7F) == enListElem;
   if (!chained) {
-    out = fw::Variant(fw::VarToStr(first));
+    // A null stays null: its text would be an empty value.
+    out = first.IsNull() ? fw::Variant::Null() : fw::Variant(fw::VarToStr(first));
     return;
   }
   fw::Variant rest;
@@ -286,6 +304,12 @@ void TorvFilterEvaluator::EvalFunction(int node, fw::Variant& out, int depth) {
   const std::string name = AsciiUpper(LiteralText(Word(ops)));
   fw::Variant args;
   Eval(Word(ops + 2), args, depth + 1);
+  if (!IsFunctionName(name)) throw EMemTableError(fw::Format("Invalid function name %s", name.c_str()));
+  if (name == "SUBSTRING" && !args.IsArray()) BadParameter(name);
+  if (AnyNull(args)) {
+    out = fw::Variant::Null();
+    return;
+  }
   auto text0 = [&]() { return fw::VarToStr(Arg(args, 0)); };
   if (name == "UPPER") { out = fw::Variant(AsciiUpper(text0())); return; }
   if (name == "LOWER") { out = fw::Variant(AsciiLower(text0())); return; }
@@ -293,7 +317,6 @@ void TorvFilterEvaluator::EvalFunction(int node, fw::Variant& out, int depth) {
   if (name == "TRIMLEFT") { out = fw::Variant(fw::TrimLeft(text0())); return; }
   if (name == "TRIMRIGHT") { out = fw::Variant(fw::TrimRight(text0())); return; }
   if (name == "SUBSTRING") {
-    if (!args.IsArray()) BadParameter(name);
     std::string text;
     try {
       text = fw::VarToStr(args[0]);
@@ -364,9 +387,7 @@ void TorvFilterEvaluator::EvalFunction(int node, fw::Variant& out, int depth) {
     } else {
       out = fw::Variant(std::fabs(value - std::trunc(value)));
     }
-    return;
   }
-  throw EMemTableError(fw::Format("Invalid function name %s", name.c_str()));
 }
 
 }  // namespace tables

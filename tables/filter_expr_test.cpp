@@ -20,7 +20,7 @@ namespace {
 using testing::ErrorOf;
 
 // Ten rows: ID 1..10, Name, Amount ID*10.5, Day 2024-01-ID, Flag (null for
-// even IDs above 6).
+// even IDs above 6). Row 8 has no Name and no Day.
 struct FilterTable : ::testing::Test {
   TorvMemTable t;
   void SetUp() override {
@@ -37,7 +37,7 @@ struct FilterTable : ::testing::Test {
       t.FieldByName("ID").SetAsInteger(id);
       if (id != 8) t.FieldByName("Name").SetAsString(names[id - 1]);
       t.FieldByName("Amount").SetAsFloat(id * 10.5);
-      t.FieldByName("Day").SetAsDateTime(fw::EncodeDate(2024, 1, id));
+      if (id != 8) t.FieldByName("Day").SetAsDateTime(fw::EncodeDate(2024, 1, id));
       if (id <= 6 || id % 2 == 1) t.FieldByName("Flag").SetAsBoolean(id % 3 == 0);
       t.Post();
     }
@@ -161,6 +161,38 @@ TEST_F(FilterTable, Functions) {
     fw::Variant v = Value(c.text, c.id);
     EXPECT_TRUE(fw::VarCompareValue(v, c.expected) == fw::TVariantRelationship::vrEqual)
         << c.text << " gave " << fw::VarToStr(v);
+  }
+}
+
+// A function of a null value is null, and a comparison with null is false,
+// so a filter walks past rows that have no value.
+TEST_F(FilterTable, FunctionsOfNullGiveNull) {
+  for (const char* text :
+       {"UPPER(Name)", "LOWER(Name)", "TRIM(Name)", "TRIMLEFT(Name)", "TRIMRIGHT(Name)", "SUBSTRING(Name, 2, 3)",
+        "SUBSTRING(Name, 2)", "SUBSTRING('abc', ID - 8 + Day, 1)", "YEAR(Day)", "MONTH(Day)", "DAY(Day)",
+        "HOUR(Day)", "MINUTE(Day)", "SECOND(Day)", "DATE(Day)", "TIME(Day)", "DATE(Name, 'dd/mm/yyyy')",
+        "TIME(Name, 'hh:nn')", "YEAR(DATE(Day))"}) {
+    fw::Variant v;
+    EXPECT_NO_THROW(v = Value(text, 8)) << text;
+    EXPECT_TRUE(v.IsNull()) << text << " gave " << fw::VarToStr(v);
+  }
+  const struct {
+    const char* filter;
+    Ids ids;
+  } cases[] = {
+      {"YEAR(Day) = 2024 and ID > 6", {7, 9, 10}},
+      {"YEAR(Day) <> 2024", {}},
+      {"DAY(Day) >= 7", {7, 9, 10}},
+      {"not (MONTH(Day) = 1)", {8}},  // the comparison is false, so its negation holds
+      {"UPPER(Name) = 'XYZ'", {7}},
+      {"TRIM(Name) <> 'pad' and ID > 6", {7, 9, 10}},
+      {"SUBSTRING(Name, 1, 1) in ('x', 'B')", {5, 7}},
+      {"UPPER(Name) is null", {8}},
+      {"YEAR(Day) is null", {8}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.filter);
+    EXPECT_EQ(Visible(c.filter), c.ids);
   }
 }
 
