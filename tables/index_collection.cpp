@@ -217,12 +217,8 @@ void TorvIndexes::ReflectRecordChange(int kind, TorvRecord* stored, int position
         int place;
         if (index.RowOrder()) {
           place = isCurrent && position >= 0 ? std::max(position - 1, 0) : index.Count();
-        } else if (index.Count() == 0) {
-          place = 0;
         } else {
-          int found = -1;
-          const int result = index.FindInIndex(nullptr, stored, true, false, found);
-          place = (result > 0 && found < 0) ? index.Count() : std::max(found, 0);
+          place = index.InsertionPlace(stored);
         }
         place = std::min(place, index.Count());
         InsertAt(refs, place, stored);
@@ -244,9 +240,7 @@ void TorvIndexes::ReflectRecordChange(int kind, TorvRecord* stored, int position
           if (isCurrent) table_.SetPositionAfterPost(-1);
           break;
         }
-        int found = -1;
-        index.FindInIndex(nullptr, values, true, false, found);
-        const int place = found < 0 ? index.Count() : std::min(found, index.Count());
+        const int place = index.InsertionPlace(values);
         InsertAt(refs, place, stored);
         if (isCurrent) {
           table_.SetPositionAfterPost(place);

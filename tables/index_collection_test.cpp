@@ -15,12 +15,18 @@ namespace {
 using testing::ErrorText;
 using testing::FakeTable;
 
-// Three indexes over a table whose text field lives out of the record.
+// Indexes over a table whose text field lives out of the record: the text
+// ascending without regard to case, descending, and case-sensitive unique
+// with the unique C behind it.
 class IndexCollection : public ::testing::Test {
  protected:
   IndexCollection()
       : table({{"A", fw::ftInteger}, {"B", fw::ftString, 20}, {"C", fw::ftInteger}}, mtpfBalanced) {
-    table.index_defs_ = {{"ixA", "A", 0}, {"ixB", "B:C;A", 0}, {"ixC", "C", fw::ixUnique}};
+    table.index_defs_ = {{"ixA", "A", 0},
+                         {"ixB", "B:C;A", 0},
+                         {"ixC", "C", fw::ixUnique},
+                         {"ixBDesc", "B", fw::ixDescending},
+                         {"ixBC", "B;C", fw::ixUnique}};
     table.Open();
   }
 
@@ -56,12 +62,15 @@ class IndexCollection : public ::testing::Test {
 };
 
 TEST_F(IndexCollection, RandomChangesKeepEveryIndexInStepWithAModel) {
+  // Keys that are prefixes of one another in letter cases that differ.
   const char* words[] = {"příjemce", "PŘÍJEMCE", "čert", "Cert", "chata", "hrad", "Žába", "zubr", "šum",
-                         "Sůl",      "abc",      "ABC",  "",     "Ab",    "Abc"};
+                         "Sůl",      "abc",      "ABC",  "",     "Ab",    "Abc",  "a",    "AB",   "novak",
+                         "Nov",      "NOVÁK",    "nov"};
+  constexpr unsigned kWords = sizeof words / sizeof words[0];
   std::mt19937 rng(2024);
   auto word = [&]() -> std::optional<std::string> {
-    const unsigned k = rng() % 16;
-    if (k == 15) return std::nullopt;
+    const unsigned k = rng() % (kWords + 1);
+    if (k == kWords) return std::nullopt;
     return std::string(words[k]);
   };
   std::vector<TorvRecord*> model;  // the row order

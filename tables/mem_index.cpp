@@ -170,6 +170,19 @@ int TorvIndex::ScanIndex(const TorvFieldList& list, int low, int high, const Tor
   return result;
 }
 
+int TorvIndex::InsertionPlace(const TorvRecord* record) {
+  TorvStorageLock lock(Storage());
+  int low = 0, high = Count();
+  while (low < high) {
+    const int middle = low + (high - low) / 2;
+    if (CompareIndexRecords(field_list_, record, Record(middle), false, false) > 0)
+      low = middle + 1;
+    else
+      high = middle;
+  }
+  return low;
+}
+
 int TorvIndex::FindRecordInIndex(const TorvRecord* record, bool acceptedOnly, int& found) {
   TorvStorageLock lock(Storage());
   ProgressScope progress(dataset_, mtpcSearch);

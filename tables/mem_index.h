@@ -80,6 +80,11 @@ class TorvIndex {
   // the first key that sorts after the key.
   int ScanIndex(const TorvFieldList& list, int low, int high, const TorvRecord* key, bool partial,
                 bool acceptedOnly, int& found);
+  // Where a record with record's key belongs: before the first reference
+  // whose whole key does not sort below it (so before its equals). A cut
+  // (partial) comparison would misplace keys that are prefixes of others.
+  // REQUIRES: the references are in order.
+  int InsertionPlace(const TorvRecord* record);
   // Position of the record with the same record ID as record, or -1.
   int FindRecordInIndex(const TorvRecord* record, bool acceptedOnly, int& found);
   // Position of the record with this record ID, or -1.

@@ -198,6 +198,62 @@ TEST_F(LocateTest, IndexSearchAgreesWithAScanWhateverTheOptions) {
   }
 }
 
+// Keys that are prefixes of one another, in letter cases that differ, put
+// into descending, case-sensitive, case-insensitive and unique indexes by
+// appends: the index must stay sorted after every post, so that a search
+// past 20 references (bisection) still finds every key and a unique index
+// still sees a duplicate.
+TEST(KeyedIndexes, KeysThatArePrefixesOfOneAnotherKeepTheIndexSorted) {
+  struct Case {
+    const char* keyFields;  // the index's order written as key options
+    fw::TIndexOptions options;
+    std::vector<const char*> names;
+  };
+  const Case cases[] = {
+      {"Name:C", fw::ixCaseInsensitive, {"novak", "Nov", "NOVÁK", "no"}},
+      {"Name:D", fw::ixDescending, {"ab", "a", "abc", "Ab"}},
+      {"Name", 0, {"novak", "Nov", "nov", "NOVAK", "No"}},
+      {"Name:DC", fw::ixDescending | fw::ixCaseInsensitive, {"Ab", "a", "abc", "ABCD"}},
+  };
+  for (const Case& c : cases) {
+    for (bool unique : {false, true}) {
+      for (bool fillerFirst : {false, true}) {
+        SCOPED_TRACE(std::string(c.keyFields) + (unique ? " unique" : "") + (fillerFirst ? " filler first" : ""));
+        TorvMemTable t;
+        DeclareFields(t);
+        t.IndexDefs().Add("ix", "Name", c.options | (unique ? fw::ixUnique : 0));
+        t.Open();
+        t.SetIndexName("ix");
+        int id = 0;
+        auto filler = [&] {
+          for (int i = 0; i < 24; ++i) AppendRow(t, ++id, "m" + std::to_string(i + 10));
+        };
+        if (fillerFirst) filler();
+        for (const char* name : c.names) AppendRow(t, ++id, name);
+        if (!fillerFirst) filler();
+        TorvIndex& index = *t.GetIndexes().FindByName("ix");
+        ASSERT_EQ(index.Count(), id);
+        int unsortedAt = 0;
+        for (int i = 1; i < index.Count() && unsortedAt == 0; ++i)
+          if (index.CompareIndexRecords(index.FieldList(), index.Record(i - 1), index.Record(i), false, false) > 0)
+            unsortedAt = i;
+        EXPECT_EQ(unsortedAt, 0);
+        for (std::size_t n = 0; n < c.names.size(); ++n) {
+          t.First();
+          EXPECT_TRUE(t.Locate(c.keyFields, fw::Variant(c.names[n]), 0)) << c.names[n];
+          EXPECT_EQ(t.FieldByName("Name").AsString(), c.names[n]);
+          if (unique) {
+            EXPECT_EQ(testing::ErrorOf([&] { AppendRow(t, 1000, c.names[n]); }),
+                      "Duplicate index value. Operation aborted.")
+                << c.names[n];
+            t.Cancel();
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(MemTableCalculated, CalculatedFieldsAreComputedOnFetchAndFoundByLocate) {
   TorvMemTable t;
   DeclareFields(t);
