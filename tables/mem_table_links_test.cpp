@@ -295,6 +295,42 @@ TEST_F(TransactionTable, AcceptKeepsAndLevelsNest) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b", "c"}));
 }
 
+// A post that writes no field changes nothing a discard could undo: what
+// the table held before the transaction, committed inserts and changes
+// among it, stays.
+TEST_F(TransactionTable, DiscardKeepsWhatEarlierLevelsCommitted) {
+  t.Last();
+  t.Edit();
+  t.FieldByName("Name").SetAsString("b2");
+  t.Post();
+  t.TransactionBegin();
+  AppendRow(t, 3, "c");
+  t.TransactionAccept();
+  auto postUnchanged = [&] {
+    for (t.First(); !t.Eof(); t.Next()) {
+      t.Edit();
+      t.Post();
+    }
+  };
+  t.TransactionBegin();
+  postUnchanged();
+  t.TransactionDiscard();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b2", "c"}));
+  // Also beneath a nested level that does change something.
+  t.TransactionBegin();
+  t.First();
+  t.Edit();
+  t.FieldByName("Name").SetAsString("outer");
+  t.Post();
+  t.TransactionBegin();
+  postUnchanged();
+  t.TransactionDiscard();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"outer", "b2", "c"}));
+  t.TransactionDiscard();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b2", "c"}));
+  EXPECT_EQ(t.RecordCount(), 3);
+}
+
 TEST_F(TransactionTable, DiscardRefreshesEveryAttachedTable) {
   TorvMemTable view;
   t.Close();

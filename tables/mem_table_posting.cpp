@@ -289,10 +289,14 @@ void TorvCustomMemTable::PostEditBuffer() {
       throw;
     }
     const std::int32_t placeNo = stored->RecNo;
+    const std::int32_t oldLevel = stored->TransactionLevel;
     MoveRecordContents(*storage_, buffer, stored);
     stored->RecNo = placeNo;
     stored->Stored = 1;
-    stored->TransactionLevel = storage_->TransactionLevel();
+    // A discard undoes a record at its level through the version kept here;
+    // without one (nothing written, or a mode that keeps none) the level
+    // stays, so no discard touches what an earlier level committed.
+    stored->TransactionLevel = version != nullptr ? storage_->TransactionLevel() : oldLevel;
     placed = stored;
   } else {
     const bool appended = tables::GetBookmarkFlag(*storage_, buffer, attach_position_) == fw::bfEOF;
