@@ -41,7 +41,7 @@ TorvBlobStream::TorvBlobStream(fw::TBlobField& field, fw::TBlobStreamMode mode)
   } else {
     TorvBlobBuffer source = GetBlobRef(place);
     if (source == nullptr && place[0] != 0 && record->RecordID >= 0) {
-      if (TorvRecord* stored = storage.RecordInSlot(record->RecordID))
+      if (TorvRecord* stored = storage.StoredRecordOf(record))
         source = GetBlobRef(FieldDataPtr(storage, stored, ref_));
     }
     if (source != nullptr) {

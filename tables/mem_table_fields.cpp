@@ -41,7 +41,7 @@ TorvRecord* TorvCustomMemTable::RecordForState() {
     case fw::dsOldValue: {
       TorvRecord* active = Rec(ActiveBuffer());
       if (active == nullptr || active->RecordID < 0) return active;
-      return storage_->RecordInSlot(active->RecordID);
+      return storage_->StoredRecordOf(active);
     }
     default:
       return nullptr;
@@ -78,10 +78,13 @@ bool TorvCustomMemTable::ReadFieldValue(fw::TField* field, void* buffer) {
   }
   TorvBlobBuffer blob = GetBlobRef(place);
   if (blob == nullptr && record->RecordID >= 0) {
-    if (TorvRecord* s = storage_->RecordInSlot(record->RecordID))
+    if (TorvRecord* s = storage_->StoredRecordOf(record))
       blob = GetBlobRef(FieldDataPtr(*storage_, s, ref));
   }
   if (blob == nullptr && record->RecordID < 0 && buffer != nullptr) throw EMemTableError("Invalid record ");
+  // A copy whose stored record is gone (its slot empty or reused) has no
+  // value left to show.
+  if (blob == nullptr && record->RecordID >= 0) return false;
   if (IsBlobFieldType(ref.DataType) || buffer == nullptr || blob == nullptr) return true;
   std::string bytes(reinterpret_cast<const char*>(BlobBufferData(blob)), BlobBufferLength(blob));
   if ((storage_->FieldFlags(ref.FieldNo - 1) & kFieldCompressed) != 0) {

@@ -88,6 +88,46 @@ TEST(AttachedTables, ShareRecordsAndRefreshAfterChanges) {
   EXPECT_EQ(view.RecordCount(), 0);
 }
 
+// A table that is not refreshed keeps a buffer of a record that another
+// table deleted; when a new record takes over its slot, the buffer must not
+// show the new record's values kept out of the record beside its own.
+TEST(AttachedTables, ABufferOfAGoneRecordReadsNothingFromTheRecordInItsSlot) {
+  TorvMemTable owner, view;
+  view.SetName("view");
+  owner.SetPerformance(mtpfBalanced);  // Name (20) lives out of the record
+  DeclareFields(owner);
+  owner.SetAttachedAutoRefresh(false);
+  view.SetAttachedTo(&owner);
+  view.Open();
+  auto add = [&](int id, const std::string& name) {
+    owner.Append();
+    owner.FieldByName("ID").SetAsInteger(id);
+    owner.FieldByName("Name").SetAsString(name);
+    owner.FieldByName("Memo").SetAsString(name + " memo");
+    owner.Post();
+  };
+  add(1, "first");
+  view.First();
+  ASSERT_EQ(view.FieldByName("Name").AsString(), "first");
+  owner.First();
+  owner.Delete();
+  add(2, "second");
+  ASSERT_EQ(owner.Storage().RecordSlotCount(), 1);  // the slot was reused
+  EXPECT_EQ(view.FieldByName("ID").AsInteger(), 1);
+  EXPECT_TRUE(view.FieldByName("Name").IsNull());
+  EXPECT_NE(view.FieldByName("Memo").AsString(), "second memo");
+  // Deleting or posting through the stale buffer reaches no other record.
+  EXPECT_EQ(ErrorOf([&] { view.Delete(); }), "view: Record not found");
+  view.Edit();
+  view.FieldByName("ID").SetAsInteger(10);
+  EXPECT_EQ(ErrorOf([&] { view.Post(); }), "view: Record not found");
+  view.Cancel();
+  EXPECT_EQ(WalkIDs(owner), std::vector<int>{2});
+  view.Refresh();
+  EXPECT_EQ(WalkIDs(view), std::vector<int>{2});
+  EXPECT_EQ(view.FieldByName("Name").AsString(), "second");
+}
+
 // An attached table's fields follow its owner's layout: new definitions
 // cannot come in through it, and refusing them loses nothing.
 TEST(AttachedTables, DefinitionLoadsAreRefusedBeforeAnythingCloses) {

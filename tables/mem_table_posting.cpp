@@ -328,6 +328,11 @@ void TorvCustomMemTable::InternalDelete() {
   TorvStorageLock lock(*storage_);
   DetachStreams();
   TorvRecord* stored = CurrentStoredRecord();
+  // A buffer whose record another table deleted meanwhile deletes nothing:
+  // the record now at the cursor's place is not the one shown.
+  if (stored == nullptr && BufferedRecordCount() > 0 && ActiveBuffer() != nullptr &&
+      GetBookmarkEntry(*storage_, Rec(ActiveBuffer()), attach_position_).RecordID >= 0)
+    fw::DatabaseError("Record not found", this);
   if (stored == nullptr && position_ >= 0 && position_ < current_index_->Count())
     stored = current_index_->Record(position_);
   if (stored == nullptr) return;

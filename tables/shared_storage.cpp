@@ -147,6 +147,11 @@ TorvRecord* TorvCommon::RecordOfBookmark(const TorvBookmark& bookmark) const {
   return r != nullptr && r->UniqueNo == bookmark.UniqueNo ? r : nullptr;
 }
 
+TorvRecord* TorvCommon::StoredRecordOf(const TorvRecord* copy) const {
+  if (copy == nullptr) return nullptr;
+  return RecordOfBookmark(TorvBookmark{copy->RecordID, copy->UniqueNo});
+}
+
 void TorvCommon::SetUniqueNumberCounter(std::int32_t n) {
   TorvStorageLock guard(*this);
   if (n < 0 || n >= kUniqueNumberLimit) throw EMemTableError(kInvalidArgument);

@@ -95,6 +95,10 @@ class TorvCommon {
   // The stored record a bookmark names, or null when its slot is empty or
   // holds another record now.
   TorvRecord* RecordOfBookmark(const TorvBookmark& bookmark) const;
+  // The stored record a copy (a cursor buffer) was taken from, whose values
+  // kept out of the record the copy reads: null when the copy names no slot
+  // or its slot is empty or holds another record now (unique numbers differ).
+  TorvRecord* StoredRecordOf(const TorvRecord* copy) const;
   // Seeds the unique-number counter (used when restoring a storage).
   // REQUIRES: 0 <= n < kUniqueNumberLimit.
   void SetUniqueNumberCounter(std::int32_t n);

@@ -129,7 +129,7 @@ std::optional<std::string> FakeTable::Text(const TorvRecord* r, const std::strin
   if (p[0] == 0) return std::nullopt;
   if (OutOfRecord(storage_, f)) {
     TorvBlobBuffer b = GetBlobRef(p);
-    if (b == nullptr) b = GetBlobRef(FieldDataPtr(storage_, storage_.RecordInSlot(r->RecordID), f));
+    if (b == nullptr) b = GetBlobRef(FieldDataPtr(storage_, storage_.StoredRecordOf(r), f));
     return std::string(reinterpret_cast<const char*>(BlobBufferData(b)));
   }
   return std::string(reinterpret_cast<const char*>(p + 1));

@@ -166,7 +166,7 @@ void ReadOutOfRecord(TorvCommon& storage, const TorvRecord* record, const TorvFi
                      FieldValue& value) {
   TorvBlobBuffer buffer = GetBlobRef(FieldDataPtr(storage, record, field));
   if (buffer == nullptr) {
-    const TorvRecord* stored = storage.RecordInSlot(record->RecordID);
+    const TorvRecord* stored = storage.StoredRecordOf(record);
     if (record->RecordID < 0 || stored == nullptr) throw EMemTableError("Invalid record ");
     buffer = GetBlobRef(FieldDataPtr(storage, stored, field));
     if (buffer == nullptr) throw EMemTableError("Invalid record ");
