@@ -195,47 +195,9 @@ void TorvFilterEvaluator::Eval(int node, fw::Variant& out, int depth) {
         default: out = v.IsNull() ? fw::Variant::Null() : fw::Variant(AsciiLower(fw::VarToStr(v))); return;
       }
     }
-    case enBinary: {
-      fw::Variant a, b;
-      if (op == eoAnd || op == eoOr) {
-        Eval(Word(ops), a, depth + 1);
-        const bool left = Truth(a);
-        if (op == eoAnd ? !left : left) {
-          out = fw::Variant(left);
-          return;
-        }
-        Eval(Word(ops + 2), b, depth + 1);
-        out = fw::Variant(Truth(b));
-        return;
-      }
-      const bool known = (op >= eoEQ && op <= eoLE) || (op >= eoAdd && op <= eoRem) || op == eoLike || op == eoIn;
-      if (!known) NotSupported(op);
-      Eval(Word(ops), a, depth + 1);
-      Eval(Word(ops + 2), b, depth + 1);
-      switch (op) {
-        case eoAdd: out = a + b; return;
-        case eoSub: out = a - b; return;
-        case eoMul: out = a * b; return;
-        case eoDiv: out = a / b; return;
-        case eoMod: case eoRem: out = fw::Mod(a, b); return;
-        case eoLike: out = fw::Variant(MatchesMask(fw::VarToStr(a), fw::VarToStr(b))); return;
-        case eoIn: {
-          if (!b.IsArray()) {
-            out = fw::Variant(CompareBy(eoEQ, a, b));
-            return;
-          }
-          for (int i = b.LowBound(); i <= b.HighBound() && !b[i].IsEmpty(); ++i) {
-            if (CompareBy(eoEQ, a, b[i])) {
-              out = fw::Variant(true);
-              return;
-            }
-          }
-          out = fw::Variant(false);
-          return;
-        }
-        default: out = fw::Variant(CompareBy(op, a, b)); return;
-      }
-    }
+    case enBinary:
+      EvalBinary(node, out, depth);
+      return;
     case enCompare: {
       if (op != eoEQ && op != eoNE && op != eoLike) NotSupported(op);
       const int caseFlag = Word(ops);
@@ -275,27 +237,100 @@ void TorvFilterEvaluator::Eval(int node, fw::Variant& out, int depth) {
   }
 }
 
+// A chain of binary nodes down their left operands (a OR b OR c ..., as the
+// parser writes a run of one operator) is walked in a loop: the leftmost
+// operand first, then each node's right operand on the way up, as the
+// recursion would, but one level deep whatever the chain's length.
+void TorvFilterEvaluator::EvalBinary(int node, fw::Variant& out, int depth) {
+  std::vector<int> spine;
+  for (int n = node;;) {
+    const std::size_t at = NodeAt(n);
+    const int op = data_[at + 4];
+    const bool known = op == eoAnd || op == eoOr || (op >= eoEQ && op <= eoLE) || (op >= eoAdd && op <= eoRem) ||
+                       op == eoLike || op == eoIn;
+    if (!known) NotSupported(op);
+    // More links than bytes: the chain loops back on itself.
+    if (spine.size() >= data_.size()) Broken();
+    spine.push_back(n);
+    n = Word(at + 8);
+    if ((data_[NodeAt(n)] & 0x7F) != enBinary) break;
+  }
+  fw::Variant value;
+  Eval(Word(NodeAt(spine.back()) + 8), value, depth + 1);
+  for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
+    const std::size_t at = NodeAt(*it);
+    const int op = data_[at + 4];
+    fw::Variant right;
+    if (op == eoAnd || op == eoOr) {
+      const bool left = Truth(value);
+      if (op == eoAnd ? !left : left) {
+        value = fw::Variant(left);
+        continue;
+      }
+      Eval(Word(at + 10), right, depth + 1);
+      value = fw::Variant(Truth(right));
+      continue;
+    }
+    Eval(Word(at + 10), right, depth + 1);
+    value = Combine(op, value, right);
+  }
+  out = std::move(value);
+}
+
+fw::Variant TorvFilterEvaluator::Combine(int op, const fw::Variant& a, const fw::Variant& b) {
+  switch (op) {
+    case eoAdd: return a + b;
+    case eoSub: return a - b;
+    case eoMul: return a * b;
+    case eoDiv: return a / b;
+    case eoMod: case eoRem: return fw::Mod(a, b);
+    case eoLike: return fw::Variant(MatchesMask(fw::VarToStr(a), fw::VarToStr(b)));
+    case eoIn: {
+      if (!b.IsArray()) return fw::Variant(CompareBy(eoEQ, a, b));
+      for (int i = b.LowBound(); i <= b.HighBound() && !b[i].IsEmpty(); ++i)
+        if (CompareBy(eoEQ, a, b[i])) return fw::Variant(true);
+      return fw::Variant(false);
+    }
+    default: return fw::Variant(CompareBy(op, a, b));
+  }
+}
+
+// The values of a chain of list elements, walked in a loop. Each element
+// of a longer chain stands for the array of its own value followed by the
+// next element's values up to the first empty one; the last element stands
+// for its value as text (null stays null). An array beyond its 51 slots is
+// the array-bounds error wherever in the chain it arises.
 void TorvFilterEvaluator::EvalList(int node, fw::Variant& out, int depth) {
-  const std::size_t ops = NodeAt(node) + 8;
-  fw::Variant first;
-  Eval(Word(ops), first, depth + 1);
-  const int next = Word(ops + 2);
-  const std::size_t nextAt = NodeAt(next);
-  const bool chained = (data_[nextAt] & 0x7F) == enListElem;
-  if (!chained) {
-    // A null stays null: its text would be an empty value.
-    out = first.IsNull() ? fw::Variant::Null() : fw::Variant(fw::VarToStr(first));
+  std::vector<fw::Variant> values;
+  for (int n = node;;) {
+    if (values.size() >= data_.size()) Broken();
+    const std::size_t ops = NodeAt(n) + 8;
+    values.emplace_back();
+    Eval(Word(ops), values.back(), depth + 1);
+    n = Word(ops + 2);
+    const std::size_t nextAt = NodeAt(n);
+    if ((data_[nextAt] & 0x7F) != enListElem) break;
+    if (data_[nextAt + 4] != eoListElem) NotSupported(data_[nextAt + 4]);
+  }
+  fw::Variant& last = values.back();
+  if (!last.IsNull()) last = fw::Variant(fw::VarToStr(last));
+  if (values.size() == 1) {
+    out = std::move(last);
     return;
   }
-  fw::Variant rest;
-  Eval(next, rest, depth + 1);
-  fw::Variant list = fw::Variant::Array(0, kListSlots - 1);
-  list[0] = first;
-  if (rest.IsArray()) {
-    for (int i = rest.LowBound(); i <= rest.HighBound() && !rest[i].IsEmpty(); ++i) list[i - rest.LowBound() + 1] = rest[i];
-  } else {
-    list[1] = rest;
+  // Slots each element's array fills, from the last element back.
+  std::size_t filled = 1;
+  for (std::size_t i = values.size() - 1; i-- > 0;) {
+    const std::size_t taken = values[i + 1].IsEmpty() && i + 2 < values.size() ? 0 : filled;
+    filled = 1 + taken;
+    if (filled > static_cast<std::size_t>(kListSlots)) {
+      fw::Variant overflow = fw::Variant::Array(0, kListSlots - 1);
+      overflow[kListSlots] = fw::Variant();  // the array's own bounds error
+    }
   }
+  fw::Variant list = fw::Variant::Array(0, kListSlots - 1);
+  list[0] = values[0];
+  for (std::size_t i = 1; i < filled; ++i) list[static_cast<int>(i)] = values[i];
   out = std::move(list);
 }
 

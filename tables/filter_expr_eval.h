@@ -44,6 +44,8 @@ class TorvFilterEvaluator {
   void Eval(int node, fw::Variant& out, int depth);
   void EvalFunction(int node, fw::Variant& out, int depth);
   void EvalList(int node, fw::Variant& out, int depth);
+  void EvalBinary(int node, fw::Variant& out, int depth);
+  static fw::Variant Combine(int op, const fw::Variant& a, const fw::Variant& b);
   std::uint8_t Byte(std::size_t at) const;
   std::uint16_t Word(std::size_t at) const;
   std::size_t NodeAt(int node) const;

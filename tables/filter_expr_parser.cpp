@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "framework/core/char_tables.h"
 #include "framework/core/date_time.h"
@@ -40,8 +41,9 @@ namespace {
 
 // Deep enough for any hand-written filter, shallow enough for the stack.
 constexpr int kMaxDepth = 200;
-// Nodes nested deeper than this (a long chain of one operator nests too)
-// would take the evaluator too deep.
+// Nodes nested deeper than this would take the evaluator too deep. A chain
+// of binary operators down the left operands (a OR b OR c ...), and a chain
+// of list elements, is walked in a loop and counts as one level.
 constexpr int kMaxTreeDepth = 250;
 
 enum class Tok { End, Number, Text, Name, QuotedName, Op, LParen, RParen, Comma };
@@ -62,9 +64,32 @@ struct Node {
   std::vector<std::uint8_t> value;
   int caseFlag = 0, partial = 0; // compare nodes
   int fieldTypeCode = 0;         // fields: their type's code
-  int depth = 1;                 // levels of nodes down to the deepest leaf
+  int depth = 1;                 // levels of nesting down to the deepest leaf
+
+  Node() = default;
+  Node(const Node&) = delete;
+  Node& operator=(const Node&) = delete;
+  // Without recursion: a chain of thousands of terms is one long branch.
+  ~Node() {
+    std::vector<std::unique_ptr<Node>> pending = std::move(kids);
+    while (!pending.empty()) {
+      std::unique_ptr<Node> n = std::move(pending.back());
+      pending.pop_back();
+      for (std::unique_ptr<Node>& k : n->kids) pending.push_back(std::move(k));
+      n->kids.clear();
+    }
+  }
 };
 using NodePtr = std::unique_ptr<Node>;
+
+// The operand that continues a chain the evaluator walks in a loop: the left
+// operand of a binary node that is itself binary, the next element of a
+// list element. Null when the node ends its chain.
+const Node* ChainNext(const Node& n) {
+  if (n.cls == enBinary && n.kids[0]->cls == enBinary) return n.kids[0].get();
+  if (n.cls == enListElem && n.kids[1]->cls == enListElem) return n.kids[1].get();
+  return nullptr;
+}
 
 bool IsNameStart(unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; }
 bool IsNameChar(unsigned char c) { return IsNameStart(c) || std::isdigit(c) || c == '.'; }
@@ -193,7 +218,8 @@ class Parser {
   }
   // Checks the depth of a node whose operands are in place.
   NodePtr Grown(NodePtr n) const {
-    for (const NodePtr& k : n->kids) n->depth = std::max(n->depth, k->depth + 1);
+    const Node* next = ChainNext(*n);
+    for (const NodePtr& k : n->kids) n->depth = std::max(n->depth, k.get() == next ? k->depth : k->depth + 1);
     if (n->depth > kMaxTreeDepth) throw fw::EDatabaseError("Filter expression: nested too deeply");
     return n;
   }
@@ -551,24 +577,54 @@ class Writer {
     return Literal(bytes);
   }
 
-  std::size_t Emit(const Node& n, int depth = 0) {
-    if (depth > kMaxTreeDepth) throw fw::EDatabaseError("Filter expression: nested too deeply");
+  std::size_t Reserve(const Node& n) {
     const std::size_t at = nodes_.size();
     ++count_;
     nodes_.resize(at + 8 + 2 * static_cast<std::size_t>(OperandCount(n)), 0);
     nodes_[at] = n.cls;
     nodes_[at + 4] = n.op;
+    return at;
+  }
+
+  // A chain of binary nodes down their left operands, in the same order as
+  // the recursion would lay it out (each node, then its left operand, then
+  // its right one), without a level of recursion per node.
+  std::size_t EmitBinaryChain(const Node& top, int depth) {
+    std::vector<std::pair<const Node*, std::size_t>> spine;
+    for (const Node* n = &top; n != nullptr; n = ChainNext(*n)) spine.emplace_back(n, Reserve(*n));
+    for (std::size_t i = 0; i + 1 < spine.size(); ++i) Put16(spine[i].second + 8, spine[i + 1].second);
+    Put16(spine.back().second + 8, Emit(*spine.back().first->kids[0], depth + 1));
+    for (auto it = spine.rbegin(); it != spine.rend(); ++it) Put16(it->second + 10, Emit(*it->first->kids[1], depth + 1));
+    return spine.front().second;
+  }
+
+  // A chain of list elements: each element, then its value, then the next.
+  std::size_t EmitList(const Node& first, int depth) {
+    std::size_t previous = 0;
+    std::size_t head = 0;
+    for (const Node* n = &first;;) {
+      const std::size_t at = Reserve(*n);
+      if (n == &first) head = at;
+      else Put16(previous + 10, at);
+      Put16(at + 8, Emit(*n->kids[0], depth + 1));
+      previous = at;
+      const Node* next = ChainNext(*n);
+      if (next == nullptr) {
+        Put16(at + 10, Emit(*n->kids[1], depth + 1));
+        return head;
+      }
+      n = next;
+    }
+  }
+
+  std::size_t Emit(const Node& n, int depth = 0) {
+    if (depth > kMaxTreeDepth) throw fw::EDatabaseError("Filter expression: nested too deeply");
+    if (n.cls == enBinary) return EmitBinaryChain(n, depth);
+    if (n.cls == enListElem) return EmitList(n, depth);
+    const std::size_t at = Reserve(n);
     const std::size_t ops = at + 8;
     switch (n.cls) {
       case enUnary: Put16(ops, Emit(*n.kids[0], depth + 1)); break;
-      case enBinary:
-      case enListElem: {
-        const std::size_t a = Emit(*n.kids[0], depth + 1);
-        const std::size_t b = Emit(*n.kids[1], depth + 1);
-        Put16(ops, a);
-        Put16(ops + 2, b);
-        break;
-      }
       case enCompare: {
         Put16(ops, static_cast<std::size_t>(n.caseFlag));
         Put16(ops + 2, static_cast<std::size_t>(n.partial));

@@ -262,10 +262,47 @@ TEST(FilterParser, TextsThatDoNotParse) {
       {"and", "Filter expression: unexpected AND at position 1"},
   };
   for (const auto& c : cases) EXPECT_EQ(ErrorOf([&] { TorvFilterParser(nullptr, c.text, 0); }), c.error) << c.text;
-  std::string chain = "ID";
-  for (int i = 0; i < 300; ++i) chain += " + 1";
-  for (const std::string& deep : {std::string(5000, '('), chain})
+  // Real nesting has a limit; a long chain of one operator is no nesting.
+  std::string nots, minuses;
+  for (int i = 0; i < 300; ++i) {
+    nots += "not ";
+    minuses += "- ";
+  }
+  for (const std::string& deep : {std::string(5000, '('), nots + "Flag", "ID = " + minuses + "1"})
     EXPECT_EQ(ErrorOf([&] { TorvFilterParser(nullptr, deep, 0); }), "Filter expression: nested too deeply");
+}
+
+// Filters built by programs join many terms with one operator; neither the
+// parser nor the evaluator goes a level deeper per term.
+TEST_F(FilterTable, LongChainsOfOneOperator) {
+  auto chain = [](const std::string& first, const std::string& joint, int count, auto term) {
+    std::string s = first;
+    for (int i = 1; i <= count; ++i) s += joint + term(i);
+    return s;
+  };
+  auto number = [](int i) { return std::to_string(i); };
+  auto one = [](int) { return std::string("1"); };
+  const struct {
+    std::string filter;
+    Ids ids;
+  } cases[] = {
+      {chain("ID = 0", " OR ", 1000, [](int i) { return "ID = " + std::to_string(1000 - i); }),
+       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+      {chain("ID = 0", " or ", 250, [](int i) { return "ID = " + std::to_string(i * 3); }), {3, 6, 9}},
+      {chain("ID > 1", " AND ", 1000, [](int i) { return "ID <> " + std::to_string(i + 5); }), {2, 3, 4, 5}},
+      {chain("ID", " + ", 2000, one) + " = 2004", {4}},
+      {chain("ID", " - ", 2000, one) + " = -1993", {7}},
+      {chain("ID", " * ", 2000, one) + " = 9", {9}},
+      {chain("ID", " + ", 1000, number) + " = 500505", {5}},
+      {chain("(ID = 2", " or ", 300, [](int i) { return "ID = " + std::to_string(i + 10); }) +
+           ") and (ID < 3 or (Name = 'x'" + chain("", " or ", 300, [](int) { return std::string("Name = 'y'"); }) +
+           "))",
+       {2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.filter.substr(0, 40));
+    EXPECT_EQ(Visible(c.filter), c.ids);
+  }
 }
 
 TEST(FilterMask, MatchesAndErrors) {
@@ -347,6 +384,17 @@ TEST_F(FilterTable, EvaluatorMessages) {
     Buffer b;
     b.Node(enUnary, eoNot, {0});
     EXPECT_EQ(run(b), "Invalid filter expression.");
+  }
+  {
+    // Chains walked in a loop that lead back to where they began.
+    Buffer b;
+    b.Node(enBinary, eoOr, {0, 0});
+    EXPECT_EQ(run(b), "Invalid filter expression.");
+    Buffer list;
+    list.Node(enFunc, eoFunc, {list.Text("UPPER"), 12});
+    list.Node(enListElem, eoListElem, {24, 12});
+    list.Node(enConst, eoConst, {1, 0, list.Text("a")});
+    EXPECT_EQ(run(list), "Invalid filter expression.");
   }
   {
     Buffer b;
