@@ -354,11 +354,17 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   int FindKeyRecord(const std::string& keyFields, const fw::Variant& keyValues, fw::TLocateOptions options);
   // Stores value, converted to the field's type, into record. Text is cut to
   // the field's size; an integer outside the field's range raises
-  // EConvertError. REQUIRES: an open table and a record of its layout.
-  void StoreVariantInField(TorvRecord* record, fw::TField& field, const fw::Variant& value);
-  // Stores one value, or the elements of a one-dimensional array, into the
-  // fields named. Checks everything before it changes the record.
-  void StoreVariantsInFields(TorvRecord* record, const std::string& fieldNames, const fw::Variant& values);
+  // EConvertError; a real number for a Largeint is truncated toward zero.
+  // With asKey the value is a search key: when no value the field can hold
+  // equals it (an integer beyond the field's range, a text longer than the
+  // field, a date beyond the calendar) nothing is stored and the answer is
+  // false. REQUIRES: an open table and a record of its layout.
+  bool StoreVariantInField(TorvRecord* record, fw::TField& field, const fw::Variant& value, bool asKey = false);
+  // Stores one search key value, or the elements of a one-dimensional array,
+  // into the fields named. Checks everything before it changes the record;
+  // false, with the record unchanged, when a value can equal no value of
+  // its field.
+  bool StoreVariantsInFields(TorvRecord* record, const std::string& fieldNames, const fw::Variant& values);
   // Whether an update-status selection, deleted versions, a filter, a
   // master/detail link or a range is in force.
   bool IsSelectionInForce() override;

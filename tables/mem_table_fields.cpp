@@ -5,10 +5,14 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "framework/core/date_time.h"
 #include "framework/core/exceptions.h"
+#include "framework/core/number_text.h"
+#include "framework/core/text_trim.h"
+#include "framework/data/bcd.h"
 #include "tables/blob_stream.h"
 #include "tables/mem_table.h"
 #include "tables/record_storage.h"
@@ -171,49 +175,106 @@ void TorvCustomMemTable::WriteFieldValue(fw::TField* field, const void* buffer) 
 
 namespace {
 
-// An integer that must fit the field's range; anything else is refused
-// rather than wrapped, so a search never matches a different value.
-std::int64_t CheckedRange(std::int64_t v, std::int64_t low, std::int64_t high, const fw::TField& field) {
-  if (v < low || v > high)
-    throw fw::EConvertError(fw::Format("%s is not a valid value for field %s", std::to_string(v).c_str(),
-                                       field.DisplayName().c_str()));
-  return v;
+// A value outside the field's range: no value the field holds can equal it.
+[[noreturn]] void OutOfRange(const fw::Variant& v, const fw::TField& field) {
+  throw fw::EConvertError(
+      fw::Format("%s is not a valid value for field %s", v.AsString().c_str(), field.DisplayName().c_str()));
+}
+
+// The Variant as a whole number (platform rounding), or nothing when it
+// lies beyond 64 bits.
+std::optional<std::int64_t> WholeNumber(const fw::Variant& v, const fw::TFormatSettings& fs) {
+  try {
+    return v.AsInt64(fs);
+  } catch (const fw::EVariantOverflowError&) {
+    return std::nullopt;
+  }
+}
+
+// The Variant as a real number truncated toward zero; integers and texts of
+// integers are taken exactly. Nothing when it lies beyond 64 bits.
+std::optional<std::int64_t> TruncatedNumber(const fw::Variant& v, const fw::TFormatSettings& fs) {
+  std::int64_t exact = 0;
+  switch (v.VarType()) {
+    case fw::varCurrency:
+      return v.AsCurrency(fs).Value / 10000;
+    case fw::varSingle:
+    case fw::varDouble:
+    case fw::varDate:
+      break;
+    case fw::varString:
+      if (fw::TryStrToInt64(fw::Trim(v.AsString(fs)), exact)) return exact;
+      break;
+    default:
+      return WholeNumber(v, fs);
+  }
+  const double d = std::trunc(v.AsDouble(fs));
+  // 2^63: the first value beyond the range, exact as a double.
+  constexpr double kLimit = 9223372036854775808.0;
+  if (!(d >= -kLimit && d < kLimit)) return std::nullopt;
+  return static_cast<std::int64_t>(d);
 }
 
 }  // namespace
 
-void TorvCustomMemTable::StoreVariantInField(TorvRecord* record, fw::TField& field, const fw::Variant& value) {
+bool TorvCustomMemTable::StoreVariantInField(TorvRecord* record, fw::TField& field, const fw::Variant& value,
+                                             bool asKey) {
   const fw::Variant v = value;
   const TorvFieldRef ref = RefOf(field);
   TorvStorageLock lock(*storage_);
   std::uint8_t* place = FieldDataPtr(*storage_, record, ref);
-  if (place == nullptr) return;
+  if (place == nullptr) return true;
   const std::size_t size = static_cast<std::size_t>(FieldStorageSize(ref.DataType, ref.Size));
   std::string bytes(size, '\0');
   bool present = !(v.IsEmpty() || v.IsNull());
   if (present) {
     auto put = [&](const void* p, std::size_t n) { std::memcpy(bytes.data(), p, std::min(n, size)); };
+    // An integer must fit the field: refused rather than wrapped, so a key
+    // never matches a different value; a key simply matches nothing.
+    bool outside = false;
+    auto fitted = [&](std::optional<std::int64_t> n, std::int64_t low, std::int64_t high) {
+      if (n && *n >= low && *n <= high) return *n;
+      if (!asKey) OutOfRange(v, field);
+      outside = true;
+      return std::int64_t{0};
+    };
+    // A date beyond the calendar as a key matches nothing.
+    auto stamp = [&](fw::TDateTime dt) {
+      if (!asKey) return fw::DateTimeToTimeStamp(dt);
+      try {
+        return fw::DateTimeToTimeStamp(dt);
+      } catch (const fw::EConvertError&) {
+        outside = true;
+        fw::TTimeStamp first;  // any valid stamp: nothing is stored
+        first.Date = 1;
+        first.Time = 0;
+        return first;
+      }
+    };
     const fw::TFormatSettings& fs = FormatSettings();
     switch (ref.DataType) {
       case fw::ftString:
       case fw::ftFixedChar: {
         const std::string text = v.AsString(fs);
-        put(text.data(), std::min(text.size(), static_cast<std::size_t>(std::max(ref.Size, 0))));
+        const std::size_t capacity = static_cast<std::size_t>(std::max(ref.Size, 0));
+        // The field never holds a longer text, so such a key equals nothing.
+        if (asKey && text.size() > capacity) outside = true;
+        put(text.data(), std::min(text.size(), capacity));
         break;
       }
       case fw::ftSmallint: {
-        const auto n = static_cast<std::int16_t>(CheckedRange(v.AsInt64(fs), INT16_MIN, INT16_MAX, field));
+        const auto n = static_cast<std::int16_t>(fitted(WholeNumber(v, fs), INT16_MIN, INT16_MAX));
         put(&n, sizeof n);
         break;
       }
       case fw::ftWord: {
-        const auto n = static_cast<std::uint16_t>(CheckedRange(v.AsInt64(fs), 0, UINT16_MAX, field));
+        const auto n = static_cast<std::uint16_t>(fitted(WholeNumber(v, fs), 0, UINT16_MAX));
         put(&n, sizeof n);
         break;
       }
       case fw::ftInteger:
       case fw::ftAutoInc: {
-        const auto n = static_cast<std::int32_t>(CheckedRange(v.AsInt64(fs), INT32_MIN, INT32_MAX, field));
+        const auto n = static_cast<std::int32_t>(fitted(WholeNumber(v, fs), INT32_MIN, INT32_MAX));
         put(&n, sizeof n);
         break;
       }
@@ -230,7 +291,7 @@ void TorvCustomMemTable::StoreVariantInField(TorvRecord* record, fw::TField& fie
       }
       case fw::ftDate:
       case fw::ftTime: {
-        const fw::TTimeStamp ts = fw::DateTimeToTimeStamp(v.AsDateTime(fs));
+        const fw::TTimeStamp ts = stamp(v.AsDateTime(fs));
         const std::int32_t n = ref.DataType == fw::ftDate ? ts.Date : ts.Time;
         put(&n, sizeof n);
         break;
@@ -247,20 +308,37 @@ void TorvCustomMemTable::StoreVariantInField(TorvRecord* record, fw::TField& fie
             dt = fw::StrToDateTime(v.AsString(fs), fs);
             break;
         }
-        const double ms = fw::TimeStampToMSecs(fw::DateTimeToTimeStamp(dt));
+        const double ms = fw::TimeStampToMSecs(stamp(dt));
         put(&ms, sizeof ms);
         break;
       }
       case fw::ftLargeint: {
-        // Exact for every 64-bit value, not through a real number.
-        const std::int64_t n = v.AsInt64(fs);
+        // Truncated toward zero, and exact for every 64-bit integer.
+        const std::int64_t n = fitted(TruncatedNumber(v, fs), INT64_MIN, INT64_MAX);
         put(&n, sizeof n);
+        break;
+      }
+      case fw::ftBCD: {
+        // Amounts compare as 4-place currency: that is all a key needs.
+        fw::TCurrency c{};
+        if (asKey) {
+          try {
+            c = v.AsCurrency(fs);
+          } catch (const fw::EVariantOverflowError&) {
+            outside = true;
+          }
+        } else {
+          c = v.AsCurrency(fs);
+        }
+        const fw::TBcd bcd = fw::CurrToBcd(c, 4);
+        put(&bcd, sizeof bcd);
         break;
       }
       default:
         // Other types store nothing: the field only counts as not null.
         break;
     }
+    if (outside) return false;
   }
   if (IsOutOfRecord(ref)) {
     TorvBlobBuffer fresh = present ? BlobBufferFromData(bytes.data(), static_cast<std::uint32_t>(bytes.size())) : nullptr;
@@ -272,9 +350,10 @@ void TorvCustomMemTable::StoreVariantInField(TorvRecord* record, fw::TField& fie
   place[0] = present ? 1 : 0;
   if (ref.FieldNo >= 1 && ref.FieldNo <= storage_->FieldCount())
     storage_->SetFieldFlags(ref.FieldNo - 1, storage_->FieldFlags(ref.FieldNo - 1) | kFieldModified);
+  return true;
 }
 
-void TorvCustomMemTable::StoreVariantsInFields(TorvRecord* record, const std::string& fieldNames,
+bool TorvCustomMemTable::StoreVariantsInFields(TorvRecord* record, const std::string& fieldNames,
                                                const fw::Variant& values) {
   TorvFieldList list;
   ParseFieldNames(*this, list, fieldNames);
@@ -290,7 +369,10 @@ void TorvCustomMemTable::StoreVariantsInFields(TorvRecord* record, const std::st
     for (int i = 0; i < list.Count(); ++i) {
       fw::TField* f = list.Fields(i).Field;
       if (f == nullptr) continue;
-      StoreVariantInField(scratch, *f, values.IsArray() ? values[values.LowBound() + i] : values);
+      if (!StoreVariantInField(scratch, *f, values.IsArray() ? values[values.LowBound() + i] : values, true)) {
+        ReleaseRecord(*storage_, scratch, true, false);
+        return false;
+      }
     }
     for (int i = 0; i < list.Count(); ++i) {
       fw::TField* f = list.Fields(i).Field;
@@ -312,6 +394,7 @@ void TorvCustomMemTable::StoreVariantsInFields(TorvRecord* record, const std::st
     throw;
   }
   ReleaseRecord(*storage_, scratch, true, false);
+  return true;
 }
 
 // ---- record buffers ----------------------------------------------------------------

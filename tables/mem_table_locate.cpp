@@ -37,7 +37,8 @@ int TorvCustomMemTable::FindKeyRecord(const std::string& keyFields, const fw::Va
   if ((options & fw::loPartialKey) != 0) extra |= mtcoPartialKey;
   for (int i = 0; i < list.Count(); ++i) list.SetOptions(i, list.Options(i) | extra);
   KeyRecord key(*storage_);
-  StoreVariantsInFields(key.get(), keyFields, keyValues);
+  // A key that no value of its field can equal matches no record.
+  if (!StoreVariantsInFields(key.get(), keyFields, keyValues)) return -1;
   // The collection searches the index itself only when the key's order
   // options agree with the index's; any other key is scanned in order.
   int found = -1;

@@ -3,6 +3,7 @@
 
 #include <cctype>
 
+#include "framework/data/date_time_fields.h"
 #include "tables/mem_table_test_support.h"
 
 namespace tables {
@@ -252,6 +253,99 @@ TEST(KeyedIndexes, KeysThatArePrefixesOfOneAnotherKeepTheIndexSorted) {
       }
     }
   }
+}
+
+// A key that no value of its field can equal (an integer beyond the field's
+// width, a text longer than the field, a date beyond the calendar) matches
+// nothing: Locate answers false and Lookup null, without an error and
+// without wrapping the key into the field's range.
+TEST(LocateKeys, KeysOutsideTheFieldsRangeMatchNothing) {
+  TorvMemTable t;
+  t.AddField<fw::TIntegerField>("ID");
+  t.AddField<fw::TSmallintField>("S");
+  t.AddField<fw::TWordField>("W");
+  t.AddField<fw::TIntegerField>("I");
+  t.AddField<fw::TLargeintField>("L");
+  t.AddField<fw::TStringField>("N", 5);
+  t.AddField<fw::TDateTimeField>("D");
+  t.Open();
+  auto add = [&](int id, int s, int w, std::int64_t l, const char* n) {
+    t.Append();
+    t.FieldByName("ID").SetAsInteger(id);
+    t.FieldByName("S").SetAsInteger(s);
+    t.FieldByName("W").SetAsInteger(w);
+    t.FieldByName("I").SetAsInteger(s);
+    t.FieldByName("L").SetValue(fw::Variant(l));
+    t.FieldByName("N").SetAsString(n);
+    t.FieldByName("D").SetAsFloat(id);
+    t.Post();
+  };
+  add(1, 4464, 4464, 2, "abcde");  // 70000 wrapped to 16 bits is 4464
+  add(2, -4465, 0, -2, "x");
+  struct Case {
+    const char* field;
+    fw::Variant key;
+    int expectedID;  // 0: no match
+  };
+  const Case cases[] = {
+      {"S", fw::Variant(70000), 0},
+      {"S", fw::Variant(-70001), 0},
+      {"S", fw::Variant(1e30), 0},
+      {"S", fw::Variant(4464), 1},
+      {"W", fw::Variant(70000), 0},
+      {"W", fw::Variant(-65536), 0},
+      {"W", fw::Variant(0), 2},
+      {"I", fw::Variant(std::int64_t{4294971760}), 0},  // 4464 + 2^32
+      {"I", fw::Variant(4464), 1},
+      {"L", fw::Variant(1e30), 0},
+      {"L", fw::Variant(2.7), 1},    // truncated toward zero, not rounded
+      {"L", fw::Variant(-2.7), 2},
+      {"L", fw::Variant("-2"), 2},
+      {"N", fw::Variant("abcdef"), 0},  // the field holds "abcde" at most
+      {"N", fw::Variant("abcde"), 1},
+      {"D", fw::Variant(1e12), 0},
+      {"D", fw::Variant(2.0), 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " " + c.key.AsString());
+    t.Last();
+    bool found = false;
+    EXPECT_NO_THROW(found = t.Locate(c.field, c.key, 0));
+    EXPECT_EQ(found, c.expectedID != 0);
+    EXPECT_EQ(CurrentID(t), found ? c.expectedID : 2);
+    fw::Variant looked;
+    EXPECT_NO_THROW(looked = t.Lookup(c.field, c.key, "ID"));
+    EXPECT_EQ(looked.IsNull() ? 0 : looked.AsInteger(), c.expectedID);
+  }
+  // The keys of several fields: one out of range fails the whole key.
+  fw::Variant keys = fw::Variant::Array(0, 1);
+  keys[0] = 70000;
+  keys[1] = 2;
+  EXPECT_FALSE(t.Locate("S;L", keys, 0));
+  // A key that is no number at all is still an error.
+  EXPECT_THROW(t.Locate("S", fw::Variant("many"), 0), fw::Exception);
+}
+
+// BCD amounts compare as 4-place currency: digits beyond the fourth place
+// do not tell two values apart.
+TEST(LocateKeys, BcdKeysCompareAsCurrency) {
+  TorvMemTable t;
+  t.AddField<fw::TIntegerField>("ID");
+  t.AddField<fw::TBCDField>("Amount", 4);
+  t.Open();
+  for (int id : {1, 2}) {
+    t.Append();
+    t.FieldByName("ID").SetAsInteger(id);
+    t.FieldByName("Amount").SetAsFloat(id * 1.25);
+    t.Post();
+  }
+  EXPECT_TRUE(t.Locate("Amount", fw::Variant(2.5), 0));
+  EXPECT_EQ(CurrentID(t), 2);
+  EXPECT_TRUE(t.Locate("Amount", fw::Variant(1.25), 0));
+  EXPECT_EQ(CurrentID(t), 1);
+  EXPECT_FALSE(t.Locate("Amount", fw::Variant(3.0), 0));
+  EXPECT_TRUE(t.Locate("Amount", fw::Variant(2.50001), 0));
+  EXPECT_EQ(CurrentID(t), 2);
 }
 
 TEST(MemTableCalculated, CalculatedFieldsAreComputedOnFetchAndFoundByLocate) {

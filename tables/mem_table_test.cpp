@@ -314,14 +314,17 @@ TEST(MemTableFields, StoreVariantsInFieldsChecksBeforeItChangesTheRecord) {
       EXPECT_STREQ(e.what(), c.error);
     }
   }
-  // A value outside a narrow field's range is refused, not wrapped.
+  // A value outside a narrow field's range is refused, not wrapped: a key
+  // that matches nothing, a value that raises.
   fw::Variant both = fw::Variant::Array(1, 2);
   both[1] = 5;
   both[2] = 70000;
-  EXPECT_THROW(t.StoreVariantsInFields(r, "ID;Small", both), fw::EConvertError);
+  EXPECT_FALSE(t.StoreVariantsInFields(r, "ID;Small", both));
   EXPECT_EQ(FieldDataPtr(t.Storage(), r, t.FindFieldRef("ID"))[0], 0);
+  EXPECT_THROW(t.StoreVariantInField(r, t.FieldByName("Small"), fw::Variant(70000)), fw::EConvertError);
+  EXPECT_EQ(FieldDataPtr(t.Storage(), r, t.FindFieldRef("Small"))[0], 0);
   both[2] = -7;
-  t.StoreVariantsInFields(r, "ID;Small", both);
+  EXPECT_TRUE(t.StoreVariantsInFields(r, "ID;Small", both));
   std::int16_t small;
   std::memcpy(&small, FieldDataPtr(t.Storage(), r, t.FindFieldRef("Small")) + 1, 2);
   EXPECT_EQ(small, -7);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/data/bcd.h"
 #include "tables/collation.h"
 #include "tables/mem_table_error.h"
 #include "tables/record_storage.h"
@@ -57,51 +58,15 @@ int CompareText(const std::uint8_t* key, std::size_t keySize, const std::uint8_t
   return r - 2;
 }
 
-// A BCD value read into sign and digits with no leading or trailing zeros
-// around the decimal point.
-struct BcdDigits {
-  bool negative = false;
-  std::string integer;   // without leading zeros
-  std::string fraction;  // without trailing zeros
-};
-
-// The platform's BCD record: precision, sign and scale (bit 7 sign, low six
-// bits the places), then 32 bytes of packed digits, high nibble first.
-bool ReadBcd(const std::uint8_t* p, BcdDigits& out) {
-  const int precision = p[0];
-  const int places = p[1] & 0x3F;
-  if (precision > 64 || places > precision) return false;
-  std::string digits;
-  for (int i = 0; i < precision; ++i) {
-    const std::uint8_t byte = p[2 + i / 2];
-    const int d = (i % 2 == 0) ? byte >> 4 : byte & 0x0F;
-    if (d > 9) return false;
-    digits.push_back(static_cast<char>('0' + d));
-  }
-  out.integer = digits.substr(0, static_cast<std::size_t>(precision - places));
-  out.fraction = digits.substr(static_cast<std::size_t>(precision - places));
-  out.integer.erase(0, out.integer.find_first_not_of('0') == std::string::npos
-                           ? out.integer.size()
-                           : out.integer.find_first_not_of('0'));
-  while (!out.fraction.empty() && out.fraction.back() == '0') out.fraction.pop_back();
-  out.negative = (p[1] & 0x80) != 0 && !(out.integer.empty() && out.fraction.empty());
-  return true;
-}
-
+// BCD amounts compare as the platform's 4-place currency; a value that is
+// malformed or beyond the currency range compares equal to anything.
 int CompareBcd(const std::uint8_t* key, const std::uint8_t* other) {
-  BcdDigits a, b;
-  if (!ReadBcd(key, a) || !ReadBcd(other, b)) return 0;
-  if (a.negative != b.negative) return a.negative ? -1 : 1;
-  int magnitude;
-  if (a.integer.size() != b.integer.size())
-    magnitude = a.integer.size() < b.integer.size() ? -1 : 1;
-  else if (int c = a.integer.compare(b.integer); c != 0)
-    magnitude = c < 0 ? -1 : 1;
-  else if (int f = a.fraction.compare(b.fraction); f != 0)
-    magnitude = f < 0 ? -1 : 1;
-  else
-    magnitude = 0;
-  return a.negative ? -magnitude : magnitude;
+  fw::TBcd a, b;
+  std::memcpy(&a, key, sizeof a);
+  std::memcpy(&b, other, sizeof b);
+  fw::TCurrency ca, cb;
+  if (!fw::TryBcdToCurr(a, ca) || !fw::TryBcdToCurr(b, cb)) return 0;
+  return ca.Value < cb.Value ? -1 : (ca.Value > cb.Value ? 1 : 0);
 }
 
 }  // namespace

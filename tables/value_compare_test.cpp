@@ -65,7 +65,11 @@ TEST(CompareFieldValues, OrdersEachTypeByItsValue) {
       {"currency", fw::ftCurrency, Bytes(1.0), Bytes(2.0), 0, -1},
       {"datetime", fw::ftDateTime, Bytes(45000.25), Bytes(45000.5), 0, -1},
       {"bcd", fw::ftBCD, Bcd("12345", 2), Bcd("1235", 1), 0, -1},
-      {"bcd beyond 4 places", fw::ftBCD, Bcd("100001", 5), Bcd("100002", 5), 0, -1},
+      // BCD values compare as 4-place currency: what lies beyond is not seen,
+      // and a value outside the currency range compares equal to anything.
+      {"bcd beyond 4 places", fw::ftBCD, Bcd("100001", 5), Bcd("100002", 5), 0, 0},
+      {"bcd rounded to 4 places", fw::ftBCD, Bcd("100005", 5), Bcd("10001", 4), 0, 0},
+      {"bcd beyond currency", fw::ftBCD, Bcd("100000000000000000000", 0), Bcd("1", 0), 0, 0},
       {"bcd zeros", fw::ftBCD, Bcd("0100", 2), Bcd("1", 0), 0, 0},
       {"bcd sign", fw::ftBCD, Bcd("5", 0, true), Bcd("1", 0), 0, -1},
       {"bcd negative zero", fw::ftBCD, Bcd("0", 0, true), Bcd("0", 0), 0, 0},
