@@ -196,19 +196,20 @@ TorvCsvToken ReadCsvToken(std::string_view line, std::size_t& pos, char quote, c
 
 // ---- comma text -------------------------------------------------------------------
 
-std::vector<std::string> SplitCommaText(std::string_view text) {
+std::vector<std::string> SplitCommaText(std::string_view text, char quote) {
   std::vector<std::string> items;
   auto isBlank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
   std::size_t pos = 0;
   while (pos < text.size() && isBlank(text[pos])) ++pos;
   while (pos < text.size()) {
     std::string item;
-    if (text[pos] == '"') {
+    if (text[pos] == '"' || (quote != '\0' && text[pos] == quote)) {
+      const char q = text[pos];
       ++pos;
       while (pos < text.size()) {
-        if (text[pos] == '"') {
-          if (pos + 1 < text.size() && text[pos + 1] == '"') {
-            item += '"';
+        if (text[pos] == q) {
+          if (pos + 1 < text.size() && text[pos + 1] == q) {
+            item += q;
             pos += 2;
             continue;
           }

@@ -71,7 +71,8 @@ TorvCsvToken ReadCsvToken(std::string_view line, std::size_t& pos, char quote, c
                           char recordDelimiter);
 
 // Splits comma text: items separated by commas or blanks, an item in double
-// quotes may hold both (a doubled quote stands for one).
-std::vector<std::string> SplitCommaText(std::string_view text);
+// quotes may hold both (a doubled quote stands for one). `quote`, when not
+// 0, quotes items the same way beside the double quote.
+std::vector<std::string> SplitCommaText(std::string_view text, char quote = '"');
 
 }  // namespace tables

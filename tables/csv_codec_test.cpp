@@ -85,6 +85,10 @@ TEST(CsvCodec, CommaText) {
             (std::vector<std::string>{"String", "20", "Name, full", "", "10", "REQ"}));
   EXPECT_EQ(SplitCommaText("a b , c"), (std::vector<std::string>{"a", "b", "c"}));
   EXPECT_EQ(SplitCommaText("\"x\"\"y\""), (std::vector<std::string>{"x\"y"}));
+  // A second quote character quotes items as the double quote does.
+  EXPECT_EQ(SplitCommaText("'a; b','it''s',\"c d\",DESC", '\''),
+            (std::vector<std::string>{"a; b", "it's", "c d", "DESC"}));
+  EXPECT_EQ(SplitCommaText("'a; b'", '\0'), (std::vector<std::string>{"'a;", "b'"}));
 }
 
 }  // namespace

@@ -140,6 +140,19 @@ TEST_F(Persistence, AppendOpensAsThePartsSay) {
   const TorvMemTableSaveFlags append = SaveFlag(mtfSaveData) | SaveFlag(mtfSaveAppend) | SaveFlag(mtfSaveDef);
   WriteTextFile(t, Path("a.csv"), append);  // created
   WriteTextFile(t, Path("a.csv"), append);  // appended, without a second definition block
+  {
+    fw::TFileStream file(Path("a.csv"), fw::fmOpenRead);
+    std::string text(static_cast<std::size_t>(file.Size()), '\0');
+    file.ReadBuffer(text.data(), static_cast<std::int32_t>(text.size()));
+    auto count = [&text](const std::string& what) {
+      int n = 0;
+      for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+      return n;
+    };
+    EXPECT_EQ(count("\"@@TABLEDEF START@@\""), 1) << text;
+    EXPECT_EQ(count("\"ID\",\"Memo\","), 1) << text;  // the header
+    EXPECT_EQ(count("\"1\","), 2) << text;
+  }
   EXPECT_THROW(WriteBinaryFile(t, Path("missing.dat"), append), fw::EFOpenError);
   TorvMemTable u;
   ReadTextFile(u, Path("a.csv"));

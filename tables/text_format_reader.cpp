@@ -81,11 +81,11 @@ class TextReader {
       }
     }
     if (!t_.Active()) t_.Open();
+    // The reader takes no flags, so the first line left is the header
+    // whatever it holds; a column it names no field of is ignored.
     std::vector<int> map;  // column -> field position, -1 ignored
-    bool pendingRecord = false;
     if (haveLine) {
       std::size_t pos = 0;
-      bool anyNamed = false, anyText = false;
       while (pos < line.size()) {
         const TorvCsvToken tok = ReadCsvToken(line, pos, q_, d_, r_);
         int field = -1;
@@ -93,29 +93,19 @@ class TextReader {
         if (tok.IsNull) {
           field = column < t_.FieldCount() ? column : -1;
         } else {
-          anyText = true;
           const std::string name = UpperAscii(tok.Text);
           for (int i = 0; i < t_.FieldCount(); ++i)
             if (UpperAscii(t_.Fields(i).DisplayName()) == name) field = i;
-          anyNamed = anyNamed || field >= 0;
         }
         map.push_back(field);
       }
-      // A line none of whose values names a field is no header but the
-      // first record of a file written without one.
-      if (anyText && !anyNamed) {
-        map.clear();
-        pendingRecord = true;
-      }
-    }
-    if (map.empty()) {
+    } else {
       for (int i = 0; i < t_.FieldCount(); ++i) map.push_back(i);
     }
     TorvFormatAccess::LoadedCount(t_) = 0;
     TorvFormatAccess::LoadedCompletely(t_) = true;
     for (;;) {
-      if (!pendingRecord && !lines_.ReadLine(line)) break;
-      pendingRecord = false;
+      if (!lines_.ReadLine(line)) break;
       const int limit = t_.LoadLimit();
       if (limit > 0 && TorvFormatAccess::LoadedCount(t_) >= limit) {
         TorvFormatAccess::LoadedCompletely(t_) = false;
@@ -164,14 +154,19 @@ class TextReader {
     f->SetDefaultExpression(defaultExpression);
     f->SetVisible(!invisible);
     t_.AddField(std::move(f));
+    // The file's own values stand: new records of this load get none.
+    if (type == fw::ftAutoInc) t_.SetAutoIncFromData(true);
   }
 
   void ReadIndexDefinition(const std::string& line) {
     const std::string text = UnquoteCsvValue(line, q_);
     const std::size_t eq = text.find('=');
     const std::string name = text.substr(0, eq == std::string::npos ? text.size() : eq);
+    // The writer quotes the inner values with CSVQuote, so they may stand
+    // in that quote as well as in double quotes.
     const std::vector<std::string> items =
-        eq == std::string::npos ? std::vector<std::string>() : SplitCommaText(std::string_view(text).substr(eq + 1));
+        eq == std::string::npos ? std::vector<std::string>()
+                                : SplitCommaText(std::string_view(text).substr(eq + 1), q_);
     fw::TIndexOptions options = 0;
     for (std::size_t i = 2; i < items.size(); ++i) {
       if (items[i] == "CASE") options |= fw::ixCaseInsensitive;
@@ -248,6 +243,8 @@ void ReadTextFormat(TorvCustomMemTable& table, fw::TStream& stream) {
   table.ReportProgress(0, mtpcLoad);
   table.SetLoadingRecords(true);
   table.DisableControls();
+  // Set only for this load by a definition with an auto-increment field.
+  const bool autoIncFromData = table.AutoIncFromData();
   std::exception_ptr failure;
   bool definitions = false;
   bool empty = false;
@@ -275,6 +272,7 @@ void ReadTextFormat(TorvCustomMemTable& table, fw::TStream& stream) {
     }
   }
   table.SetLoadingRecords(false);
+  table.SetAutoIncFromData(autoIncFromData);
   try {
     if (!definitions && !bookmark.empty() && table.Active() && table.BookmarkValid(bookmark))
       table.GotoBookmark(bookmark);

@@ -101,15 +101,107 @@ TEST(TextFormat, LoadLimitAndCompleteness) {
   }
 }
 
-TEST(TextFormat, FileWithoutHeaderKeepsItsFirstRecord) {
-  TorvMemTable t;
-  t.AddField<fw::TIntegerField>("ID");
-  t.AddField<fw::TStringField>("Name", 10);
-  t.Open();
+// The reader takes no flags: the first line after the definitions is the
+// header whatever it holds, and a column it names no field of is ignored.
+TEST(TextFormat, FirstLineIsAlwaysTheHeader) {
+  const struct {
+    const char* what;
+    const char* text;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"own column titles", "\"Číslo\",\"Jméno\",\r\n\"1\",\"a\",\r\n\"2\",\"b\",\r\n",
+       {"ID=<null>|Name=<null>|", "ID=<null>|Name=<null>|"}},
+      {"no header: the first record is taken as one", "\"1\",\"a\",\r\n\"2\",\"b\",\r\n",
+       {"ID=<null>|Name=<null>|"}},
+      {"one title names a field", "\"Číslo\",\"name\",\r\n\"x\",\"a\",\r\n", {"ID=<null>|Name=a|"}},
+      {"null titles map by position", ",,\r\n\"1\",\"a\",\r\n", {"ID=1|Name=a|"}},
+      {"the header alone", "\"ID\",\"Name\",\r\n", {}},
+  };
+  for (const auto& c : cases) {
+    TorvMemTable t;
+    t.AddField<fw::TIntegerField>("ID");
+    t.AddField<fw::TStringField>("Name", 10);
+    t.Open();
+    fw::TMemoryStream s;
+    SetStreamText(s, c.text);
+    EXPECT_NO_THROW(ReadTextFormat(t, s)) << c.what;
+    EXPECT_EQ(Dump(t), c.rows) << c.what;
+  }
+  // Written without a header, a file reads back without its first record.
+  TorvMemTable source;
+  source.AddField<fw::TIntegerField>("ID");
+  source.Open();
+  for (int id : {1, 2, 3}) {
+    source.Append();
+    source.FieldByName("ID").SetAsInteger(id);
+    source.Post();
+  }
   fw::TMemoryStream s;
-  SetStreamText(s, "\"1\",\"a\",\r\n\"2\",\"b\",\r\n");
+  WriteTextFormat(source, s, SaveFlag(mtfSaveData) | SaveFlag(mtfSaveNoHeader));
+  TorvMemTable target;
+  target.AddField<fw::TIntegerField>("ID");
+  target.Open();
+  s.SetPosition(0);
+  ReadTextFormat(target, s);
+  EXPECT_EQ(Dump(target), (std::vector<std::string>{"ID=<null>|", "ID=<null>|"}));
+}
+
+// A file whose definitions hold an auto-increment field brings its own
+// values: while it loads, new records get none of the table's.
+TEST(TextFormat, AutoIncrementValuesComeFromTheFile) {
+  const std::string definitions =
+      "\"@@TABLEDEF START@@\"\r\n"
+      "\"ID=AutoInc,0,\"\"ID\"\",\"\"\"\",10\"\r\n"
+      "\"Name=String,10,\"\"Name\"\",\"\"\"\",10\"\r\n"
+      "\"@@TABLEDEF END@@\"\r\n";
+  // The second record has no ID column at all: it keeps what a new record
+  // starts with.
+  const std::string records = "\"Name\",\"ID\",\r\n\"a\",\"5\",\r\n\"b\",\r\n\"c\",\"7\",\r\n";
+  TorvMemTable t;
+  std::vector<bool> flagWhileLoading;
+  t.OnLoadRecord = [&](fw::TDataSet&, bool&) { flagWhileLoading.push_back(t.AutoIncFromData()); };
+  fw::TMemoryStream s;
+  SetStreamText(s, definitions + records);
   ReadTextFormat(t, s);
-  EXPECT_EQ(Dump(t), (std::vector<std::string>{"ID=1|Name=a|", "ID=2|Name=b|"}));
+  EXPECT_EQ(Dump(t), (std::vector<std::string>{"ID=5|Name=a|", "ID=<null>|Name=b|", "ID=7|Name=c|"}));
+  EXPECT_EQ(flagWhileLoading, std::vector<bool>(3, true));
+  // Once loaded, new records number on from the highest value loaded.
+  EXPECT_FALSE(t.AutoIncFromData());
+  t.Append();
+  t.Post();
+  EXPECT_EQ(t.FieldByName("ID").AsInteger(), 8);
+  // Without definitions in the file the table's own numbering fills in.
+  SetStreamText(s, "\"Name\",\r\n\"d\",\r\n");
+  ReadTextFormat(t, s);
+  t.Last();
+  EXPECT_EQ(t.FieldByName("ID").AsInteger(), 9);
+}
+
+// Index lines quote their inner values as the rest of the file does, and
+// read back whatever the quote character.
+TEST(TextFormat, IndexDefinitionsRoundTripWithEveryQuote) {
+  for (char quote : {'"', '\'', '\0'}) {
+    TorvMemTable t;
+    t.AddField<fw::TIntegerField>("ID");
+    t.AddField<fw::TStringField>("Name", 10);
+    t.IndexDefs().Add("ByName", "Name;ID", fw::ixDescending | fw::ixUnique | fw::ixCaseInsensitive);
+    t.SetCSVQuote(quote);
+    t.Open();
+    fw::TMemoryStream s;
+    WriteTextFormat(t, s, SaveFlag(mtfSaveData) | SaveFlag(mtfSaveDef) | SaveFlag(mtfSaveIndexDef));
+    const std::string q(quote == '\0' ? 0 : 1, quote);
+    const std::string line = q + "ByName=" + q + q + "Name;ID" + q + q + "," + q + q + "ByName" + q + q +
+                             ",DESC,CASE,UNIQ" + q + "\r\n";
+    EXPECT_NE(StreamText(s).find(line), std::string::npos) << StreamText(s);
+    TorvMemTable u;
+    u.SetCSVQuote(quote);
+    s.SetPosition(0);
+    ReadTextFormat(u, s);
+    ASSERT_EQ(u.IndexDefs().Count(), 1) << quote;
+    EXPECT_EQ(u.IndexDefs()[0].Name(), "ByName") << quote;
+    EXPECT_EQ(u.IndexDefs()[0].Fields(), "Name;ID") << quote;
+    EXPECT_EQ(u.IndexDefs()[0].Options(), fw::ixDescending | fw::ixUnique | fw::ixCaseInsensitive) << quote;
+  }
 }
 
 TEST(TextFormat, FlagsAreWordsAfterTheWidthOnly) {

@@ -79,9 +79,7 @@ class TextWriter {
       fw::TIndexDefs& defs = t_.IndexDefs();
       for (int i = 0; i < defs.Count(); ++i) {
         const fw::TIndexDef& d = defs[i];
-        // The inner values take double quotes whatever CSVQuote is: the
-        // reader splits them as comma text, which knows no other quote.
-        std::string s = d.Name() + "=" + QuoteCsvValue(d.Fields(), '"') + "," + QuoteCsvValue(d.Name(), '"');
+        std::string s = d.Name() + "=" + Q(d.Fields()) + "," + Q(d.Name());
         if (d.Options() & fw::ixDescending) s += ",DESC";
         if (d.Options() & fw::ixCaseInsensitive) s += ",CASE";
         if (d.Options() & fw::ixNonMaintained) s += ",NONMT";
