@@ -122,9 +122,8 @@ void TorvCustomMemTable::SetEnableIndexes(bool v) {
 }
 
 void TorvCustomMemTable::SetPerformance(TorvPerformance p) {
-  if (p == storage_->Performance()) return;
-  // The record layout follows the performance mode: it is fixed while open.
-  if (cursor_open_) throw EMemTableError(kTableMustBeClosed);
+  // Only the layout reads it, when the owner next opens: records laid out
+  // now keep their layout until then.
   storage_->SetPerformance(p);
 }
 

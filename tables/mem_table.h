@@ -155,11 +155,13 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   bool ReadOnly() const { return read_only_; }
   void SetReadOnly(bool v) { read_only_ = v; }
   TorvPerformance Performance() const { return storage_->Performance(); }
+  // Also while open: the record layout takes it up at the owner's next open.
   void SetPerformance(TorvPerformance p);
   bool Standalone() const { return storage_->Standalone(); }
-  // "Table must be closed for this operation." while open; "Children are
-  // attached to this table." when others share the storage; an unchanged
-  // value does nothing.
+  // "Table must be closed for this operation." while open; "Table is
+  // attached to another table." when attached; "Children are attached to
+  // this table." when the attach list has more than one place (AttachMaxCount
+  // above 1); an unchanged value does nothing.
   void SetStandalone(bool v);
   const std::string& PersistentFile() const { return persistent_file_; }
   void SetPersistentFile(const std::string& v) { persistent_file_ = v; }

@@ -104,6 +104,21 @@ TEST_F(CursorTest, SetRecNoMovesOnlyToExistingAcceptedRecords) {
   EXPECT_EQ(WalkIDs(t), (std::vector<int>{10, 30, 40}));
 }
 
+// The current number is no move: a pending edit is neither posted nor
+// cancelled by it; any other number posts it first.
+TEST_F(CursorTest, SetRecNoToTheCurrentNumberLeavesAPendingEdit) {
+  Fill({10, 20, 30});
+  t.SetRecNo(2);
+  t.Edit();
+  t.FieldByName("ID").SetAsInteger(21);
+  t.SetRecNo(2);
+  EXPECT_EQ(t.State(), fw::dsEdit);
+  EXPECT_EQ(CurrentID(t), 21);
+  t.SetRecNo(3);
+  EXPECT_EQ(t.State(), fw::dsBrowse);
+  EXPECT_EQ(WalkIDs(t), (std::vector<int>{10, 21, 30}));
+}
+
 TEST_F(CursorTest, FailedPostChangesNothing) {
   t.IndexDefs().Add("byID", "ID", fw::ixUnique);
   Fill({1, 2, 3});

@@ -180,7 +180,8 @@ int TorvCustomMemTable::GetRecNo() {
 
 void TorvCustomMemTable::SetRecNo(int value) {
   CheckActive();
-  if (value <= 0 || value > current_index_->Count()) return;
+  // The current number is no move: a pending edit stays pending.
+  if (value <= 0 || value > current_index_->Count() || value == GetRecNo()) return;
   CheckBrowseMode();
   if (value > current_index_->Count() || value == GetRecNo()) return;
   // Straight to the record: counting visible records would land elsewhere

@@ -12,7 +12,9 @@ namespace {
 
 using testing::AppendRow;
 using testing::DeclareFields;
+using testing::ErrorOf;
 using testing::EventLog;
+using testing::WalkIDs;
 
 TEST(MemTableLifecycle, NewTableHasTheDefaults) {
   TorvMemTable t;
@@ -72,6 +74,39 @@ TEST(MemTableLifecycle, DesignActivationDecidesWhetherAStoredActiveOpens) {
     t.Open();
     EXPECT_TRUE(t.Active());
   }
+}
+
+// Performance is a setting of the storage: it may change while the table
+// is open, and the record layout follows it at the next open.
+TEST(MemTableLifecycle, PerformanceChangesWhileOpenAndTakesEffectAtTheNextOpen) {
+  TorvMemTable t;
+  DeclareFields(t);  // Name holds 20 characters: in the record only under mtpfFast
+  t.Open();
+  AppendRow(t, 1, "a");
+  EXPECT_NO_THROW(t.SetPerformance(mtpfBalanced));
+  EXPECT_EQ(t.Performance(), mtpfBalanced);
+  EXPECT_EQ(t.Storage().FieldFlags(1) & kFieldOutOfRecord, 0);
+  AppendRow(t, 2, "b");
+  EXPECT_EQ(WalkIDs(t), (std::vector<int>{1, 2}));
+  EXPECT_EQ(t.FieldByName("Name").AsString(), "b");
+  t.Close();
+  t.Open();
+  EXPECT_NE(t.Storage().FieldFlags(1) & kFieldOutOfRecord, 0);
+  AppendRow(t, 3, "c");
+  EXPECT_EQ(t.FieldByName("Name").AsString(), "c");
+}
+
+// Standalone needs a storage that no other table can share: an attach list
+// of more than one place refuses it, also when those places are empty.
+TEST(MemTableLifecycle, StandaloneIsRefusedWhileTheAttachListHasMoreThanOnePlace) {
+  TorvMemTable t;
+  DeclareFields(t);
+  t.SetAttachMaxCount(2);
+  EXPECT_EQ(ErrorOf([&] { t.SetStandalone(true); }), "Children are attached to this table.");
+  EXPECT_FALSE(t.Standalone());
+  t.SetAttachMaxCount(1);
+  t.SetStandalone(true);
+  EXPECT_TRUE(t.Standalone());
 }
 
 TEST(MemTableLifecycle, SettersRefuseAndLeaveThePropertyUnchanged) {

@@ -337,9 +337,9 @@ TEST(StorageSettings, AttachListAndStandalone) {
   EXPECT_EQ(ErrorText([&] { storage.SetStandalone(true); }), "Children are attached to this table.");
   EXPECT_FALSE(storage.Standalone());
   storage.DetachTable(&other);
-  storage.SetStandalone(true);  // the empty entry does not count
-  EXPECT_TRUE(storage.Standalone());
-  storage.SetStandalone(false);
+  // An empty place still counts: the list may take a table again.
+  EXPECT_EQ(ErrorText([&] { storage.SetStandalone(true); }), "Children are attached to this table.");
+  EXPECT_FALSE(storage.Standalone());
   storage.Lock();  // the lock is free again
   storage.Unlock();
   storage.AttachTable(&other);  // the first empty place

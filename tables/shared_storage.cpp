@@ -70,10 +70,8 @@ void TorvCommon::Unlock() {
 void TorvCommon::SetStandalone(bool flag) {
   const bool took = !standalone_;
   if (took) lock_.Enter();
-  int occupied = 0;
-  for (TorvTableHost* t : attach_list_) occupied += t != nullptr;
-  // Only tables still listed count: a detached table leaves an empty entry.
-  if (occupied > 1) {
+  // Every place counts, empty or not: any of them may take a table.
+  if (attach_list_.size() > 1) {
     if (took) lock_.Leave();
     throw EMemTableError("Children are attached to this table.");
   }
