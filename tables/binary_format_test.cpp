@@ -103,53 +103,78 @@ TEST(BinaryFormat, ReadsOlderVersions) {
   }
 }
 
-TEST(BinaryFormat, DeltasKeepVersionChains) {
+// The versions of the record holding `id` in ID, newest first, by status
+// (none when no record of the storage, deleted ones included, holds it).
+std::vector<int> ChainOf(TorvMemTable& table, int id) {
+  std::vector<int> statuses;
+  TorvRecord* r = nullptr;
+  for (int i = 0; i < table.Storage().RecordSlotCount(); ++i) {
+    TorvRecord* s = table.Storage().RecordInSlot(i);
+    if (s == nullptr) continue;
+    std::int32_t value = 0;
+    std::memcpy(&value, s->Data + table.Storage().FieldOffset(0) + 1, sizeof value);
+    if (value == id) r = s;
+  }
+  for (; r != nullptr; r = r->PrevVersion) statuses.push_back(r->UpdateStatus);
+  return statuses;
+}
+
+// A delta file carries every version of what changed since the versions
+// were last accepted, deletions included; a record inserted and deleted
+// again only with mtfSaveDontFilterDeltas.
+TEST(BinaryFormat, DeltasKeepVersionChainsAndDeletions) {
   TorvMemTable t;
   t.AddField<fw::TIntegerField>("ID");
-  t.SetEnableVersioning(true);
-  t.SetVersioningMode(mtvmAllSinceCheckPoint);
   t.Open();
-  for (int id : {1, 2}) {
+  for (int id : {1, 2, 4}) {
     t.Append();
     t.FieldByName("ID").SetAsInteger(id);
     t.Post();
   }
-  t.Storage().ClearModifiedFlags();
+  t.SetEnableVersioning(true);
+  t.SetVersioningMode(mtvmAllSinceCheckPoint);
   t.First();
   for (int v : {10, 20}) {
     t.Edit();
     t.FieldByName("ID").SetAsInteger(v);
     t.Post();
   }
+  t.Last();
+  t.Delete();  // 4: unchanged, then deleted
   t.Append();
   t.FieldByName("ID").SetAsInteger(3);
   t.Post();
   t.Delete();  // inserted and deleted again
-  auto chainOf = [](TorvMemTable& table, int id) {
-    std::vector<int> statuses;
-    TorvRecord* r = nullptr;
-    for (int i = 0; i < table.Storage().RecordSlotCount(); ++i) {
-      TorvRecord* s = table.Storage().RecordInSlot(i);
-      if (s == nullptr) continue;
-      std::int32_t value = 0;
-      std::memcpy(&value, s->Data + table.Storage().FieldOffset(0) + 1, sizeof value);
-      if (value == id) r = s;
-    }
-    for (; r != nullptr; r = r->PrevVersion) statuses.push_back(r->UpdateStatus);
-    return statuses;
+  ASSERT_EQ(ChainOf(t, 20), (std::vector<int>{kStatusModified, kStatusModified, kStatusUnmodified}));
+  ASSERT_EQ(ChainOf(t, 4), (std::vector<int>{kStatusDeleted, kStatusUnmodified}));
+  ASSERT_EQ(ChainOf(t, 3), (std::vector<int>{kStatusDeleted, kStatusInserted}));
+  const struct {
+    bool deltas, dontFilter;
+    std::vector<int> chain20, chain4, chain3;
+    int shown;
+  } cases[] = {
+      // Deltas alone leave out what did not change (2).
+      {true, false, ChainOf(t, 20), ChainOf(t, 4), {}, 1},
+      {true, true, ChainOf(t, 20), ChainOf(t, 4), ChainOf(t, 3), 1},
+      // Without deltas: the records as they stand, no deletion.
+      {false, false, {kStatusModified}, {}, {}, 2},
+      {false, true, {kStatusModified}, {}, {}, 2},
   };
-  const std::vector<int> chain = chainOf(t, 20);
-  ASSERT_EQ(chain.size(), 3u);
-  for (bool dontFilter : {false, true}) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "deltas " << c.deltas << ", dont filter " << c.dontFilter);
     fw::TMemoryStream s;
-    TorvMemTableSaveFlags flags = SaveFlag(mtfSaveDeltas) | SaveFlag(mtfSaveDef) | SaveFlag(mtfSaveNonVisible);
-    if (dontFilter) flags |= SaveFlag(mtfSaveDontFilterDeltas);
+    TorvMemTableSaveFlags flags = SaveFlag(mtfSaveDef) | SaveFlag(mtfSaveNonVisible);
+    flags |= c.deltas ? SaveFlag(mtfSaveDeltas) : SaveFlag(mtfSaveData);
+    if (c.dontFilter) flags |= SaveFlag(mtfSaveDontFilterDeltas);
     WriteBinaryFormat(t, s, flags);
     TorvMemTable u;
     s.SetPosition(0);
     ReadBinaryFormat(u, s);
-    EXPECT_EQ(chainOf(u, 20), chain);
-    EXPECT_EQ(u.RecordCount(), 2);
+    EXPECT_EQ(ChainOf(u, 20), c.chain20);
+    EXPECT_EQ(ChainOf(u, 4), c.chain4);
+    EXPECT_EQ(ChainOf(u, 3), c.chain3);
+    // Deleted records are kept, not shown.
+    EXPECT_EQ(u.RecordCount(), c.shown);
   }
 }
 

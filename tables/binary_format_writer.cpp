@@ -78,7 +78,7 @@ void WriteBinary(TorvCustomMemTable& t, fw::TStream& out, TorvMemTableSaveFlags 
   w.WriteListBegin();
   const bool anyValues = has(mtfSaveData) || has(mtfSaveCalculated) || has(mtfSaveLookup);
   TorvRecord*& overrideRecord = TorvFormatAccess::OverrideRecord(t);
-  ForEachSavedRecord(t, [&](TorvRecord* record, int) {
+  ForEachSavedRecord(t, has(mtfSaveDeltas), [&](TorvRecord* record) {
     if (!anyValues && record->UpdateStatus == kStatusUnmodified) return;
     if (!has(mtfSaveDontFilterDeltas) && record->UpdateStatus == kStatusDeleted) {
       const TorvRecord* oldest = record;

@@ -1,5 +1,7 @@
 #include "tables/format_common.h"
 
+#include <unordered_set>
+
 #include "framework/core/exceptions.h"
 #include "framework/data/field_factory.h"
 #include "tables/mem_index.h"
@@ -163,24 +165,65 @@ void RestoreIndexesAfterLoad(TorvCustomMemTable& table, bool enableIndexes, std:
   }
 }
 
-void ForEachSavedRecord(TorvCustomMemTable& table, const std::function<void(TorvRecord*, int)>& f) {
+namespace {
+
+// Computes the record, asks the table's acceptance and OnSaveRecord, and
+// hands it to f when both let it through.
+void SaveIfTaken(TorvCustomMemTable& table, TorvRecord* record, const std::function<void(TorvRecord*)>& f) {
+  TorvFormatAccess::OverrideRecord(table) = record;
+  table.RecalcRecord(record);
+  if (!table.IsRecordAccepted(record, false)) return;
+  bool accept = true;
+  if (table.OnSaveRecord) table.OnSaveRecord(table, accept);
+  if (accept) f(record);
+}
+
+// Lets deleted records pass the status test while it lives, unless the
+// table selects by status itself.
+class TorvDeletionsShown {
+ public:
+  explicit TorvDeletionsShown(TorvCustomMemTable& table)
+      : filter_(TorvFormatAccess::StatusFilter(table)), saved_(filter_) {
+    if (filter_ == 0)
+      filter_ = static_cast<TorvUpdateStatusSet>((1u << kStatusUnmodified) | (1u << kStatusModified) |
+                                                 (1u << kStatusInserted) | (1u << kStatusDeleted));
+  }
+  ~TorvDeletionsShown() { filter_ = saved_; }
+  TorvDeletionsShown(const TorvDeletionsShown&) = delete;
+  TorvDeletionsShown& operator=(const TorvDeletionsShown&) = delete;
+
+ private:
+  TorvUpdateStatusSet& filter_;
+  TorvUpdateStatusSet saved_;
+};
+
+}  // namespace
+
+void ForEachSavedRecord(TorvCustomMemTable& table, bool deletions, const std::function<void(TorvRecord*)>& f) {
   TorvIndex* index = TorvFormatAccess::CurrentIndex(table);
   if (index == nullptr) return;
   if (!index->UpToDate()) index->ReloadIndex();
   const int count = index->Count();
-  TorvRecord*& overrideRecord = TorvFormatAccess::OverrideRecord(table);
+  // Deleted records the index holds (a status selection with deletions
+  // shows them there) are not visited twice.
+  std::unordered_set<const TorvRecord*> deletedSeen;
   for (int i = 0; i < count; ++i) {
     if (i % 100 == 0) table.ReportProgress(static_cast<int>(static_cast<long long>(i) * 100 / count), mtpcSave);
     TorvRecord* record = index->Record(i);
-    overrideRecord = record;
-    table.RecalcRecord(record);
-    if (!table.IsRecordAccepted(record, false)) continue;
-    bool accept = true;
-    if (table.OnSaveRecord) table.OnSaveRecord(table, accept);
-    if (!accept) continue;
-    f(record, i);
+    if (deletions && record->UpdateStatus == kStatusDeleted) deletedSeen.insert(record);
+    SaveIfTaken(table, record, f);
   }
-  overrideRecord = nullptr;
+  if (deletions) {
+    TorvCommon& storage = table.Storage();
+    TorvDeletionsShown shown(table);
+    const int slots = storage.RecordSlotCount();
+    for (int id = 0; id < slots; ++id) {
+      TorvRecord* record = storage.RecordInSlot(id);
+      if (record == nullptr || record->UpdateStatus != kStatusDeleted || deletedSeen.count(record) != 0) continue;
+      SaveIfTaken(table, record, f);
+    }
+  }
+  TorvFormatAccess::OverrideRecord(table) = nullptr;
 }
 
 }  // namespace tables

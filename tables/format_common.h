@@ -49,6 +49,7 @@ class TorvFormatAccess {
   static TorvRecord*& OverrideRecord(TorvCustomMemTable& t) { return t.override_record_; }
   static bool& MasterDetailOn(TorvCustomMemTable& t) { return t.master_detail_on_; }
   static bool& RangeSet(TorvCustomMemTable& t) { return t.range_set_; }
+  static TorvUpdateStatusSet& StatusFilter(TorvCustomMemTable& t) { return t.status_filter_; }
   static bool& LoadedCompletely(TorvCustomMemTable& t) { return t.loaded_completely_; }
   static int& LoadedCount(TorvCustomMemTable& t) { return t.loaded_count_; }
   static bool& PersistentSaved(TorvCustomMemTable& t) { return t.persistent_saved_; }
@@ -95,7 +96,10 @@ void RestoreIndexesAfterLoad(TorvCustomMemTable& table, bool enableIndexes, std:
 
 // Calls f(record) for every record of the table's current index that the
 // writers take: computed, accepted, and let through by OnSaveRecord. While
-// f runs the fields read from that record.
-void ForEachSavedRecord(TorvCustomMemTable& table, const std::function<void(TorvRecord*, int)>& f);
+// f runs the fields read from that record. With `deletions`, the records
+// kept as deleted for versioning, which no index holds, follow in storage
+// order, under the same test except that their status does not hide them
+// (a status selection of the table's own still decides).
+void ForEachSavedRecord(TorvCustomMemTable& table, bool deletions, const std::function<void(TorvRecord*)>& f);
 
 }  // namespace tables

@@ -39,7 +39,7 @@ class TextWriter {
     written_ = SelectWrittenFields(t_, flags_, false);
     if (Has(mtfSaveDef)) WriteDefinitions();
     if (!Has(mtfSaveNoHeader)) WriteHeader();
-    ForEachSavedRecord(t_, [this](TorvRecord*, int) { WriteRecord(); });
+    ForEachSavedRecord(t_, false, [this](TorvRecord*) { WriteRecord(); });
     Flush();
   }
 
