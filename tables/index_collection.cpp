@@ -17,13 +17,23 @@ char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a
 // Options that change the order a field list gives.
 constexpr int kOrderOptions = mtcoDescending | mtcoCaseInsensitive | mtcoIgnoreLocale;
 
+bool IsText(fw::TFieldType type) { return type == fw::ftString || type == fw::ftFixedChar; }
+
 // Whether list searches the index's order: the same fields with the same
-// order options, and no field that a null key skips.
-bool SearchesInOrder(const TorvFieldList& list, const TorvFieldList& own) {
+// order options, and no field that a null key skips. A text cut to a
+// partial key's length matches records that the locale's order need not
+// keep together (a letter case or a letter pair sorting elsewhere lies
+// between them), so such a key is searched in order only where texts
+// compare by character codes.
+bool SearchesInOrder(const TorvFieldList& list, const TorvFieldList& own, bool partial) {
   if (!SameFieldLists(list, own)) return false;
   for (int i = 0; i < list.Count(); ++i) {
-    if ((list.Options(i) & kOrderOptions) != (own.Options(i) & kOrderOptions)) return false;
-    if ((list.Options(i) & mtcoIgnoreNullKey) != 0) return false;
+    const int options = list.Options(i);
+    if ((options & kOrderOptions) != (own.Options(i) & kOrderOptions)) return false;
+    if ((options & mtcoIgnoreNullKey) != 0) return false;
+    if ((partial || (options & mtcoPartialKey) != 0) && (options & mtcoIgnoreLocale) == 0 &&
+        IsText(list.Fields(i).DataType))
+      return false;
   }
   return true;
 }
@@ -110,7 +120,7 @@ int TorvIndexes::FindKey(const TorvFieldList& list, const TorvRecord* key, int& 
   TorvIndex* current = table_.CurrentIndex();
   if (current == nullptr) return 0;
   TorvStorageLock lock(table_.Storage());
-  if (SearchesInOrder(list, current->FieldList())) {
+  if (SearchesInOrder(list, current->FieldList(), partial)) {
     const int result = current->FindInIndex(&list, key, partial, acceptedOnly, found);
     // A bisection leaves the insertion point in found; that is no match.
     if (result != 0 && !(partial && result < 0)) found = -1;

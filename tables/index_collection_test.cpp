@@ -282,5 +282,64 @@ TEST_F(IndexCollection, FindKeyUsesTheIndexOnlyWhenItsOrderFitsTheKey) {
   EXPECT_EQ(*table.Text(table.CurrentIndex()->Record(found), "B"), "gama");
 }
 
+// Whatever path FindKey takes through an index, its answer is the one a
+// linear scan of that index in its order gives: keys that are prefixes of
+// one another in differing letter cases, whole and partial keys, with and
+// without records hidden by a selection.
+TEST_F(IndexCollection, FindKeyAnswersAsALinearScanOfTheIndex) {
+  const char* words[] = {"a", "ab", "Ab", "AB", "aB", "abc", "Abc", "abd", "ABD", "b", "B", "ba", "Nov", "novak", "NOVÁK"};
+  constexpr unsigned kWords = sizeof words / sizeof words[0];
+  std::mt19937 rng(77);
+  for (int i = 0; i < 70; ++i) Append(i, std::string(words[rng() % kWords]), 1000 + i);
+  struct Order {
+    const char* fields;
+    fw::TIndexOptions options;
+    const char* letters;  // the same order as key options
+  };
+  const Order orders[] = {
+      {"B", 0, ""},
+      {"B", fw::ixDescending, "D"},
+      {"B", fw::ixCaseInsensitive, "C"},
+      {"B", fw::ixDescending | fw::ixCaseInsensitive, "DC"},
+      {"B:L", 0, "L"},  // by character codes: the index's own search serves partial keys too
+      {"B:L", fw::ixDescending | fw::ixCaseInsensitive, "DCL"},
+  };
+  for (const Order& order : orders) {
+    const std::string name = std::string("ix") + order.fields + std::to_string(order.options);
+    TorvIndex& index = table.Indexes().AddFromDef({name, order.fields, order.options});
+    index.ReloadIndex();
+    table.SetCurrentIndex(&index);
+    const std::string letters = order.letters;
+    for (int hide = 0; hide < 3; ++hide) {
+      std::set<TorvRecord*> hidden;
+      for (int i = 0; i < index.Count(); ++i)
+        if (hide > 0 && rng() % (hide == 1 ? 2u : 5u) != 0) hidden.insert(index.Record(i));
+      table.accepts_ = hide == 0 ? nullptr : std::function<bool(TorvRecord*)>([&](TorvRecord* r) {
+        return hidden.count(r) == 0;
+      });
+      for (const char* word : words) {
+        for (const char* extra : {"", "P"}) {
+          for (bool partial : {false, true}) {
+            TorvFieldList list;
+            ParseFieldNames(table, list, std::string("B:") + letters + extra);
+            TorvRecord* key = table.NewBuffer();
+            table.SetText(key, "B", word);
+            int scanned = -1;
+            const int scanResult = index.ScanIndex(list, 0, index.Count() - 1, key, partial, true, scanned);
+            int found = -2;
+            const int result = table.Indexes().FindKey(list, key, found, true, partial);
+            EXPECT_EQ(found, scanned) << name << " hide " << hide << " key " << word << extra << " partial "
+                                      << partial;
+            if (scanned >= 0) {
+              EXPECT_EQ(result == 0, scanResult == 0) << name << " " << word << extra;
+            }
+          }
+        }
+      }
+    }
+    table.accepts_ = nullptr;
+  }
+}
+
 }  // namespace
 }  // namespace tables
