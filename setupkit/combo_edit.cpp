@@ -116,11 +116,14 @@ LRESULT TCustomComboEdit::DefaultEditProc(UINT message, WPARAM wParam, LPARAM lP
 
 LRESULT TCustomComboEdit::EditProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_GETDLGCODE:
+    case WM_GETDLGCODE: {
       // One line: Enter, Escape and Tab belong to the form, unless a popup
-      // is shown, which Enter and Escape close.
-      if (popup_ && popupVisible_) return DefaultEditProc(message, wParam, lParam) | DLGC_WANTALLKEYS;
-      return DefaultEditProc(message, wParam, lParam) & ~static_cast<LRESULT>(DLGC_WANTALLKEYS | DLGC_WANTTAB);
+      // is shown, which Enter and Escape close. The dialog manager is not
+      // asked to select the text on entry: the edit's own rule decides.
+      const LRESULT code = DefaultEditProc(message, wParam, lParam) & ~static_cast<LRESULT>(DLGC_HASSETSEL);
+      if (popup_ && popupVisible_) return code | DLGC_WANTALLKEYS;
+      return code & ~static_cast<LRESULT>(DLGC_WANTALLKEYS | DLGC_WANTTAB);
+    }
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
       const TShortCut key = ShortCutOf(static_cast<uint16_t>(wParam), KeyDown(VK_SHIFT), KeyDown(VK_CONTROL),
@@ -172,23 +175,40 @@ LRESULT TCustomComboEdit::EditProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return r;
     }
     case WM_SETFOCUS: {
+      const bool entering = !entered_;
+      entered_ = true;
       const LRESULT r = DefaultEditProc(message, wParam, lParam);
+      if (entering && AutoSelect && !lButtonDown_ && directInput_) SendMessageW(Handle(), EM_SETSEL, 0, -1);
       hasFocus_ = true;
-      if (AutoSelect && directInput_ && !KeyDown(VK_LBUTTON)) SendMessageW(Handle(), EM_SETSEL, 0, -1);
+      ShowEditCaret();
       return r;
     }
     case WM_KILLFOCUS: {
+      // Focus that goes to another window or program comes back to this
+      // edit as the form's focused control: no new entry. Only another
+      // control of the same form takes the entry away.
+      const HWND next = reinterpret_cast<HWND>(wParam);
+      if (next && next != Handle() && GetAncestor(next, GA_ROOT) == GetAncestor(Handle(), GA_ROOT)) entered_ = false;
       const LRESULT r = DefaultEditProc(message, wParam, lParam);
       hasFocus_ = false;
       ClosePopup(false);
       return r;
     }
     case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      // Held while the press is handled, so that the focus it brings
+      // selects nothing.
+      lButtonDown_ = true;
       if (popup_) {
         if (GetFocus() != Handle()) ::SetFocus(Handle());
         if (GetFocus() != Handle()) return 0;
         if (popupVisible_) ClosePopup(false);
       }
+      break;
+    }
+    case WM_LBUTTONUP:
+    case WM_CAPTURECHANGED:
+      lButtonDown_ = false;
       break;
     case WM_ENABLE: {
       const LRESULT r = DefaultEditProc(message, wParam, lParam);
@@ -358,6 +378,29 @@ int TCustomComboEdit::TextLineHeight() const {
     GetTextMetricsW(screen.Get(), &own);
   }
   return own.tmHeight < system.tmHeight ? own.tmHeight : system.tmHeight;
+}
+
+void TCustomComboEdit::ShowEditCaret() {
+  // The caret of the edit's own font height would overhang a line of the
+  // smaller system font; kept where the edit put it.
+  LOGFONTW font{};
+  HFONT handle = reinterpret_cast<HFONT>(SendMessageW(Handle(), WM_GETFONT, 0, 0));
+  const bool bold = handle && GetObjectW(handle, sizeof font, &font) && font.lfWeight >= FW_BOLD;
+  POINT at{};
+  GetCaretPos(&at);
+  CreateCaret(Handle(), nullptr, bold ? 2 : 1, TextLineHeight());
+  SetCaretPos(at.x, at.y);
+  ShowCaret(Handle());
+}
+
+HBRUSH TCustomComboEdit::OnCtlColor(HDC dc) {
+  // A read-only or disabled edit asks as a static text would; it keeps the
+  // edit's window colour all the same, with grey text when disabled.
+  const COLORREF window = GetSysColor(COLOR_WINDOW);
+  SetBkColor(dc, window);
+  const bool grey = !IsWindowEnabled(Handle()) && window != GetSysColor(COLOR_GRAYTEXT);
+  SetTextColor(dc, GetSysColor(grey ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
+  return GetSysColorBrush(COLOR_WINDOW);
 }
 
 int TCustomComboEdit::MinimumHeight() const {

@@ -118,6 +118,8 @@ class TCustomComboEdit : public fw::TWindow {
   virtual LRESULT EditProc(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT DefaultEditProc(UINT message, WPARAM wParam, LPARAM lParam);
   void OnCommand(WORD code) override;
+  // The window colour behind the text in every state.
+  HBRUSH OnCtlColor(HDC dc) override;
 
   // Attaches the popup window (nullptr detaches it). REQUIRES: the window
   // lives while attached.
@@ -152,6 +154,8 @@ class TCustomComboEdit : public fw::TWindow {
   void ApplyReadOnly();
   void Paste();
   int TextLineHeight() const;
+  // A caret one text line high (two pixels wide for a bold font), shown.
+  void ShowEditCaret();
   static HBITMAP MakeEllipsisGlyph(int buttonWidth);
 
   std::unique_ptr<THost> host_;           // the plain window that holds the button
@@ -159,6 +163,11 @@ class TCustomComboEdit : public fw::TWindow {
   bool buttonReadOnly_ = false;
   bool directInput_ = true;
   bool hasFocus_ = false;
+  // The edit is its form's focused control: set on focus, cleared only when
+  // another control of the form takes the focus, so that a focus coming
+  // back from another window is no new entry.
+  bool entered_ = false;
+  bool lButtonDown_ = false;              // a left press on the edit is handled
   bool sizing_ = false;                   // the height is being snapped
   TGlyphKind glyphKind_ = TGlyphKind::gkCustom;
   fw::TWindow* popup_ = nullptr;          // not owned

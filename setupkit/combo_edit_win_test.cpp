@@ -10,6 +10,7 @@
 #include <string>
 
 #include "framework/ui/form.h"
+#include "framework/ui/gdi_object.h"
 #include "setupkit/combo_edit.h"
 
 namespace setupkit {
@@ -105,6 +106,40 @@ TEST_F(ComboEditPopup, EnterTakesTheValueEscapeDropsIt) {
   edit_->SetReadOnly(true);
   edit_->RunButtonAction();
   EXPECT_FALSE(edit_->PopupVisible());
+}
+
+// The edit's background as it paints itself, in each state that refuses
+// typing: the window colour throughout, as for an edit that takes it.
+TEST(ComboEditColour, StatesThatRefuseTypingKeepTheWindowColour) {
+  fw::TFormCreateArgs f;
+  f.caption = "Barvy";
+  fw::TForm form(f);
+  class TPlainEdit : public TCustomComboEdit {
+   public:
+    explicit TPlainEdit(fw::TWinControl& parent)
+        : TCustomComboEdit(TComboEditCreateArgs{&parent, 10, 10, 150, 21, "", "edtPlain"}, 0) {}
+  } edit(form);
+  const auto background = [&] {
+    RECT client{};
+    GetClientRect(edit.Handle(), &client);
+    fw::TWindowDC screen(edit.Handle());
+    fw::TMemoryDC memory(screen.Get());
+    fw::TBitmapHandle canvas(CreateCompatibleBitmap(screen.Get(), client.right, client.bottom));
+    fw::TSelectedObject selected(memory.Get(), canvas.Get());
+    SendMessageW(edit.Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory.Get()), PRF_CLIENT | PRF_ERASEBKGND);
+    return GetPixel(memory.Get(), 3, client.bottom / 2);
+  };
+  const COLORREF window = GetSysColor(COLOR_WINDOW);
+  ASSERT_NE(window, GetSysColor(COLOR_BTNFACE));
+  EXPECT_EQ(background(), window);
+  edit.SetReadOnly(true);
+  EXPECT_EQ(background(), window) << "read-only";
+  edit.SetReadOnly(false);
+  edit.SetDirectInput(false);
+  EXPECT_EQ(background(), window) << "without direct input";
+  edit.SetDirectInput(true);
+  edit.SetEnabled(false);
+  EXPECT_EQ(background(), window) << "disabled";
 }
 
 }  // namespace

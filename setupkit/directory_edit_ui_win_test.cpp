@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "framework/ui/application.h"
@@ -171,6 +172,10 @@ class FolderEditForm : public ::testing::Test {
   // second thread.
   void Run(const std::function<void()>& user) {
     form_->Show();
+    Play(user);
+  }
+  // The same on the form as it stands (shown, its focus where it is).
+  void Play(const std::function<void()>& user) {
     std::atomic<bool> done{false};
     std::thread player([&] {
       user();
@@ -181,11 +186,28 @@ class FolderEditForm : public ::testing::Test {
     player.join();
   }
 
+  // From the player's thread: clicks the edit's button, as the mouse makes
+  // it, and takes the folder the browser starts at (the test's folder) with
+  // OK. False when no browser came.
+  bool ChooseTheStartFolder() {
+    HWND button = form_->edtSlozkaMoney->Button().Handle();
+    PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(8, 8));
+    PostMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(8, 8));
+    HWND browser = WaitBrowser(uiThread_);
+    if (!browser) return false;
+    // The browser walks its tree down to the start folder before OK means it.
+    HWND ok = GetDlgItem(browser, IDOK);
+    WaitFor([&] { return BrowserSelection(browser) == L"Účetnictví" && IsWindowEnabled(ok); });
+    PostMessageW(ok, BM_CLICK, 0, 0);
+    return true;
+  }
+
   void Type(const std::wstring& chars) {
     for (wchar_t c : chars) PostMessageW(edit_, WM_CHAR, c, 1);
   }
 
   HANDLE lock_ = nullptr;
+  const DWORD uiThread_ = GetCurrentThreadId();
   std::string folder_;
   std::unique_ptr<TFolderForm> form_;
   HWND edit_ = nullptr;
@@ -276,27 +298,17 @@ TEST_F(FolderEditForm, TheButtonOpensTheFolderBrowser) {
   edit.InitialDir = folder_;   // an empty text starts the browser here
   std::vector<std::string> beforeDialog;   // the text each dialog starts from
   edit.onBeforeDialog = [&](std::string& name, bool&) { beforeDialog.push_back(name); };
-  HWND button = edit.Button().Handle();
-  const DWORD thread = GetCurrentThreadId();
   const UINT errorMode = SetErrorMode(0);
   SetErrorMode(errorMode);
   bool chosen = false, cancelled = false;
   std::wstring afterCancel;
   Run([&] {
-    // A click on the button, as the mouse makes it.
-    PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(8, 8));
-    PostMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(8, 8));
-    HWND browser = WaitBrowser(thread);
-    if (!browser) return;
-    // The browser walks its tree down to the start folder before OK means it.
-    HWND ok = GetDlgItem(browser, IDOK);
-    WaitFor([&] { return BrowserSelection(browser) == L"Účetnictví" && IsWindowEnabled(ok); });
-    PostMessageW(ok, BM_CLICK, 0, 0);
+    if (!ChooseTheStartFolder()) return;
     chosen = WaitFor([&] { return TextOf(edit_) == fw::ToWide(folder_); });
 
     // Alt+Down opens it too; cancelling leaves the text as it is.
     PostMessageW(edit_, WM_SYSKEYDOWN, VK_DOWN, 1 | (1 << 29));
-    browser = WaitBrowser(thread);
+    HWND browser = WaitBrowser(uiThread_);
     if (!browser) return;
     PostMessageW(GetDlgItem(browser, IDCANCEL), BM_CLICK, 0, 0);
     cancelled = WaitFor([&] { return !IsWindow(browser); });
@@ -308,6 +320,85 @@ TEST_F(FolderEditForm, TheButtonOpensTheFolderBrowser) {
   EXPECT_EQ(fw::FromWide(afterCancel), folder_);
   EXPECT_EQ(edit.InitialDir, folder_);
   EXPECT_EQ(SetErrorMode(errorMode), errorMode);   // the error mode was restored
+}
+
+// The selection of the edit, read from the player's thread.
+std::pair<DWORD, DWORD> SelectionOf(HWND edit) {
+  DWORD from = 0, to = 0;
+  SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+  return {from, to};
+}
+
+HWND FocusOf(HWND top) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  return GetGUIThreadInfo(GetWindowThreadProcessId(top, nullptr), &info) ? info.hwndFocus : nullptr;
+}
+
+TEST_F(FolderEditForm, AFolderChosenWithMultipleDirsJoinsTheText) {
+  TDirectoryEdit& edit = *form_->edtSlozkaMoney;
+  edit.MultipleDirs = true;
+  edit.SetText("C:\\A");
+  // The browser starts at the test's folder, so that its OK returns it.
+  edit.onBeforeDialog = [&](std::string& name, bool&) { name = folder_; };
+  const std::wstring joined = fw::ToWide("C:\\A;" + folder_);
+  bool chosen = false;
+  std::pair<DWORD, DWORD> afterwards;
+  Run([&] {
+    // The caret after the text, as after typing it; then the button.
+    PostMessageW(edit_, EM_SETSEL, 4, 4);
+    if (!ChooseTheStartFolder()) return;
+    chosen = WaitFor([&] { return TextOf(edit_) == joined; });
+    afterwards = SelectionOf(edit_);
+  });
+  EXPECT_TRUE(chosen) << fw::FromWide(TextOf(edit_));
+  // Coming back from the browser is no new entry: nothing got selected.
+  EXPECT_NE(afterwards, (std::pair<DWORD, DWORD>{0, static_cast<DWORD>(joined.size())}));
+}
+
+TEST_F(FolderEditForm, TabEntrySelectsTheTextOnlyWithAutoSelectAndDirectInput) {
+  struct Case {
+    bool autoSelect;
+    bool directInput;
+    bool selected;
+  };
+  const Case cases[] = {{true, true, true}, {false, true, false}, {true, false, false}, {false, false, false}};
+  TDirectoryEdit& edit = *form_->edtSlozkaMoney;
+  form_->Show();
+  for (const Case& c : cases) {
+    edit.AutoSelect = c.autoSelect;
+    edit.SetDirectInput(c.directInput);
+    edit.SetText("C:\\Data");
+    SendMessageW(edit_, EM_SETSEL, 0, 0);
+    form_->btnStorno->SetFocus();   // Tab from the last control comes round to the edit
+    bool entered = false;
+    std::pair<DWORD, DWORD> selection;
+    Play([&] {
+      testing::TUiDriver ui(GetCurrentProcessId());
+      entered = ui.Key(kTitle, "tab") && WaitFor([&] { return FocusOf(form_->Handle()) == edit_; });
+      // Posted after the Tab: once it shows, the Tab has been handled whole.
+      PostMessageW(edit_, WM_NULL, 0, 0);
+      Sleep(200);
+      selection = SelectionOf(edit_);
+    });
+    EXPECT_TRUE(entered);
+    const std::pair<DWORD, DWORD> expected = c.selected ? std::pair<DWORD, DWORD>{0, 7} : std::pair<DWORD, DWORD>{0, 0};
+    EXPECT_EQ(selection, expected) << "AutoSelect " << c.autoSelect << ", DirectInput " << c.directInput;
+  }
+
+  // A press on the text enters without selecting it.
+  edit.AutoSelect = true;
+  edit.SetDirectInput(true);
+  form_->btnStorno->SetFocus();
+  std::pair<DWORD, DWORD> clicked{0, 7};
+  Play([&] {
+    PostMessageW(edit_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 8));
+    PostMessageW(edit_, WM_LBUTTONUP, 0, MAKELPARAM(30, 8));
+    WaitFor([&] { return FocusOf(form_->Handle()) == edit_; });
+    Sleep(200);
+    clicked = SelectionOf(edit_);
+  });
+  EXPECT_EQ(clicked.first, clicked.second);
 }
 
 TEST_F(FolderEditForm, ReadOnlyRefusesTheButtonAndTyping) {
