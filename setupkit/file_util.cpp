@@ -49,8 +49,10 @@ std::string ConvertPathElements(std::string_view path,
   std::string rest(path);
   for (size_t p = rest.rfind('\\'); p != std::string::npos; p = rest.rfind('\\')) {
     const std::string given = rest.substr(p + 1);
+    // A wildcard would name some other entry, and a search for "." or ".."
+    // names the folder they stand for: neither is looked up.
     std::string found;
-    if (given.find_first_of("*?") == std::string::npos) found = item(rest);
+    if (given.find_first_of("*?") == std::string::npos && given != "." && given != "..") found = item(rest);
     result = "\\" + (found.empty() ? given : found) + result;
     rest.resize(p);
   }

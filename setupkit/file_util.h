@@ -34,8 +34,9 @@ void CreateFolderPathWith(std::string_view dir, const std::function<bool(const s
 
 // Rebuilds a path element by element, each looked up by `item` with the path
 // up to and including it; the first element ("C:", or empty for "\x") is kept
-// as given. An element that `item` does not find (empty answer) or that holds
-// wildcards stays as given, so the path never loses an element.
+// as given. An element that `item` does not find (empty answer), that holds
+// wildcards, or that is "." or "..", stays as given, so the path never loses
+// an element nor changes what it points to.
 std::string ConvertPathElements(std::string_view path,
                                 const std::function<std::string(const std::string&)>& item);
 

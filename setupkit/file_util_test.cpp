@@ -80,5 +80,27 @@ TEST(ConvertPathElements, LooksUpEachElementWithItsPathAndKeepsTheUnknown) {
   EXPECT_EQ(ConvertPathElements("", item), "");
 }
 
+TEST(ConvertPathElements, DotElementsKeepTheirMeaning) {
+  // A directory search names the folder itself for "x\." and the parent for
+  // "x\y\..": taken as the element's name, the path would point elsewhere.
+  const auto item = [](const std::string& p) -> std::string {
+    if (p == "C:\\windows" || p == "C:\\windows\\.") return "windows";
+    if (p == "C:\\windows\\system32") return "system32";
+    if (p == "C:\\windows\\system32\\..") return "windows";
+    if (p == "C:\\windows\\system32\\..\\fonts") return "Fonts";
+    return "";
+  };
+  const struct {
+    const char* path;
+    const char* expected;
+  } cases[] = {
+      {"C:\\windows\\.", "C:\\windows\\."},
+      {"C:\\windows\\system32\\..", "C:\\windows\\system32\\.."},
+      {"C:\\windows\\system32\\..\\fonts", "C:\\windows\\system32\\..\\Fonts"},
+      {"C:\\windows\\.\\system32", "C:\\windows\\.\\system32"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ConvertPathElements(c.path, item), c.expected) << c.path;
+}
+
 }  // namespace
 }  // namespace setupkit

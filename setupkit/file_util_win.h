@@ -34,7 +34,8 @@ std::string LongPathItem(const std::string& path);
 std::string ShortPathItem(const std::string& path);
 
 // The path with every element after the first in its long (short) form; an
-// element that is not found, or holds wildcards, stays as given.
+// element that is not found, holds wildcards, or is "." or "..", stays as
+// given.
 std::string ToLongPathForm(const std::string& path);
 std::string ToShortPathForm(const std::string& path);
 

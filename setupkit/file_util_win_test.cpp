@@ -175,6 +175,10 @@ TEST_F(WinFiles, QueriesAndPathForms) {
   EXPECT_EQ(ShortPathItem(P("nothing")), "");
   // An element that is not there stays as written.
   EXPECT_EQ(ToLongPathForm(P("Účetní data dlouhá\\missing")), ToLongPathForm(P("Účetní data dlouhá")) + "\\missing");
+  // "." and ".." stay what they are.
+  EXPECT_EQ(ToLongPathForm("C:\\windows\\."), "C:\\windows\\.");
+  EXPECT_EQ(ToShortPathForm("C:\\windows\\."), "C:\\windows\\.");
+  EXPECT_EQ(ToLongPathForm("C:\\windows\\system32\\.."), "C:\\windows\\system32\\..");
 }
 
 }  // namespace
