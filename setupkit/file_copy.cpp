@@ -13,6 +13,8 @@ const char kSFOpenError[] = "Cannot open file %s";
 const char kSFCreateError[] = "Cannot create file %s";
 const char kSReadError[] = "Stream read error";
 const char kSWriteError[] = "Stream write error";
+// How many temporary names are tried before the target counts as refused.
+constexpr int kTempNameAttempts = 1000;
 
 std::string Msg(const char* fmt, const std::string& arg) { return fw::Format(ResourceText(fmt).c_str(), arg.c_str()); }
 
@@ -25,7 +27,22 @@ struct ProgressReset {
 };
 }  // namespace
 
-std::string CopyTempName(std::string_view target) { return std::string(target) + ".~cp"; }
+std::string CopyTempName(std::string_view target, int attempt) {
+  static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::string digits;
+  for (int n = attempt;; n /= 36) {
+    digits.insert(digits.begin(), kDigits[n % 36]);
+    if (n < 36) break;
+  }
+  const std::string folder = ExtractFilePath(target);
+  const size_t room = target.size() - folder.size();
+  // The longest marker that leaves the name within the target's own length.
+  for (const char* marker : {"~cp", "~", ""}) {
+    const std::string name = marker + digits;
+    if (name.size() <= room) return folder + name;
+  }
+  return std::string();
+}
 
 void CopyFileWith(TCopyFileSystem& fs, std::string_view source, std::string_view dest, bool overwriteReadOnly,
                   TPropertyControl* progress) {
@@ -59,8 +76,18 @@ void CopyFileWith(TCopyFileSystem& fs, std::string_view source, std::string_view
     fs.ClearReadOnly(target);
   }
 
-  const std::string temp = CopyTempName(target);
-  std::unique_ptr<TCopyTarget> out = fs.Create(temp);
+  // A name no file has: a file of the user's that happens to carry one of
+  // these names is never written over nor removed.
+  std::string temp;
+  std::unique_ptr<TCopyTarget> out;
+  for (int attempt = 0; attempt < kTempNameAttempts && !out; ++attempt) {
+    temp = CopyTempName(target, attempt);
+    if (temp.empty()) break;
+    if (fs.Exists(temp)) continue;
+    out = fs.CreateNew(temp);
+    // Refused for another reason than a file made there meanwhile.
+    if (!out && !fs.Exists(temp)) break;
+  }
   if (!out) throw fw::EFCreateError(Msg(kSFCreateError, target));
   try {
     int64_t total = 0;

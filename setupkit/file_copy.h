@@ -60,23 +60,31 @@ class TCopyFileSystem {
   virtual std::unique_ptr<TCopySource> OpenForRead(const std::string& path) = 0;
   // True when `path` names the very file that `source` has open.
   virtual bool IsSameFile(TCopySource& source, const std::string& path) = 0;
-  // Creates (or empties) a file for writing; none on failure.
-  virtual std::unique_ptr<TCopyTarget> Create(const std::string& path) = 0;
-  // Renames `from` to `to`, replacing a file `to`; false on failure.
+  // True when a file or folder of that name exists.
+  virtual bool Exists(const std::string& path) = 0;
+  // Creates a file that does not exist yet, for writing; none on failure,
+  // also when the name is taken.
+  virtual std::unique_ptr<TCopyTarget> CreateNew(const std::string& path) = 0;
+  // Renames `from` to `to`, replacing a file `to`, which then keeps the
+  // attributes that creating over it would have left; false on failure.
   virtual bool ReplaceWith(const std::string& from, const std::string& to) = 0;
   virtual void Remove(const std::string& path) = 0;
 };
 
-// The name under which a copy to `target` is written before it takes the
-// target's name.
-std::string CopyTempName(std::string_view target);
+// The attempt-th name (from 0) under which a copy to `target` may be written
+// before it takes the target's name: in the target's folder, and never
+// longer than the target's own name, so that any target path the system
+// takes gives temporary paths it takes too. Empty when no name of that
+// attempt fits. REQUIRES: attempt >= 0.
+std::string CopyTempName(std::string_view target, int attempt);
 
 // Copies `source` to `dest` through `fs` with the source's date kept. When
 // dest is an existing folder the copy goes into it under the source's name;
 // missing folders on the way are created. The data goes first to a temporary
-// name beside the target, which takes the target's name only when all was
-// written, so a failed copy never leaves a partly written target and an
-// existing target stays as it was. A read-only target is overwritten only
+// name beside the target that no file had, which takes the target's name only
+// when all was written, so a failed copy never leaves a partly written target
+// and an existing target stays as it was; a target replaced so ends with the
+// attributes a create over it leaves. A read-only target is overwritten only
 // when overwriteReadOnly (its read-only bit is cleared). `progress` (may be
 // none) gets maximum = size, minimum 0, position = bytes copied after each
 // block, and position 0 at the end.

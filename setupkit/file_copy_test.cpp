@@ -35,8 +35,8 @@ class FaultyFiles : public TPosixCopyFileSystem {
   bool IsSameFile(TCopySource& source, const std::string& path) override {
     return TPosixCopyFileSystem::IsSameFile(*static_cast<Source&>(source).inner, path);
   }
-  std::unique_ptr<TCopyTarget> Create(const std::string& path) override {
-    auto inner = TPosixCopyFileSystem::Create(path);
+  std::unique_ptr<TCopyTarget> CreateNew(const std::string& path) override {
+    auto inner = TPosixCopyFileSystem::CreateNew(path);
     if (!inner) return nullptr;
     return std::make_unique<Target>(*this, std::move(inner));
   }
@@ -247,6 +247,50 @@ TEST_F(FileCopy, ProgressSeesSizeBlocksAndZero) {
   CopyFileWith(files, P("p.dat"), P("q.dat"), false, &bar);
   EXPECT_EQ(bar.log, (std::vector<std::string>{"Max=20000", "Min=0", "Position=0", "Position=8192",
                                                "Position=16384", "Position=20000", "Position=0"}));
+}
+
+TEST(CopyTempName, BesideTheTargetAndNeverLongerThanItsName) {
+  const struct {
+    const char* target;
+    int attempt;
+    const char* expected;
+  } cases[] = {
+      {"C:\\d\\PrnExpIt.DAT", 0, "C:\\d\\~cp0"},
+      {"C:\\d\\PrnExpIt.DAT", 37, "C:\\d\\~cp11"},
+      {"C:\\d\\abc", 5, "C:\\d\\~5"},
+      {"C:\\d\\a", 7, "C:\\d\\7"},
+      {"C:\\d\\a", 36, ""},   // no one-character name left
+      {"C:\\d\\", 0, ""},     // no name at all
+      {"t.dat", 1, "~cp1"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CopyTempName(c.target, c.attempt), c.expected) << c.target << " " << c.attempt;
+}
+
+TEST_F(FileCopy, FilesUnderTemporaryNamesAndTheTargetsModeSurvive) {
+  const std::string data = Write("s.dat", 20000);
+  fs::create_directories(Native("t"));
+  // The user's files under the names a temporary file might take.
+  std::vector<std::string> theirs = {"t\\seed.dat.~cp"};
+  for (int attempt = 0; attempt < 3; ++attempt) theirs.push_back(CopyTempName("t\\seed.dat", attempt));
+  for (const std::string& rel : theirs) std::ofstream(Native(rel)) << "mine";
+  Write("t\\seed.dat", 3);
+  ::chmod(Native("t\\seed.dat").c_str(), 0640);
+  for (bool fail : {true, false}) {
+    FaultyFiles files;
+    files.failWriteAt = fail ? 2 : 0;
+    if (fail) {
+      EXPECT_THROW(CopyFileWith(files, P("s.dat"), P("t\\seed.dat"), false, nullptr), fw::EWriteError);
+      EXPECT_EQ(Read("t\\seed.dat").size(), 3u);
+    } else {
+      CopyFileWith(files, P("s.dat"), P("t\\seed.dat"), false, nullptr);
+      EXPECT_EQ(Read("t\\seed.dat"), data);
+    }
+    for (const std::string& rel : theirs) EXPECT_EQ(Read(rel), "mine") << rel << (fail ? " after a failure" : "");
+    EXPECT_EQ(Entries("t").size(), theirs.size() + 1);
+    struct stat st {};
+    ::stat(Native("t\\seed.dat").c_str(), &st);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);   // as a truncating open would keep it
+  }
 }
 
 TEST(PackedFileDate, RoundTripsLocalTimeToEvenSeconds) {

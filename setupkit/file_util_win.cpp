@@ -167,14 +167,28 @@ bool TWin32CopyFileSystem::IsSameFile(TCopySource& source, const std::string& pa
          a.nFileIndexLow == b.nFileIndexLow;
 }
 
-std::unique_ptr<TCopyTarget> TWin32CopyFileSystem::Create(const std::string& path) {
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+bool TWin32CopyFileSystem::Exists(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::unique_ptr<TCopyTarget> TWin32CopyFileSystem::CreateNew(const std::string& path) {
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return nullptr;
   return std::make_unique<Win32Target>(h);
 }
 
 bool TWin32CopyFileSystem::ReplaceWith(const std::string& from, const std::string& to) {
-  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+  const DWORD before = GetFileAttributesA(to.c_str());
+  if (!MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return false;
+  // A create over an existing file keeps its attributes and adds the
+  // archive bit.
+  if (before != INVALID_FILE_ATTRIBUTES) {
+    constexpr DWORD kSettable = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED |
+                                FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_TEMPORARY;
+    SetFileAttributesA(to.c_str(), (before & kSettable) | FILE_ATTRIBUTE_ARCHIVE);
+  }
+  return true;
 }
 
 void TWin32CopyFileSystem::Remove(const std::string& path) { DeleteFileA(path.c_str()); }

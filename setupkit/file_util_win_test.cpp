@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "framework/core/exceptions.h"
 
@@ -153,6 +154,86 @@ TEST_F(WinFiles, CopyErrors) {
                               OPEN_EXISTING, 0, nullptr);
   EXPECT_THROW(CopyFileKeepingDate(P("s.dat"), P("t.dat"), nullptr), fw::EFOpenError);
   CloseHandle(writer);
+}
+
+// The temporary name the copy writes under harms nothing that creating the
+// target directly would not: a target path the system takes copies, files
+// that already carry a temporary-looking name stay as they are, and the
+// target ends with the attributes a create over it leaves.
+TEST_F(WinFiles, TheTemporaryNameHarmsNothing) {
+  const std::string data = Write("s.dat", 3000);
+
+  // A target of 259 characters, the longest path the system takes.
+  CreateDirectoryA(P("long").c_str(), nullptr);
+  const std::string folder = P("long");
+  const std::string name = std::string(259 - folder.size() - 1 - 4, 'x') + ".dat";
+  ASSERT_EQ((folder + "\\" + name).size(), 259u);
+  CopyFileKeepingDate(P("s.dat"), folder + "\\" + name, nullptr);
+  EXPECT_EQ(Read("long\\" + name), data);
+  EXPECT_EQ(CountEntries("long"), 1);
+
+  // Files of the user's under the names a temporary file might take.
+  CreateDirectoryA(P("own").c_str(), nullptr);
+  const std::string target = P("own\\t.dat");
+  std::vector<std::string> theirs = {target + ".~cp"};
+  for (int attempt = 0; attempt < 3; ++attempt) theirs.push_back(CopyTempName(target, attempt));
+  for (const std::string& path : theirs) {
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE) << path;
+    DWORD done = 0;
+    WriteFile(h, "mine", 4, &done, nullptr);
+    CloseHandle(h);
+  }
+  CopyFileKeepingDate(P("s.dat"), target, nullptr);
+  EXPECT_EQ(Read("own\\t.dat"), data);
+  for (const std::string& path : theirs) EXPECT_EQ(Read(path.substr(root_.size() + 1)), "mine") << path;
+  EXPECT_EQ(CountEntries("own"), static_cast<int>(theirs.size()) + 1);
+
+  // The attributes, beside a twin file created over directly as the plain
+  // copy would create it.
+  const struct {
+    const char* what;
+    DWORD before;   // 0: no file yet
+    bool overwriteReadOnly;
+  } cases[] = {
+      {"new file", 0, false},
+      {"plain file", FILE_ATTRIBUTE_NORMAL, false},
+      {"archive", FILE_ATTRIBUTE_ARCHIVE, false},
+      {"not indexed", FILE_ATTRIBUTE_NOT_CONTENT_INDEXED, false},
+      {"hidden", FILE_ATTRIBUTE_HIDDEN, false},
+      {"system", FILE_ATTRIBUTE_SYSTEM, false},
+      {"read-only, overwritten", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE, true},
+  };
+  for (const auto& c : cases) {
+    CreateDirectoryA(P("attr").c_str(), nullptr);
+    for (const char* file : {"attr\\twin.dat", "attr\\copy.dat"}) {
+      if (c.before == 0) continue;
+      Write(file, 5);
+      SetFileAttributesA(P(file).c_str(), c.before);
+    }
+    // The twin: read-only cleared as the copy does when asked, then created.
+    if (c.overwriteReadOnly) {
+      SetFileAttributesA(P("attr\\twin.dat").c_str(), GetFileAttributesA(P("attr\\twin.dat").c_str()) & ~FILE_ATTRIBUTE_READONLY);
+    }
+    HANDLE h = CreateFileA(P("attr\\twin.dat").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    const bool created = h != INVALID_HANDLE_VALUE;
+    if (created) CloseHandle(h);
+    bool copied = true;
+    try {
+      CopyFileCore(P("s.dat"), P("attr\\copy.dat"), c.overwriteReadOnly, nullptr, false);
+    } catch (const fw::EFCreateError&) {
+      copied = false;
+    }
+    EXPECT_EQ(copied, created) << c.what;
+    EXPECT_EQ(GetFileAttributesA(P("attr\\copy.dat").c_str()), GetFileAttributesA(P("attr\\twin.dat").c_str()))
+        << c.what;
+    if (copied) {
+      EXPECT_EQ(Read("attr\\copy.dat"), data) << c.what;
+    }
+    EXPECT_EQ(CountEntries("attr"), c.before == 0 && !created ? 0 : 2) << c.what;
+    RemoveTree(P("attr"));
+  }
 }
 
 TEST_F(WinFiles, QueriesAndPathForms) {

@@ -152,14 +152,24 @@ bool TPosixCopyFileSystem::IsSameFile(TCopySource& source, const std::string& pa
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-std::unique_ptr<TCopyTarget> TPosixCopyFileSystem::Create(const std::string& path) {
-  const int fd = ::open(Native(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+bool TPosixCopyFileSystem::Exists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(Native(path).c_str(), &st) == 0;
+}
+
+std::unique_ptr<TCopyTarget> TPosixCopyFileSystem::CreateNew(const std::string& path) {
+  const int fd = ::open(Native(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return nullptr;
   return std::make_unique<PosixTarget>(fd);
 }
 
 bool TPosixCopyFileSystem::ReplaceWith(const std::string& from, const std::string& to) {
-  return ::rename(Native(from).c_str(), Native(to).c_str()) == 0;
+  struct stat before {};
+  const bool existed = ::stat(Native(to).c_str(), &before) == 0;
+  if (::rename(Native(from).c_str(), Native(to).c_str()) != 0) return false;
+  // A truncating open keeps the file's permissions.
+  if (existed) ::chmod(Native(to).c_str(), before.st_mode & 07777);
+  return true;
 }
 
 void TPosixCopyFileSystem::Remove(const std::string& path) { ::unlink(Native(path).c_str()); }

@@ -23,7 +23,8 @@ class TPosixCopyFileSystem : public TCopyFileSystem {
   void MakeFolder(const std::string& path) override;
   std::unique_ptr<TCopySource> OpenForRead(const std::string& path) override;
   bool IsSameFile(TCopySource& source, const std::string& path) override;
-  std::unique_ptr<TCopyTarget> Create(const std::string& path) override;
+  bool Exists(const std::string& path) override;
+  std::unique_ptr<TCopyTarget> CreateNew(const std::string& path) override;
   bool ReplaceWith(const std::string& from, const std::string& to) override;
   void Remove(const std::string& path) override;
 };
