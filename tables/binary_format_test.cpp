@@ -45,6 +45,19 @@ TEST(BinaryFormat, EveryTypeRoundTripsWithDefinitions) {
   EXPECT_FALSE(target.FieldByName("Tm").IsNull());
   target.First();
   EXPECT_EQ(target.FieldByName("Big").AsLargeInt(), 9007199254740993LL);
+  // So does the date 30-12-1899 (0) in a file that marks nulls itself.
+  source.First();
+  source.Edit();
+  source.FieldByName("Dt").SetAsDateTime(0);
+  source.Post();
+  fw::TMemoryStream s2;
+  WriteBinaryFormat(source, s2, kAll);
+  TorvMemTable again;
+  s2.SetPosition(0);
+  ReadBinaryFormat(again, s2);
+  again.First();
+  EXPECT_FALSE(again.FieldByName("Dt").IsNull());
+  EXPECT_EQ(again.FieldByName("Dt").AsDateTime(), 0.0);
 }
 
 // Builds a file by hand, as older writers did.

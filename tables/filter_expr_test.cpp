@@ -154,6 +154,8 @@ TEST_F(FilterTable, Functions) {
       {"SECOND(GETDATE())", 1, fw::Variant(0)},
       {"DATE(Day)", 1, fw::Variant(static_cast<int>(fw::EncodeDate(2024, 1, 1)))},
       {"TIME(GETDATE())", 1, fw::Variant(0.5)},
+      // A format also sets the separator it uses ('-' and '.' here, where
+      // the table's settings have '/' and ':').
       {"DATE('2024-02-29', 'yyyy-mm-dd') = Day + 59", 1, fw::Variant(true)},
       {"HOUR(TIME('7.45', 'hh.nn'))", 1, fw::Variant(7)},
   };
