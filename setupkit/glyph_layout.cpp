@@ -89,6 +89,9 @@ TGlyphLayout ComputeGlyphLayout(const TGlyphLayoutArgs& args, const TTextWidth& 
   TSize text;
   if (!out.caption.empty()) text = measure(out.caption, roomW, args.wordWrap);
   int32_t TW = MinOf(text.Width, roomW), TH = MinOf(text.Height, roomH);
+  // The caption rectangle keeps the measured size; the arrow's room below
+  // only widens the block that is placed.
+  const int32_t captionW = TW, captionH = TH;
 
   if (args.popupMark) {
     if (GW == 0 || GH == 0 || args.layout == TButtonLayout::blGlyphLeft) {
@@ -141,8 +144,8 @@ TGlyphLayout ComputeGlyphLayout(const TGlyphLayoutArgs& args, const TTextWidth& 
       break;
   }
   out.glyphPos = {g.X + args.client.Left, g.Y + args.client.Top};
-  out.captionRect = {t.X + args.client.Left, t.Y + args.client.Top, t.X + args.client.Left + TW,
-                     t.Y + args.client.Top + TH};
+  out.captionRect = {t.X + args.client.Left, t.Y + args.client.Top, t.X + args.client.Left + captionW,
+                     t.Y + args.client.Top + captionH};
   return out;
 }
 

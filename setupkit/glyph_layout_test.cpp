@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 namespace setupkit {
+
+void PrintTo(const TRect& r, std::ostream* os) { *os << "(" << r.Left << ", " << r.Top << ", " << r.Right << ", " << r.Bottom << ")"; }
+void PrintTo(const TPoint& p, std::ostream* os) { *os << "(" << p.X << ", " << p.Y << ")"; }
+
 namespace {
 
 // Every character is 5 pixels wide and a line 13 high, as a fixed font.
@@ -30,7 +34,7 @@ TEST(GlyphLayout, PlacesGlyphAndCaptionByLayoutMarginAndSpacing) {
       {L::blGlyphTop, -1, -1, false, {30, 3}, {23, 22, 53, 35}},
       {L::blGlyphTop, 4, 1, false, {30, 4}, {23, 21, 53, 34}},
       {L::blGlyphBottom, 4, 1, false, {30, 20}, {23, 6, 53, 19}},
-      {L::blGlyphLeft, 3, 2, true, {3, 12}, {21, 14, 60, 27}},          // arrow room beside the caption
+      {L::blGlyphLeft, 3, 2, true, {3, 12}, {21, 14, 51, 27}},          // arrow room beside the caption
       {L::blGlyphTop, 4, 1, true, {27, 4}, {23, 21, 53, 34}},           // arrow room beside the glyph
   };
   for (const Case& c : cases) {
@@ -49,6 +53,29 @@ TEST(GlyphLayout, PlacesGlyphAndCaptionByLayoutMarginAndSpacing) {
     EXPECT_EQ(l.captionRect, c.caption);
     EXPECT_EQ(l.caption, "abcdef");
   }
+}
+
+TEST(GlyphLayout, ArrowRoomWidensTheLayoutNotTheCaption) {
+  // Glyph on the left, a 30-pixel caption: the caption keeps its own width
+  // and the arrow stands 3 pixels right of it.
+  TGlyphLayoutArgs a;
+  a.client = {0, 0, 76, 40};
+  a.glyph = {16, 16};
+  a.caption = "abcdef";
+  a.layout = TButtonLayout::blGlyphLeft;
+  a.margin = 3;
+  a.spacing = 2;
+  a.popupMark = true;
+  const TGlyphLayout l = Lay(a);
+  EXPECT_EQ(l.captionRect, (TRect{21, 14, 51, 27}));
+  EXPECT_EQ(DropArrowPos(a, l, {16, 16}, true), (TPoint{54, 20}));
+
+  // Centred: the nine pixels count in the block that is centred.
+  a.margin = -1;
+  a.spacing = 1;
+  const TGlyphLayout c = Lay(a);
+  EXPECT_EQ(c.glyphPos.X, 38 - (16 + 1 + 30 + 9) / 2);
+  EXPECT_EQ(RectWidthOf(c.captionRect), 30);
 }
 
 TEST(GlyphLayout, MovesWithTheClientRectangle) {
@@ -70,8 +97,11 @@ TEST(GlyphLayout, EmptyCaptionAndLongCaption) {
   a.layout = TButtonLayout::blGlyphTop;
   TGlyphLayout l = Lay(a);
   EXPECT_EQ(l.caption, "");
-  // No glyph, no caption: the arrow stands in the middle of the button.
-  EXPECT_EQ(DropArrowPos(a, l, {}, false).X, 9);
+  // No glyph, no caption: an empty rectangle, and the arrow stands in the
+  // middle of the button.
+  EXPECT_EQ(RectWidthOf(l.captionRect), 0);
+  EXPECT_EQ(RectHeightOf(l.captionRect), 0);
+  EXPECT_EQ(DropArrowPos(a, l, {}, false), (TPoint{9, 12}));
 
   a.caption = "abcdefghijkl";  // 60 px in a 25 px room
   a.popupMark = false;
