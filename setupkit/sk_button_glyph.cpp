@@ -138,7 +138,10 @@ void TSkButtonGlyph::SetSourceBitmap(HBITMAP bitmap) {
     SetTextColor(to.Get(), RGB(0, 0, 0));
     SetBkColor(to.Get(), RGB(255, 255, 255));
     BitBlt(to.Get(), 0, 0, info.bmWidth, info.bmHeight, from.Get(), 0, 0, SRCCOPY);
-    transparent_ = GetPixel(to.Get(), 0, info.bmHeight - 1) & 0xFFFFFF;
+    // A monochrome bitmap draws in black on white (the system's arrow
+    // bitmaps, whose bottom row may be black): white is its background.
+    transparent_ = info.bmBitsPixel == 1 && info.bmPlanes == 1 ? RGB(255, 255, 255)
+                                                               : GetPixel(to.Get(), 0, info.bmHeight - 1) & 0xFFFFFF;
     const int count = GlyphCountFor(info.bmWidth, info.bmHeight, numGlyphs_);
     if (count != numGlyphs_) numGlyphs_ = count;
   }

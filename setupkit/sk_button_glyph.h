@@ -96,7 +96,8 @@ class TSkButtonGlyph {
   HBITMAP SourceBitmap() const { return source_.Get(); }
   // Copies the bitmap as the strip (nullptr empties it): the images made so
   // far are dropped, the transparent colour becomes the strip's bottom-left
-  // pixel, NumGlyphs follows the strip's shape, OnChange runs.
+  // pixel (white for a monochrome strip), NumGlyphs follows the strip's
+  // shape, OnChange runs.
   void SetSourceBitmap(HBITMAP bitmap);
   int NumGlyphs() const { return numGlyphs_; }
   // Sets the image count (1..5; 0 is ignored); drops the images made so far.

@@ -147,6 +147,51 @@ TEST(GlyphImages, StripImagesServeTheirStates) {
   EXPECT_EQ(narrow.GlyphList(), nullptr);
 }
 
+// A monochrome glyph (the system's arrow bitmaps are such) shows its black
+// pixels and lets its white ones through, whatever its corner holds.
+TEST(GlyphImages, MonochromeGlyphShowsItsBlackPixels) {
+  // 7 x 9: a black arrow on white, and a black bottom row, as the system's
+  // combo arrow bitmap is under Wine.
+  fw::TBitmapHandle mono(CreateBitmap(7, 9, 1, 1, nullptr));
+  {
+    fw::TMemoryDC dc(nullptr);
+    fw::TSelectedObject selection(dc.Get(), mono.Get());
+    PatBlt(dc.Get(), 0, 0, 7, 9, WHITENESS);
+    for (int row = 0; row < 4; ++row) PatBlt(dc.Get(), row, 3 + row, 7 - 2 * row, 1, BLACKNESS);
+    PatBlt(dc.Get(), 0, 8, 7, 1, BLACKNESS);
+  }
+  TSkButtonGlyph glyph;
+  glyph.SetSourceBitmap(mono.Get());
+  EXPECT_EQ(glyph.TransparentColor(), RGB(255, 255, 255));
+  auto canvas = std::make_unique<TCanvas>(16, 16, kGreen);
+  const int index = glyph.MakeStateImage(bsUp);
+  ASSERT_NE(index, -1);
+  ImageList_Draw(glyph.GlyphList()->Handle(), index, canvas->Dc(), 0, 0, ILD_NORMAL);
+  EXPECT_EQ(canvas->At(3, 4), RGB(0, 0, 0));   // the arrow
+  EXPECT_EQ(canvas->At(0, 8), RGB(0, 0, 0));   // the bottom row
+  EXPECT_EQ(canvas->At(0, 0), kGreen);         // white shows through
+  EXPECT_EQ(canvas->At(6, 6), kGreen);
+
+  // The system's own arrow bitmap draws some black.
+  fw::TBitmapHandle arrow(LoadBitmapW(nullptr, MAKEINTRESOURCEW(32738)));
+  ASSERT_TRUE(arrow);
+  TSkButtonGlyph system;
+  system.SetSourceBitmap(arrow.Get());
+  const TSize size = system.GlyphSize();
+  auto drawn = std::make_unique<TCanvas>(size.Width, size.Height, kGreen);
+  const int up = system.MakeStateImage(bsUp);
+  ASSERT_NE(up, -1);
+  ImageList_Draw(system.GlyphList()->Handle(), up, drawn->Dc(), 0, 0, ILD_NORMAL);
+  int black = 0, green = 0;
+  for (int y = 0; y < size.Height; ++y)
+    for (int x = 0; x < size.Width; ++x) {
+      black += drawn->At(x, y) == RGB(0, 0, 0);
+      green += drawn->At(x, y) == kGreen;
+    }
+  EXPECT_GE(black, 7);   // at least the arrow's widest row
+  EXPECT_GT(green, 0);   // and its background shows through
+}
+
 TEST(GlyphCache, GlyphsOfOneSizeShareOneListFreedWithTheLast) {
   fw::TBitmapHandle strip = MakeStrip(1);
   {
