@@ -435,12 +435,14 @@ LRESULT TSkSpeedButton::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSELEAVE:
       MouseLeft();
       return 0;
+    case WM_GETDLGCODE:
+      // A button to the dialog manager: Alt and the caption's underlined
+      // letter reach it as BM_CLICK, and it never takes the focus.
+      return DLGC_BUTTON;
     case BM_CLICK:
-      // Pressed by a tool or an accessibility aid, as a release inside does.
-      if (Enabled()) {
-        core_.MouseDown(true, true);
-        EndPress(true, 0, 0);
-      }
+      // The caption's access key (or a tool): one click, as a standard
+      // button gives; a grouped button does not go down for it.
+      if (Enabled()) Click();
       return 0;
     case WM_CAPTURECHANGED:
       return 0;

@@ -74,6 +74,37 @@ TEST_F(SpeedButtonMouse, ClicksOnReleaseInside) {
   EXPECT_EQ(clicks_.size(), 1u);
 }
 
+// Alt and the underlined letter of the caption, as the form's message loop
+// hands them on.
+TEST_F(SpeedButtonMouse, AccessKeyClicksOnce) {
+  a_->SetText("&Klik");
+  b_->SetText("Jiné");
+  auto altKey = [this](wchar_t c) {
+    MSG msg{};
+    msg.hwnd = form_->Handle();
+    msg.message = WM_SYSCHAR;
+    msg.wParam = static_cast<WPARAM>(c);
+    msg.lParam = 1 | (1 << 29);
+    fw::DispatchUiMessage(msg);
+  };
+  altKey(L'k');
+  EXPECT_EQ(clicks_, (std::vector<TSkSpeedButton*>{a_.get()}));
+  EXPECT_EQ(a_->State(), bsUp);
+  EXPECT_NE(GetFocus(), a_->Handle());   // the button takes no focus
+  altKey(L'J');                          // not underlined
+  EXPECT_EQ(clicks_.size(), 1u);
+
+  // Grouped: the key clicks without putting the button down.
+  a_->SetGroupIndex(1);
+  altKey(L'K');
+  EXPECT_EQ(clicks_.size(), 2u);
+  EXPECT_FALSE(a_->Down());
+
+  a_->SetEnabled(false);
+  altKey(L'k');
+  EXPECT_EQ(clicks_.size(), 2u);
+}
+
 TEST_F(SpeedButtonMouse, OneButtonOfAGroupStaysDown) {
   a_->SetGroupIndex(1);
   b_->SetGroupIndex(1);
