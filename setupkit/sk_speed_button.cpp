@@ -8,6 +8,16 @@ namespace {
 
 constexpr UINT_PTR kRepeatTimer = 1;
 
+TPopupAlignment MenuAlignmentOf(const fw::TPopupMenu* menu) {
+  if (!menu) return TPopupAlignment::paLeft;
+  switch (menu->Alignment) {
+    case fw::TPopupAlignment::paRight: return TPopupAlignment::paRight;
+    case fw::TPopupAlignment::paCenter: return TPopupAlignment::paCenter;
+    case fw::TPopupAlignment::paLeft: break;
+  }
+  return TPopupAlignment::paLeft;
+}
+
 COLORREF FrameColor(TFrameColor c) {
   switch (c) {
     case TFrameColor::WindowFrame: return GetSysColor(COLOR_WINDOWFRAME);
@@ -76,6 +86,7 @@ TSkSpeedButton::TSkSpeedButton(const TSkSpeedButtonCreateArgs& args) {
 }
 
 TSkSpeedButton::~TSkSpeedButton() {
+  if (menu_) menu_->RemoveFreeNotification(this);
   if (Handle() && timerRunning_) KillTimer(Handle(), kRepeatTimer);
 }
 
@@ -170,8 +181,15 @@ void TSkSpeedButton::SetAllowTimer(bool value) {
   }
 }
 
-void TSkSpeedButton::SetDropDownMenu(HMENU menu) {
+void TSkSpeedButton::SetDropDownMenu(fw::TPopupMenu* menu) {
+  if (menu_ && menu_ != menu) menu_->RemoveFreeNotification(this);
   menu_ = menu;
+  if (menu_) {
+    menu_->FreeNotification(this, [this] {
+      menu_ = nullptr;
+      if (markDropDown_) Invalidate();
+    });
+  }
   if (markDropDown_) Invalidate();
 }
 
@@ -280,7 +298,7 @@ void TSkSpeedButton::MouseDown(bool left, int x, int y) {
   } reset{core_.MenuTracking};
   RECT r{};
   GetClientRect(Handle(), &r);
-  if (PopDropDownMenu(MenuPopupPoint(MenuPosition, MenuAlignment, r.right, r.bottom))) {
+  if (PopDropDownMenu(MenuPopupPoint(MenuPosition, MenuAlignmentOf(menu_), r.right, r.bottom), false)) {
     EndPress(true, x, y);
     // A click that closed the menu on this button must not press it again.
     MSG next;
@@ -334,14 +352,14 @@ void TSkSpeedButton::Click() {
   if (onClick) onClick();
 }
 
-bool TSkSpeedButton::PopDropDownMenu(TPoint point) {
-  if (!menu_) return false;
+bool TSkSpeedButton::PopDropDownMenu(TPoint point, bool forced) {
+  if (!menu_ || !(forced || menu_->AutoPopup)) return false;
   if (HWND parent = GetAncestor(Handle(), GA_ROOT)) SendMessageW(parent, WM_CANCELMODE, 0, 0);
+  menu_->PopupComponent = this;
   POINT p{point.X, point.Y};
   ClientToScreen(Handle(), &p);
   if (GetCapture() == Handle()) ReleaseCapture();
-  const int id = TrackPopupMenu(menu_, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD, p.x, p.y, 0, Handle(), nullptr);
-  if (id != 0 && onMenuCommand) onMenuCommand(id);
+  menu_->Popup(p.x, p.y, Handle());
   return true;
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "framework/ui/gdi_object.h"
+#include "framework/ui/popup_menu.h"
 #include "framework/ui/window.h"
 #include "setupkit/sk_button_glyph.h"
 #include "setupkit/speed_button_state.h"
@@ -81,11 +82,10 @@ class TSkSpeedButton : public fw::TWindow {
   unsigned RepeatInterval = 100;   // ms between repeated clicks
   int ModalResult = 0;             // set on the parent form when clicked
 
-  // The drop-down menu (not owned; the caller keeps it alive while it is set).
-  HMENU DropDownMenu() const { return menu_; }
-  void SetDropDownMenu(HMENU menu);
+  // The menu a press opens (not owned; the button forgets it when it goes).
+  fw::TPopupMenu* DropDownMenu() const { return menu_; }
+  void SetDropDownMenu(fw::TPopupMenu* menu);
   TSkDropDownMenuPos MenuPosition = TSkDropDownMenuPos::dmpBottom;
-  TPopupAlignment MenuAlignment = TPopupAlignment::paLeft;
 
   TButtonState State() const { return core_.State; }
   bool MouseInControl() const { return core_.MouseInControl; }
@@ -101,7 +101,6 @@ class TSkSpeedButton : public fw::TWindow {
   std::function<void()> onDblClick;
   std::function<void()> onMouseEnter;
   std::function<void()> onMouseLeave;
-  std::function<void(int id)> onMenuCommand;   // an item of the drop-down menu
 
  protected:
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -125,7 +124,9 @@ class TSkSpeedButton : public fw::TWindow {
   void MouseEntered();
   void MouseLeft();
   void EnsureStateImage();
-  bool PopDropDownMenu(TPoint point);
+  // Shows the drop-down menu at the client point; forced ignores the menu's
+  // AutoPopup. Returns true when the menu was shown (and is closed again).
+  bool PopDropDownMenu(TPoint point, bool forced);
   void RepeatTick();
   bool Inside(int x, int y) const;
 
@@ -144,7 +145,7 @@ class TSkSpeedButton : public fw::TWindow {
   bool allowTimer_ = false;
   bool timerRunning_ = false;     // the repeat timer is set
   bool tracking_ = false;         // a mouse-leave notice is requested
-  HMENU menu_ = nullptr;          // not owned
+  fw::TPopupMenu* menu_ = nullptr;   // not owned
 };
 
 }  // namespace setupkit

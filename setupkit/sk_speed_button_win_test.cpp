@@ -11,6 +11,7 @@
 
 #include "framework/ui/application.h"
 #include "framework/ui/form.h"
+#include "framework/ui/popup_menu.h"
 #include "setupkit/sk_speed_button.h"
 
 namespace setupkit {
@@ -153,37 +154,93 @@ TEST_F(SpeedButtonMouse, HeldButtonRepeatsItsClicks) {
   EXPECT_LT(at[1] - at[0], at[0] - start);  // then at the shorter interval
 }
 
-TEST_F(SpeedButtonMouse, DropDownMenuOpensBelowAndClicksNothing) {
-  HMENU menu = CreatePopupMenu();
-  AppendMenuW(menu, MF_STRING, 7, L"Položka");
-  a_->SetDropDownMenu(menu);
+// Presses the button with the left mouse button; the menu that opens is
+// measured and closed by a second thread with the given keys. Returns the
+// menu's screen rectangle, empty when none opened.
+RECT PressAndCloseMenu(TSkSpeedButton& b, std::vector<WPARAM> keys) {
   RECT shown{};
-  std::atomic<bool> seen{false};
+  std::atomic<bool> pressed{true};
   const DWORD thread = GetCurrentThreadId();
   std::thread closer([&] {
-    for (int i = 0; i < 500 && !seen; ++i) {
+    for (int i = 0; i < 300 && pressed; ++i) {
       HWND popup = FindWindowW(L"#32768", nullptr);
       if (popup && IsWindowVisible(popup)) {
         GetWindowRect(popup, &shown);
-        seen = true;
-        // The menu's loop reads the thread's keys: Escape closes it.
-        PostThreadMessageW(thread, WM_KEYDOWN, VK_ESCAPE, 0);
+        // The menu's loop reads the thread's keys.
+        for (WPARAM key : keys) PostThreadMessageW(thread, WM_KEYDOWN, key, 0);
+        return;
       }
       Sleep(10);
     }
   });
-  Press(*a_, 5, 5);   // returns when the menu is closed
+  SendMessageW(b.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));   // returns when the menu is closed
+  pressed = false;
   closer.join();
-  Release(*a_, 5, 5);
-  EXPECT_TRUE(seen);
+  SendMessageW(b.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  return shown;
+}
+
+TEST_F(SpeedButtonMouse, DropDownMenuOpensBelowAndClicksNothing) {
+  auto menu = std::make_unique<fw::TPopupMenu>();
+  int chosen = 0;
+  menu->AddItem("Položka", [&] { ++chosen; });
+  a_->SetDropDownMenu(menu.get());
+  const RECT shown = PressAndCloseMenu(*a_, {VK_ESCAPE});
   POINT corner{-1, 25};
   ClientToScreen(a_->Handle(), &corner);
   EXPECT_EQ(shown.left, corner.x);
   EXPECT_EQ(shown.top, corner.y);
   EXPECT_TRUE(clicks_.empty());
   EXPECT_EQ(a_->State(), bsUp);
-  a_->SetDropDownMenu(nullptr);
-  DestroyMenu(menu);
+  EXPECT_EQ(menu->PopupComponent, a_.get());
+  EXPECT_EQ(chosen, 0);
+
+  // An item chosen from the menu runs; the button still clicks nothing.
+  PressAndCloseMenu(*a_, {VK_DOWN, VK_RETURN});
+  EXPECT_EQ(chosen, 1);
+  EXPECT_TRUE(clicks_.empty());
+
+  // A menu that does not pop up by itself leaves the press a plain click.
+  menu->AutoPopup = false;
+  const RECT none = PressAndCloseMenu(*a_, {VK_ESCAPE});
+  EXPECT_EQ(none.right, 0);
+  EXPECT_EQ(clicks_, (std::vector<TSkSpeedButton*>{a_.get()}));
+
+  // A menu that goes is forgotten.
+  menu.reset();
+  EXPECT_EQ(a_->DropDownMenu(), nullptr);
+}
+
+TEST_F(SpeedButtonMouse, DropDownMenuStandsByItsAlignment) {
+  fw::TPopupMenu menu;
+  menu.AddItem("Dlouhá položka nabídky", nullptr);
+  b_->SetDropDownMenu(&menu);
+  struct Case {
+    TSkDropDownMenuPos position;
+    fw::TPopupAlignment alignment;
+    POINT point;         // client point of the button
+    int edge;            // 0: the menu's left edge there, 1: its right edge, 2: its centre
+  };
+  using P = TSkDropDownMenuPos;
+  using A = fw::TPopupAlignment;
+  const Case cases[] = {
+      {P::dmpBottom, A::paLeft, {-1, 25}, 0},   {P::dmpBottom, A::paRight, {26, 25}, 1},
+      {P::dmpBottom, A::paCenter, {12, 25}, 2}, {P::dmpRight, A::paLeft, {25, -1}, 0},
+      {P::dmpRight, A::paRight, {-1, -1}, 1},   {P::dmpRight, A::paCenter, {12, 25}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.position) << "/" << static_cast<int>(c.alignment));
+    b_->MenuPosition = c.position;
+    menu.Alignment = c.alignment;
+    const RECT shown = PressAndCloseMenu(*b_, {VK_ESCAPE});
+    ASSERT_GT(shown.right, shown.left);
+    POINT at = c.point;
+    ClientToScreen(b_->Handle(), &at);
+    EXPECT_EQ(shown.top, at.y);
+    const int x = c.edge == 0 ? shown.left : c.edge == 1 ? shown.right : (shown.left + shown.right) / 2;
+    EXPECT_NEAR(x, at.x, c.edge == 2 ? 1 : 0);
+  }
+  EXPECT_TRUE(clicks_.empty());
 }
 
 }  // namespace
