@@ -83,6 +83,7 @@ TSkSpeedButton::TSkSpeedButton(const TSkSpeedButtonCreateArgs& args) {
   SetName(args.name);
   CreateOwnWindowOfClass(L"TSkSpeedButton", 0, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, args.caption, args.parent,
                          args.left, args.top, args.width, args.height);
+  PlaceAsGraphicControl();
 }
 
 TSkSpeedButton::~TSkSpeedButton() {
@@ -229,18 +230,7 @@ void TSkSpeedButton::Paint(HDC dc, int width, int height) {
   const TPaintStates p = core_.Paint(Enabled(), grayedInactive_, transparent_);
   TRect rect{0, 0, width, height};
   FillPart(dc, 0, 0, width, height, GetSysColor(COLOR_BTNFACE));
-  if (transparent_) {
-    // The parent's background shows through: the parent erases into our
-    // image as if it were its own client area.
-    HWND parent = GetParent(Handle());
-    if (parent) {
-      RECT bounds = BoundsRect();
-      POINT oldOrigin;
-      SetViewportOrgEx(dc, -bounds.left, -bounds.top, &oldOrigin);
-      SendMessageW(parent, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
-      SetViewportOrgEx(dc, oldOrigin.x, oldOrigin.y, nullptr);
-    }
-  }
+  if (transparent_) PaintParentBackground(Handle(), dc);
   if (p.frame) {
     rect = PaintButtonFrame(dc, rect, core_.State == bsDown || core_.State == bsExclusive);
   } else if (core_.Flat) {
@@ -429,6 +419,10 @@ LRESULT TSkSpeedButton::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       EndPaint(Handle(), &ps);
       return 0;
     }
+    case WM_PRINTCLIENT:
+      // Painted behind a see-through control above it.
+      PaintTo(reinterpret_cast<HDC>(wParam));
+      return 0;
     case WM_LBUTTONDOWN:
       MouseDown(true, x, y);
       return 0;

@@ -37,6 +37,10 @@ class TSkSpeedButton : public fw::TWindow {
   explicit TSkSpeedButton(const TSkSpeedButtonCreateArgs& args);
   ~TSkSpeedButton() override;
 
+  // Drawn on its parent: it lies beneath the parent's windowed controls and
+  // takes no focus.
+  bool IsGraphicControl() const override { return true; }
+
   // Properties; each setter repaints when the look changes.
   TAlignment Alignment() const { return glyph_.Alignment; }
   void SetAlignment(TAlignment value);

@@ -1,6 +1,7 @@
 #include "setupkit/sk_utils_win.h"
 
 #include "framework/ui/gdi_object.h"
+#include "framework/ui/window.h"
 
 namespace setupkit {
 
@@ -126,20 +127,66 @@ BOOL CALLBACK DisableOne(HWND wnd, LPARAM data) {
 }
 }  // namespace
 
+namespace {
+// Flags our object behind a window as painting a copy while it lives.
+class TPaintingCopy {
+ public:
+  explicit TPaintingCopy(HWND wnd) : object_(fw::TWindow::FromHandle(wnd)) {
+    if (object_) object_->SetPaintingCopy(true);
+  }
+  TPaintingCopy(const TPaintingCopy&) = delete;
+  TPaintingCopy& operator=(const TPaintingCopy&) = delete;
+  ~TPaintingCopy() {
+    if (object_) object_->SetPaintingCopy(false);
+  }
+
+ private:
+  fw::TWindow* object_;
+};
+
+// A window's rectangle in its parent's client co-ordinates.
+RECT BoundsInParent(HWND wnd, HWND parent) {
+  RECT r{};
+  GetWindowRect(wnd, &r);
+  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+}  // namespace
+
 void PaintParentBackground(HWND control, HDC dc) {
   HWND parent = control != nullptr ? GetParent(control) : nullptr;
   if (parent == nullptr || dc == nullptr) return;
-  RECT bounds{};
-  GetWindowRect(control, &bounds);
-  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&bounds), 2);
+  TPaintingCopy parentCopy(parent);
+  const RECT self = BoundsInParent(control, parent);
+  const int dx = -self.left, dy = -self.top;
   RECT client{};
   GetClientRect(parent, &client);
-  const int state = SaveDC(dc);
-  SetViewportOrgEx(dc, -bounds.left, -bounds.top, nullptr);
-  IntersectClipRect(dc, client.left, client.top, client.right, client.bottom);
-  SendMessageW(parent, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
-  SendMessageW(parent, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-  RestoreDC(dc, state);
+  // WM_PRINTCLIENT stands for "paint yourself into this device context",
+  // which the system's classes understand too.
+  {
+    const int state = SaveDC(dc);
+    SetViewportOrgEx(dc, dx, dy, nullptr);
+    IntersectClipRect(dc, client.left, client.top, client.right, client.bottom);
+    SendMessageW(parent, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    SendMessageW(parent, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    RestoreDC(dc, state);
+  }
+  // Graphic controls lie lowest in the parent's z-order, the later above
+  // the earlier: walk up from the bottom to the control itself.
+  for (HWND sibling = GetWindow(control, GW_HWNDLAST); sibling && sibling != control;
+       sibling = GetWindow(sibling, GW_HWNDPREV)) {
+    fw::TWindow* object = fw::TWindow::FromHandle(sibling);
+    if (!object || !object->IsGraphicControl() || !object->Visible()) continue;
+    const RECT theirs = BoundsInParent(sibling, parent);
+    RECT overlap{};
+    if (!IntersectRect(&overlap, &self, &theirs)) continue;
+    TPaintingCopy copy(sibling);
+    const int state = SaveDC(dc);
+    SetViewportOrgEx(dc, theirs.left + dx, theirs.top + dy, nullptr);
+    IntersectClipRect(dc, 0, 0, theirs.right - theirs.left, theirs.bottom - theirs.top);
+    SendMessageW(sibling, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    RestoreDC(dc, state);
+  }
 }
 
 bool ActiveWindowInThisThread() {

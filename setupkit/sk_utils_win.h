@@ -65,11 +65,12 @@ void DrawImageDisabled(HIMAGELIST list, HDC canvas, int x, int y, int index, TCo
                        bool drawHighlight);
 
 // Paints, into `dc` (the control's device context, origin at the control's
-// top-left corner), what the control's parent shows behind the control: the
-// parent's background and its own painting, clipped to the parent's client
-// area. Nothing when the control has no parent. For a control drawn as if
-// transparent. The controls of this system are all windows, so no windowless
-// siblings are painted over it.
+// top-left corner), what lies behind the control: the parent's background and
+// its own painting, clipped to the parent's client area, then each visible
+// graphic control of the parent beneath the control (lowest first) that
+// overlaps it. Graphic controls above it are not painted. Each window painted
+// is flagged as painting a copy meanwhile. Nothing when the control has no
+// parent. For a control drawn as if transparent.
 void PaintParentBackground(HWND control, HDC dc);
 
 // The frame of a modal shell call: while it lives, every other enabled,

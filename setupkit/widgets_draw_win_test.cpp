@@ -10,6 +10,7 @@
 
 #include "framework/ui/form.h"
 #include "framework/ui/gdi_object.h"
+#include "framework/ui/panel.h"
 #include "setupkit/sk_button_glyph.h"
 #include "setupkit/sk_cursors.h"
 #include "setupkit/sk_speed_button.h"
@@ -336,6 +337,71 @@ TEST_F(ButtonFrame, GlyphFollowsTheButtonState) {
   auto inactive = Paint();
   EXPECT_EQ(inactive->At(14, 14), GreyOf(kRed));
   EXPECT_EQ(inactive->At(0, 0), Sys(COLOR_BTNFACE));   // no frame
+}
+
+// A change of the system colours reaches the buttons of a form: their
+// images are made again in the new colours.
+TEST_F(ButtonFrame, SystemColourChangeDropsTheImages) {
+  fw::TBitmapHandle strip = MakeStrip(1);
+  button_->SetGlyph(strip.Get());
+  Paint();
+  ASSERT_NE(button_->ButtonGlyph().GlyphList(), nullptr);
+  SendMessageW(form_->Handle(), WM_SYSCOLORCHANGE, 0, 0);
+  EXPECT_EQ(button_->ButtonGlyph().GlyphList(), nullptr);
+}
+
+// A graphic control of the test that paints itself red and notes whether it
+// was painting a copy for a control above it.
+class TRedSpot : public fw::TWindow {
+ public:
+  TRedSpot(fw::TWinControl& parent, int left, int top) {
+    CreateOwnWindowOfClass(L"SkTestRedSpot", 0, WS_CHILD | WS_VISIBLE, "", parent.Handle(), left, top, 6, 6);
+    PlaceAsGraphicControl();
+  }
+  bool IsGraphicControl() const override { return true; }
+  bool sawCopy = false;
+
+ protected:
+  LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_PRINTCLIENT) {
+      sawCopy = PaintingCopy();
+      RECT r{0, 0, 6, 6};
+      fw::TBrushHandle red(CreateSolidBrush(kRed));
+      FillRect(reinterpret_cast<HDC>(wParam), &r, red.Get());
+      return 0;
+    }
+    return TWindow::WndProc(message, wParam, lParam);
+  }
+};
+
+// A transparent button shows its parent's background and painting, and the
+// graphic controls beneath it, not those above it.
+TEST(TransparentButton, ShowsTheParentAndTheGraphicControlsBeneathIt) {
+  fw::TFormCreateArgs args;
+  args.caption = "Průhledné";
+  fw::TForm form(args);
+  constexpr COLORREF kBlue = RGB(0, 0, 200);
+  fw::TPanel panel({&form, fw::TAlign::alNone, 0, 0, 200, 100, kBlue, fw::TBevelCut::bvRaised, ""});
+  TRedSpot beneath(panel, 10, 10);
+  TSkSpeedButtonCreateArgs b;
+  b.parent = panel.Handle();
+  b.width = 40;
+  b.height = 40;
+  TSkSpeedButton button(b);
+  TRedSpot above(panel, 30, 30);
+  button.SetTransparent(true);
+  button.SetFlat(true);   // no frame while the mouse is elsewhere
+
+  TCanvas c(40, 40, kGreen);
+  button.PaintTo(c.Dc());
+  EXPECT_EQ(c.At(0, 0), Sys(COLOR_BTNHIGHLIGHT));   // the panel's raised edge
+  EXPECT_EQ(c.At(5, 5), kBlue);                     // the panel's colour
+  EXPECT_EQ(c.At(12, 12), kRed);                    // the control beneath
+  EXPECT_TRUE(beneath.sawCopy);
+  EXPECT_FALSE(beneath.PaintingCopy());
+  EXPECT_EQ(c.At(32, 32), kBlue);                   // not the one above
+  EXPECT_FALSE(above.sawCopy);
+  EXPECT_FALSE(panel.PaintingCopy());
 }
 
 }  // namespace

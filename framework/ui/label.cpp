@@ -89,6 +89,9 @@ LRESULT TLabel::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       EndPaint(Handle(), &paint);
       return 0;
     }
+    case WM_PRINTCLIENT:
+      Paint(reinterpret_cast<HDC>(wParam));
+      return 0;
     case WM_NCHITTEST:
       return HTTRANSPARENT;
     case WM_SETTEXT: {

@@ -30,6 +30,13 @@ void TWinControl::CreateContainer(DWORD exStyle, DWORD style, const std::string&
                   width, height);
 }
 
+namespace {
+BOOL CALLBACK TellSysColorChange(HWND child, LPARAM) {
+  SendMessageW(child, WM_SYSCOLORCHANGE, 0, 0);
+  return TRUE;
+}
+}  // namespace
+
 LRESULT TWinControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_ERASEBKGND: {
@@ -45,6 +52,18 @@ LRESULT TWinControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       EndPaint(Handle(), &paint);
       return 0;
     }
+    case WM_SYSCOLORCHANGE:
+      // Only top-level windows hear of it from the system; every control
+      // beneath (within system controls too) is told here.
+      if (!(GetWindowLongW(Handle(), GWL_STYLE) & WS_CHILD)) {
+        EnumChildWindows(Handle(), TellSysColorChange, 0);
+      }
+      return DefWindowProcW(Handle(), message, wParam, lParam);
+    case WM_PRINTCLIENT:
+      // Painted into another image (behind a see-through control).
+      if (lParam & PRF_ERASEBKGND) SendMessageW(Handle(), WM_ERASEBKGND, wParam, 0);
+      OnPaint(reinterpret_cast<HDC>(wParam));
+      return 0;
     default:
       return TWindow::WndProc(message, wParam, lParam);
   }

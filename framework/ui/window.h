@@ -55,6 +55,11 @@ class TWindow {
   // draws them; they take no focus.
   virtual bool IsGraphicControl() const { return false; }
 
+  // True while the window paints a copy of itself into the image of a
+  // see-through control above it, not onto the screen; set by that painter.
+  bool PaintingCopy() const { return paintingCopy_; }
+  void SetPaintingCopy(bool value) { paintingCopy_ = value; }
+
   // Our object behind a window, or nullptr for a window we did not create.
   static TWindow* FromHandle(HWND wnd);
 
@@ -108,6 +113,7 @@ class TWindow {
   HWND handle_ = nullptr;       // owned: destroyed with the object
   std::string name_;            // component name, "" when none
   ATOM nameAtom_ = 0;           // global atom of name_, deleted with the object
+  bool paintingCopy_ = false;   // see PaintingCopy
 };
 
 // A new control id of the process; ids start above IDOK..IDHELP so that the
