@@ -1,24 +1,56 @@
-// The benchmark's cases: each operation on each side (the table engine,
-// SQLite in memory, a plain std::vector) for each row count, registered
-// with Google Benchmark under the name "operation/side/rows".
+// The benchmark's cases: each operation done by each side (the table engine,
+// SQLite in memory, and the floor, the plainest C++ that does the job) on a
+// table of a given number of rows. A side's work for one case builds what it
+// needs untimed and returns the measure of its timed part.
 #pragma once
 
-#include <functional>
+#include <cstddef>
 #include <string>
 #include <vector>
 
-#include <benchmark/benchmark.h>
-
 namespace bench {
 
-enum class Side { kEngine, kSqlite, kVector };
+enum class Side { kEngine, kSqlite, kFloor };
+inline constexpr int kSideCount = 3;
 
-// The side's name in case names and the table's columns.
+// The side's name on the command line and in the table's columns.
 const char* SideName(Side side);
 
+// What a case measures: seconds of one operation, or bytes of memory.
+enum class Unit { kSeconds, kBytes };
+
+// A side's work for one case on a table of rows rows (ignored by cases
+// without a size). Returns seconds, or bytes per row. Throws on a wrong
+// result.
+using Measure = double (*)(int rows);
+
+// One side's work for every operation. Null where a side has no such work.
+struct SideCases {
+  Measure appendPost;         // append and post every row, no index
+  Measure appendPostIndexed;  // ... with one case-insensitive index on the text
+  Measure appendPostThree;    // ... with three indexes
+  Measure walk;               // first to end, both fields read
+  Measure locateMissing;      // one case-insensitive locate of a missing key, no index
+  Measure locateIndexed;      // one case-insensitive locate through the index
+  Measure rebuild;            // one rebuild of the index
+  Measure editMoves;          // a tenth of the rows get a new text that moves them in the index
+  Measure insertMiddle;       // the second half of the rows inserted at the middle of row order
+  Measure deleteFront;        // every row deleted from the front
+  Measure deleteMiddle;       // the middle half of the rows deleted
+  Measure memo;               // a 1 MB memo written and read back
+  Measure bytesPerRow;        // memory per row, one index
+};
+
+const SideCases& EngineCases();
+const SideCases& SqliteCases();
+const SideCases& FloorCases();
+
 struct Operation {
-  const char* key;    // the case name's first part
-  const char* label;  // the table's text
+  const char* key;                // the name that --cases= selects by
+  const char* label;              // the table's text
+  Measure SideCases::*measure;    // each side's work
+  Unit unit;
+  bool sized;                     // false: one size only (the memo)
 };
 
 // The operations in the table's order.
@@ -27,47 +59,44 @@ const std::vector<Operation>& Operations();
 // The table sizes measured unless the command line names others.
 std::vector<int> DefaultRowCounts();
 
-// One iteration of a case: the state's timer runs around the measured work.
-using CaseFn = std::function<void(benchmark::State& state)>;
-
-// Registers a case; the memo case, which has no table size, has rows 0. An
-// exception out of fn marks the case failed. With iterations 0 Google Benchmark chooses how often to
-// run it; cases that rebuild their table between iterations (pausing the
-// timer) give a fixed count. REQUIRES: op is a key of Operations().
-void AddCase(const char* op, Side side, int rows, CaseFn fn, int iterations);
-
-// How often a case that rebuilds its table runs at this size.
-int RebuildingIterations(int rows);
-
 // The texts of rows 0 .. rows-1, made once per size.
 const std::vector<std::string>& Texts(int rows);
 
-// One side's work for each operation.
-struct SideCases {
-  void (*append)(benchmark::State& state, int rows, bool indexed);
-  void (*walk)(benchmark::State& state, int rows);
-  void (*locate)(benchmark::State& state, int rows, bool indexed);
-  void (*rebuild)(benchmark::State& state, int rows);
-  void (*deleteFront)(benchmark::State& state, int rows);
-  void (*memo)(benchmark::State& state);
-};
+// The edited text of row i in the edit case: a text of another row, so
+// that the record moves in the index.
+std::string EditedText(std::size_t i, int rows);
 
-// Registers every operation of one side for the given sizes.
-void AddSideCases(Side side, const SideCases& cases, const std::vector<int>& rowCounts);
+// Runs op at least once and until minSeconds have passed; returns the
+// seconds of one run.
+template <class Op>
+double SecondsPerRun(Op op, double minSeconds = 0.2);
 
-// Registration of each side's cases for the given sizes.
-void AddEngineCases(const std::vector<int>& rowCounts);
-void AddSqliteCases(const std::vector<int>& rowCounts);
-void AddVectorCases(const std::vector<int>& rowCounts);
+// Seconds since start on a steady clock.
+double SecondsSince(double start);
+double Now();
 
-// Operation keys.
-inline constexpr const char* kAppendPost = "append_post";
-inline constexpr const char* kAppendPostIndexed = "append_post_index";
-inline constexpr const char* kWalk = "walk";
-inline constexpr const char* kLocateMissing = "locate_missing";
-inline constexpr const char* kLocateIndexed = "locate_indexed";
-inline constexpr const char* kIndexRebuild = "index_rebuild";
-inline constexpr const char* kDeleteFront = "delete_front";
-inline constexpr const char* kMemo = "memo_1mb";
+// Throws what when ok is false: a side that did the wrong work.
+void Check(bool ok, const char* what);
+
+// Bytes of heap in use by the process (every allocator call counted).
+std::size_t HeapInUse();
+
+// Rows in the middle case: the first half is filled, the second half
+// inserted (or, deleting, taken away) at this row-order position.
+inline int MiddleStart(int rows) { return rows / 4; }
+inline int EditedRowCount(int rows) { return rows / 10; }
+
+template <class Op>
+double SecondsPerRun(Op op, double minSeconds) {
+  const double start = Now();
+  int runs = 0;
+  double elapsed = 0;
+  do {
+    op();
+    ++runs;
+    elapsed = SecondsSince(start);
+  } while (elapsed < minSeconds);
+  return elapsed / runs;
+}
 
 }  // namespace bench

@@ -38,9 +38,9 @@ bool SearchesInOrder(const TorvFieldList& list, const TorvFieldList& own, bool p
   return true;
 }
 
-void InsertAt(std::vector<TorvRecord*>& refs, int place, TorvRecord* record) {
+void InsertAt(TorvReferences& refs, int place, TorvRecord* record) {
   place = std::clamp(place, 0, static_cast<int>(refs.size()));
-  refs.insert(refs.begin() + place, record);
+  refs.insert(static_cast<std::size_t>(place), record);
 }
 
 }  // namespace
@@ -212,7 +212,7 @@ void TorvIndexes::ReflectRecordChange(int kind, TorvRecord* stored, int position
         continue;
       }
       index.LoadIndexRecords();
-      refs.erase(std::remove(refs.begin(), refs.end(), stored), refs.end());
+      refs.RemoveAll(stored);
       index.SortIndex();
       index.SetUpToDate(true);
       if (kind == kChangeDelete) {
@@ -245,7 +245,7 @@ void TorvIndexes::ReflectRecordChange(int kind, TorvRecord* stored, int position
           if (isCurrent) table_.SetPositionAfterPost(values->RecNo);
           break;
         }
-        if (!reloaded) refs.erase(refs.begin() + places[n]);
+        if (!reloaded) refs.erase(static_cast<std::size_t>(places[n]));
         if (!index.IndexAcceptsRecord(values)) {
           if (isCurrent) table_.SetPositionAfterPost(-1);
           break;
@@ -270,7 +270,7 @@ void TorvIndexes::ReflectRecordChange(int kind, TorvRecord* stored, int position
           found = static_cast<int>(std::find(refs.begin(), refs.end(), stored) - refs.begin());
           if (found == index.Count()) found = -1;
         }
-        if (found >= 0) refs.erase(refs.begin() + found);
+        if (found >= 0) refs.erase(static_cast<std::size_t>(found));
         if (isCurrent) table_.SetPositionAfterPost(found);
         break;
       }

@@ -1,5 +1,6 @@
 #include "tables/mem_index.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "tables/mem_table_error.h"
@@ -153,9 +154,12 @@ int TorvIndex::ScanIndex(const TorvFieldList& list, int low, int high, const Tor
                          bool acceptedOnly, int& found) {
   found = -1;
   int result = 0;
-  for (int i = low; i <= high; ++i) {
+  low = std::max(low, 0);
+  high = std::min(high, Count() - 1);
+  auto it = references_.IteratorAt(static_cast<std::size_t>(low));
+  for (int i = low; i <= high; ++i, ++it) {
     if (i % 100 == 0) dataset_.ReportProgress(Percentage(i, low, high), mtpcSearch);
-    TorvRecord* record = references_[static_cast<std::size_t>(i)];
+    TorvRecord* record = *it;
     if (dataset_.RecalcOnIndex()) dataset_.RecalcRecord(record);
     result = CompareIndexRecords(list, key, record, false, partial);
     if (result == 0 && (!acceptedOnly || IsAccepted(record))) {
@@ -200,9 +204,10 @@ int TorvIndex::FindRecordInIndex(const TorvRecord* record, bool acceptedOnly, in
     }
   }
   auto scan = [&](int from, int to) {
-    for (int i = from; i < to; ++i) {
+    auto it = references_.IteratorAt(static_cast<std::size_t>(from));
+    for (int i = from; i < to; ++i, ++it) {
       if (i % 100 == 0) dataset_.ReportProgress(Percentage(i, 0, count - 1), mtpcSearch);
-      if (references_[static_cast<std::size_t>(i)]->RecordID == record->RecordID) {
+      if ((*it)->RecordID == record->RecordID) {
         found = i;
         return;
       }
@@ -233,11 +238,13 @@ int TorvIndex::FindRecordByID(int recordID, int& found) {
         low = middle + 1;
     }
   }
-  for (int i = 0; i < Count(); ++i) {
-    if (references_[static_cast<std::size_t>(i)]->RecordID == recordID) {
+  int i = 0;
+  for (const TorvRecord* record : references_) {
+    if (record->RecordID == recordID) {
       found = i;
       break;
     }
+    ++i;
   }
   return found;
 }
@@ -247,11 +254,13 @@ void TorvIndex::LoadIndexRecords() {
   TorvCommon& storage = Storage();
   TorvStorageLock lock(storage);
   const int slots = storage.RecordSlotCount();
-  references_.reserve(static_cast<std::size_t>(slots));
+  std::vector<TorvRecord*> loaded;
+  loaded.reserve(static_cast<std::size_t>(slots));
   for (int id = 0; id < slots; ++id) {
     TorvRecord* record = storage.RecordInSlot(id);
-    if (record != nullptr && IndexAcceptsRecord(record)) references_.push_back(record);
+    if (record != nullptr && IndexAcceptsRecord(record)) loaded.push_back(record);
   }
+  references_.Assign(loaded);
 }
 
 void TorvIndex::SortIndex() {
@@ -271,11 +280,10 @@ void TorvIndex::SortIndex() {
   }
 }
 
-void TorvIndex::QuickSort(int low, int high) {
+void TorvIndex::QuickSort(std::vector<TorvRecord*>& refs, int low, int high) {
   auto cmp = [this](const TorvRecord* a, const TorvRecord* b) {
     return CompareIndexRecords(field_list_, a, b, true, false);
   };
-  auto& refs = references_;
   auto at = [&refs](int i) -> TorvRecord*& { return refs[static_cast<std::size_t>(i)]; };
   // Ranges below 5 are left to the insertion pass. Every inner loop is
   // bounded by the range itself, so a comparison that is not a consistent
@@ -299,10 +307,10 @@ void TorvIndex::QuickSort(int low, int high) {
     }
     std::swap(at(i), at(high - 1));
     if (j - low < high - i) {
-      QuickSort(low, j);
+      QuickSort(refs, low, j);
       low = i + 1;
     } else {
-      QuickSort(i + 1, high);
+      QuickSort(refs, i + 1, high);
       high = j;
     }
   }
@@ -312,16 +320,24 @@ void TorvIndex::SortIndexEntries(int low, int high) {
   if (low < 0) low = 0;
   if (high >= Count()) high = Count() - 1;
   if (high > low) {
-    QuickSort(low, high);
-    for (int i = low + 1; i <= high; ++i) {
-      TorvRecord* r = references_[static_cast<std::size_t>(i)];
+    // Sorted as an array, then put back: a tree is no place to swap in.
+    std::vector<TorvRecord*> refs(references_.IteratorAt(static_cast<std::size_t>(low)),
+                                  references_.IteratorAt(static_cast<std::size_t>(high) + 1));
+    const int last = high - low;
+    QuickSort(refs, 0, last);
+    for (int i = 1; i <= last; ++i) {
+      TorvRecord* r = refs[static_cast<std::size_t>(i)];
       int j = i;
-      while (j > low && CompareIndexRecords(field_list_, references_[static_cast<std::size_t>(j - 1)], r, true,
-                                            false) > 0) {
-        references_[static_cast<std::size_t>(j)] = references_[static_cast<std::size_t>(j - 1)];
+      while (j > 0 && CompareIndexRecords(field_list_, refs[static_cast<std::size_t>(j - 1)], r, true, false) > 0) {
+        refs[static_cast<std::size_t>(j)] = refs[static_cast<std::size_t>(j - 1)];
         --j;
       }
-      references_[static_cast<std::size_t>(j)] = r;
+      refs[static_cast<std::size_t>(j)] = r;
+    }
+    if (low == 0 && high == Count() - 1) {
+      references_.Assign(refs);
+    } else {
+      for (int i = 0; i <= last; ++i) references_.Set(static_cast<std::size_t>(low + i), refs[static_cast<std::size_t>(i)]);
     }
   }
   up_to_date_ = true;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/data/index_defs.h"
+#include "tables/counted_list.h"
 #include "tables/field_list.h"
 #include "tables/record.h"
 
@@ -18,6 +19,9 @@ class TorvTableHost;
 // Index option bits: the platform's TIndexOptions (ixUnique, ixDescending,
 // ixCaseInsensitive and ixNonMaintained matter here).
 using TorvIndexOptions = fw::TIndexOptions;
+
+// An index's record references, in index order.
+using TorvReferences = CountedList<TorvRecord*>;
 
 // Name of every table's row-order index.
 inline constexpr const char* kRowOrderIndexName = "__MT__ROWORDER";
@@ -48,11 +52,12 @@ class TorvIndex {
   int Position() const { return position_; }
   void SetPosition(int value) { position_ = value; }
 
-  // The references, in index order. Callers that change them hold the
-  // storage's lock and keep the up-to-date flag honest.
+  // The references, in index order; changing or reading one at any
+  // position is O(log n). Callers that change them hold the storage's lock
+  // and keep the up-to-date flag honest.
   int Count() const { return static_cast<int>(references_.size()); }
   TorvRecord* Record(int i) const { return references_.at(static_cast<std::size_t>(i)); }
-  std::vector<TorvRecord*>& References() { return references_; }
+  TorvReferences& References() { return references_; }
 
   // Empties the references; the index is then out of date.
   void Clear();
@@ -106,11 +111,11 @@ class TorvIndex {
 
  private:
   TorvCommon& Storage() const;
-  void QuickSort(int low, int high);
+  void QuickSort(std::vector<TorvRecord*>& refs, int low, int high);
   bool IsAccepted(TorvRecord* record);
 
   std::string name_;
-  std::vector<TorvRecord*> references_;  // stored records in index order; not owned
+  TorvReferences references_;  // stored records in index order; not owned
   TorvTableHost& dataset_;
   std::string field_names_;
   TorvFieldList field_list_;

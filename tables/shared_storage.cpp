@@ -396,8 +396,7 @@ void TorvCommon::ReflectInAttachedTables(TorvTableHost* table, int kind, int pos
         TorvIndex& index = *indexes.Items(i);
         try {
           if (kind == 0) {
-            auto& refs = index.References();
-            refs.erase(std::remove(refs.begin(), refs.end(), stored), refs.end());
+            index.References().RemoveAll(stored);
           } else if (kind == 2 || !index.RowOrder()) {
             index.ReloadIndex();
           }
