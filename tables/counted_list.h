@@ -6,7 +6,9 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <stdexcept>
 #include <vector>
@@ -82,6 +84,34 @@ class CountedList {
     const Leaf* leaf = LeafAt(i, index);
     return leaf->items[index];
   }
+  // Where a reader last was: the leaf, the position of its first entry and
+  // the list's shape then. A reader that steps by position (a cursor) keeps
+  // one of its own, so that the next position costs no descent; the list
+  // itself keeps no reading state and may be read from several threads.
+  struct Finger {
+    const void* leaf = nullptr;
+    std::size_t start = 0;
+    std::uint64_t shape = 0;
+  };
+  // As operator[], O(1) when i is in the finger's leaf or the next one.
+  // REQUIRES: i < size().
+  const T& At(std::size_t i, Finger& finger) const {
+    if (finger.shape == shape_ && finger.leaf != nullptr && i >= finger.start) {
+      const Leaf* leaf = static_cast<const Leaf*>(finger.leaf);
+      const std::size_t end = finger.start + static_cast<std::size_t>(leaf->count);
+      if (i < end) return leaf->items[i - finger.start];
+      if (leaf->next != nullptr && i < end + static_cast<std::size_t>(leaf->next->count)) {
+        finger.leaf = leaf->next;
+        finger.start = end;
+        return leaf->next->items[i - end];
+      }
+    }
+    int index;
+    const Leaf* leaf = LeafAt(i, index);
+    finger = Finger{leaf, i - static_cast<std::size_t>(index), shape_};
+    return leaf->items[index];
+  }
+
   // Raises std::out_of_range past the end.
   const T& at(std::size_t i) const {
     if (i >= size_) throw std::out_of_range("CountedList::at");
@@ -97,6 +127,7 @@ class CountedList {
   // Inserts value before position i (i == size() appends).
   // REQUIRES: i <= size().
   void insert(std::size_t i, T value) {
+    shape_ = NextShape();
     if (root_ == nullptr) root_ = new Leaf();
     Node* split = Insert(root_, i, value);
     if (split != nullptr) {
@@ -114,6 +145,7 @@ class CountedList {
 
   // Removes the entry at position i. REQUIRES: i < size().
   void erase(std::size_t i) {
+    shape_ = NextShape();
     Erase(root_, i);
     --size_;
     while (!root_->leaf && root_->count == 1) {
@@ -136,6 +168,7 @@ class CountedList {
   }
 
   void clear() {
+    shape_ = NextShape();
     Free(root_);
     root_ = nullptr;
     size_ = 0;
@@ -246,6 +279,12 @@ class CountedList {
   // The child of inner holding position i, and the position of its first
   // entry. For i == the node's size, the last child.
   static int ChildFor(const Inner* inner, std::size_t i, std::size_t& start) {
+    // Appending and reading the newest entries go to the last child: no search.
+    const int last = inner->count - 1;
+    if (last > 0 && i >= inner->ends[last - 1]) {
+      start = inner->ends[last - 1];
+      return last;
+    }
     int c = static_cast<int>(std::upper_bound(inner->ends, inner->ends + inner->count, i) - inner->ends);
     if (c == inner->count) c = inner->count - 1;
     start = c == 0 ? 0 : inner->ends[c - 1];
@@ -262,6 +301,13 @@ class CountedList {
     }
     index = static_cast<int>(i);
     return static_cast<const Leaf*>(node);
+  }
+
+  // Each change of a list's shape takes a number no list has had, so a
+  // finger can tell whether it still fits.
+  static std::uint64_t NextShape() {
+    static std::atomic<std::uint64_t> counter{0};
+    return counter.fetch_add(1, std::memory_order_relaxed) + 1;
   }
 
   // Inserts into the subtree; returns the new right sibling when the node
@@ -383,6 +429,7 @@ class CountedList {
 
   Node* root_ = nullptr;  // null when empty
   std::size_t size_ = 0;
+  std::uint64_t shape_ = NextShape();  // renewed by every insertion and removal
 };
 
 }  // namespace tables

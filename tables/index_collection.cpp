@@ -172,9 +172,17 @@ void TorvIndexes::ReflectRecordChange(int kind, TorvRecord* stored, int position
   TorvIndex* current = table_.CurrentIndex();
 
   enum class Plan { Skip, Reload, Patch };
-  std::vector<Plan> plans(list_.size(), Plan::Skip);
-  std::vector<int> places(list_.size(), -1);  // change: where the stored record sits now
-  std::vector<bool> moves(list_.size(), false);
+  struct Step {
+    Plan plan = Plan::Skip;
+    int place = -1;      // change: where the stored record sits now
+    bool moves = false;  // change: the key moved in this index
+  };
+  // A table has few indexes: their steps live on the stack, since every
+  // post comes through here.
+  constexpr std::size_t kInlineSteps = 8;
+  Step inlineSteps[kInlineSteps];
+  std::vector<Step> spilled(list_.size() > kInlineSteps ? list_.size() : 0);
+  Step* const steps = spilled.empty() ? inlineSteps : spilled.data();
 
   // First decide, and find every place a key change needs, so that a
   // missing record fails the change before any index is touched.
@@ -184,10 +192,10 @@ void TorvIndexes::ReflectRecordChange(int kind, TorvRecord* stored, int position
       index.SetUpToDate(false);
       continue;
     }
-    plans[n] = index.UpToDate() ? Plan::Patch : Plan::Reload;
-    if (plans[n] != Plan::Patch || kind != kChangeModify || index.RowOrder()) continue;
+    steps[n].plan = index.UpToDate() ? Plan::Patch : Plan::Reload;
+    if (steps[n].plan != Plan::Patch || kind != kChangeModify || index.RowOrder()) continue;
     if (index.CompareIndexRecords(index.FieldList(), stored, values, false, false) == 0) continue;
-    moves[n] = true;
+    steps[n].moves = true;
     int place = -1;
     const bool isCurrent = &index == current;
     if (isCurrent && position >= 0 && position < index.Count() && index.Record(position) == stored)
@@ -195,16 +203,16 @@ void TorvIndexes::ReflectRecordChange(int kind, TorvRecord* stored, int position
     else
       index.FindRecordInIndex(stored, false, place);
     if (place < 0) throw EMemTableError("Could'nt perform operation since key fields changed.");
-    places[n] = place;
+    steps[n].place = place;
   }
 
   for (std::size_t n = 0; n < list_.size(); ++n) {
-    if (plans[n] == Plan::Skip) continue;
+    if (steps[n].plan == Plan::Skip) continue;
     TorvIndex& index = *list_[n];
     auto& refs = index.References();
     const bool isCurrent = &index == current;
 
-    if (plans[n] == Plan::Reload) {
+    if (steps[n].plan == Plan::Reload) {
       // Rebuild from the storage without the changed record, then place it
       // as a patch would: the other records are in order again.
       if (kind == kChangeModify && index.RowOrder()) {
@@ -240,12 +248,12 @@ void TorvIndexes::ReflectRecordChange(int kind, TorvRecord* stored, int position
       }
       case kChangeModify: {
         if (index.RowOrder()) break;
-        const bool reloaded = plans[n] == Plan::Reload;
-        if (!reloaded && !moves[n]) {
+        const bool reloaded = steps[n].plan == Plan::Reload;
+        if (!reloaded && !steps[n].moves) {
           if (isCurrent) table_.SetPositionAfterPost(values->RecNo);
           break;
         }
-        if (!reloaded) refs.erase(static_cast<std::size_t>(places[n]));
+        if (!reloaded) refs.erase(static_cast<std::size_t>(steps[n].place));
         if (!index.IndexAcceptsRecord(values)) {
           if (isCurrent) table_.SetPositionAfterPost(-1);
           break;
@@ -261,7 +269,9 @@ void TorvIndexes::ReflectRecordChange(int kind, TorvRecord* stored, int position
       case kChangeDelete: {
         if (index.Count() == 0) break;
         int found = -1;
-        if (index.RowOrder())
+        if (isCurrent && position >= 0 && position < index.Count() && index.Record(position) == stored)
+          found = position;  // the cursor's place: no search, whatever the order of record IDs
+        else if (index.RowOrder())
           index.FindRecordByID(stored->RecordID, found);
         else
           index.FindRecordInIndex(stored, false, found);

@@ -3,6 +3,7 @@
 // the order the records were placed), with its searches, sort and reload.
 #pragma once
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,12 @@ class TorvIndex {
   int Count() const { return static_cast<int>(references_.size()); }
   TorvRecord* Record(int i) const { return references_.at(static_cast<std::size_t>(i)); }
   TorvReferences& References() { return references_; }
+  // As Record; O(1) for a position in or just after the finger's leaf,
+  // which is where a stepping cursor goes next.
+  TorvRecord* Record(int i, TorvReferences::Finger& finger) const {
+    if (i < 0 || i >= Count()) throw std::out_of_range("TorvIndex::Record");
+    return references_.At(static_cast<std::size_t>(i), finger);
+  }
 
   // Empties the references; the index is then out of date.
   void Clear();

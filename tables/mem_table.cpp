@@ -478,7 +478,7 @@ bool TorvCustomMemTable::DecompressFieldHook(const TorvFieldRef& field, const st
   return true;
 }
 
-TorvFieldRef TorvCustomMemTable::RefOf(fw::TField& field) const {
+TorvFieldRef TorvCustomMemTable::RefOf(fw::TField& field, bool withName) const {
   TorvFieldRef r;
   r.Field = &field;
   r.FieldNo = field.FieldNo();
@@ -504,7 +504,7 @@ TorvFieldRef TorvCustomMemTable::RefOf(fw::TField& field) const {
       r.Size = d->Size();
     }
   }
-  r.DisplayName = field.DisplayName();
+  if (withName) r.DisplayName = field.DisplayName();
   return r;
 }
 

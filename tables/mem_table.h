@@ -451,7 +451,9 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   // The record field access addresses in the current state, or none.
   TorvRecord* RecordForState();
   // The field's reference for the engine (layout number, type, role).
-  TorvFieldRef RefOf(fw::TField& field) const;
+  // Without withName its DisplayName stays empty: reading and writing a
+  // value needs no name, and every field access comes through here.
+  TorvFieldRef RefOf(fw::TField& field, bool withName = true) const;
 
  private:
   friend class TorvBlobStream;
@@ -505,6 +507,7 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   bool master_detail_on_ = true;
   bool cursor_open_ = false;
   int position_ = -1;                        // cursor in the current index; -1 before first, count after last
+  TorvReferences::Finger cursor_finger_;     // where the cursor last read the current index
   int position_after_post_ = -1;             // where the last post landed in the current index
   int rec_no_before_insert_ = -1;            // RecNo when the pending insert began
   bool before_close_done_ = false;

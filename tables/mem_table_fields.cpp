@@ -64,7 +64,7 @@ bool TorvCustomMemTable::ReadFieldValue(fw::TField* field, void* buffer) {
   TorvStorageLock lock(*storage_);
   TorvRecord* record = RecordForState();
   if (record == nullptr) return false;
-  const TorvFieldRef ref = RefOf(*field);
+  const TorvFieldRef ref = RefOf(*field, false);
   if (ref.FieldNo > storage_->FieldCount()) return false;
   if (ref.FieldNo <= 0 && ref.CalcOffset + 1 > storage_->CalcSize()) return false;
   const std::uint8_t* place = FieldDataPtr(*storage_, record, ref);
@@ -119,7 +119,7 @@ void TorvCustomMemTable::WriteFieldValue(fw::TField* field, const void* buffer) 
   }
   TorvRecord* record = RecordForState();
   if (record == nullptr) return;
-  const TorvFieldRef ref = RefOf(*field);
+  const TorvFieldRef ref = RefOf(*field, false);
   if (ref.FieldNo > storage_->FieldCount()) return;
   if (ref.FieldNo <= 0 && ref.CalcOffset + 1 > storage_->CalcSize()) return;
   std::uint8_t* place = FieldDataPtr(*storage_, record, ref);
@@ -220,7 +220,7 @@ std::optional<std::int64_t> TruncatedNumber(const fw::Variant& v, const fw::TFor
 bool TorvCustomMemTable::StoreVariantInField(TorvRecord* record, fw::TField& field, const fw::Variant& value,
                                              bool asKey) {
   const fw::Variant v = value;
-  const TorvFieldRef ref = RefOf(field);
+  const TorvFieldRef ref = RefOf(field, false);
   TorvStorageLock lock(*storage_);
   std::uint8_t* place = FieldDataPtr(*storage_, record, ref);
   if (place == nullptr) return true;
@@ -377,7 +377,7 @@ bool TorvCustomMemTable::StoreVariantsInFields(TorvRecord* record, const std::st
     for (int i = 0; i < list.Count(); ++i) {
       fw::TField* f = list.Fields(i).Field;
       if (f == nullptr) continue;
-      const TorvFieldRef ref = RefOf(*f);
+      const TorvFieldRef ref = RefOf(*f, false);
       std::uint8_t* to = FieldDataPtr(*storage_, record, ref);
       std::uint8_t* from = FieldDataPtr(*storage_, scratch, ref);
       if (IsOutOfRecord(ref)) {
@@ -423,7 +423,7 @@ void TorvCustomMemTable::CloseBlob(fw::TField* field) {
   if (field == nullptr || !IsBlobFieldType(field->DataType()) || ActiveBuffer() == nullptr) return;
   const int count = current_index_ != nullptr ? current_index_->Count() : 0;
   if (position_ >= 0 && position_ < count && (!Active() || State() == fw::dsEdit)) return;
-  const TorvFieldRef ref = RefOf(*field);
+  const TorvFieldRef ref = RefOf(*field, false);
   if (ref.FieldNo <= 0 || ref.FieldNo > storage_->FieldCount()) return;
   std::uint8_t* place = FieldDataPtr(*storage_, Rec(ActiveBuffer()), ref);
   // The buffer's own value is dropped with it; the stored value stays.

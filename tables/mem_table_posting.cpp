@@ -17,7 +17,7 @@ int TorvCustomMemTable::PositionOf(TorvRecord* stored) {
   if (stored == nullptr || index == nullptr) return -1;
   const int count = index->Count();
   for (int hint : {position_, position_after_post_})
-    if (hint >= 0 && hint < count && index->Record(hint) == stored) return hint;
+    if (hint >= 0 && hint < count && index->Record(hint, cursor_finger_) == stored) return hint;
   TorvStorageLock lock(*storage_);
   int found = -1;
   index->FindRecordInIndex(stored, false, found);
@@ -89,7 +89,7 @@ bool TorvCustomMemTable::NextVisible(bool force) {
   TorvIndex* index = current_index_;
   while (position_ < index->Count() - 1) {
     ++position_;
-    if (IsRecordAccepted(index->Record(position_), force)) return true;
+    if (IsRecordAccepted(index->Record(position_, cursor_finger_), force)) return true;
   }
   return false;
 }
@@ -99,7 +99,7 @@ bool TorvCustomMemTable::PriorVisible(bool force) {
   if (position_ > index->Count()) position_ = index->Count();
   while (position_ >= 1) {
     --position_;
-    if (IsRecordAccepted(index->Record(position_), force)) return true;
+    if (IsRecordAccepted(index->Record(position_, cursor_finger_), force)) return true;
   }
   return false;
 }
@@ -115,13 +115,14 @@ fw::TGetResult TorvCustomMemTable::FetchRecord(fw::TRecordBuffer buffer, fw::TGe
       if (!PriorVisible(false)) result = fw::grBOF;
       break;
     default:
-      if (position_ >= index->Count() || position_ < 0 || !IsRecordAccepted(index->Record(position_), false))
+      if (position_ >= index->Count() || position_ < 0 ||
+          !IsRecordAccepted(index->Record(position_, cursor_finger_), false))
         result = fw::grError;
       break;
   }
   if (result != fw::grOK) return result;
   TorvRecord* target = Rec(buffer);
-  TorvRecord* stored = index->Record(position_);
+  TorvRecord* stored = index->Record(position_, cursor_finger_);
   for (TorvBlobStream* s : streams_)
     if (s->Buffer() == target) s->Detach();
   FreeRecordBlobs(*storage_, target);

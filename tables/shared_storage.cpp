@@ -59,12 +59,26 @@ TorvCommon::~TorvCommon() = default;
 
 // ---- Lock --------------------------------------------------------------------
 
+// The engine takes the lock at every level of a call, so most takes are
+// re-entries by the thread that holds it: those only count, without
+// touching the mutex.
 void TorvCommon::Lock() {
-  if (!standalone_) lock_.Enter();
+  if (standalone_) return;
+  const std::thread::id me = std::this_thread::get_id();
+  if (lock_owner_.load(std::memory_order_relaxed) == me) {
+    ++lock_depth_;
+    return;
+  }
+  lock_.Enter();
+  lock_owner_.store(me, std::memory_order_relaxed);
+  lock_depth_ = 1;
 }
 
 void TorvCommon::Unlock() {
-  if (!standalone_) lock_.Leave();
+  if (standalone_) return;
+  if (--lock_depth_ > 0) return;
+  lock_owner_.store(std::thread::id(), std::memory_order_relaxed);
+  lock_.Leave();
 }
 
 void TorvCommon::SetStandalone(bool flag) {

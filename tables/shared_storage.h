@@ -3,8 +3,10 @@
 // storage-wide settings, the attach list and the per-level record versions.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/core/critical_section.h"
@@ -215,6 +217,8 @@ class TorvCommon {
   int CountLaidOut(const TorvLayoutDef& def) const;
 
   fw::TCriticalSection lock_;  // re-entrant: callers holding it call in again
+  std::atomic<std::thread::id> lock_owner_{};  // the thread in Lock, or none
+  int lock_depth_ = 0;                         // Lock calls of the owner not yet undone
   bool standalone_ = false;
   std::vector<TorvRecord*> records_;  // by record ID; null for a freed slot
   TorvTableHost* owner_;

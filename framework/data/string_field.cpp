@@ -17,17 +17,28 @@ void TStringField::SetSize(int size) {
 }
 
 std::string TStringField::GetAsString() const {
-  std::vector<char> buf(static_cast<size_t>(DataSize()) + 1, '\0');
-  if (!GetData(buf.data())) return std::string();
-  size_t len = strnlen(buf.data(), static_cast<size_t>(Size()));
-  return std::string(buf.data(), len);
+  // Read straight into the result: one allocation a read, not two.
+  std::string text(static_cast<size_t>(DataSize()) + 1, '\0');
+  if (!GetData(text.data())) return std::string();
+  text.resize(strnlen(text.data(), static_cast<size_t>(Size())));
+  return text;
 }
 
 void TStringField::SetAsStringValue(const std::string& v) {
-  std::vector<char> buf(static_cast<size_t>(DataSize()), '\0');
+  // Most texts fit a buffer on the stack; only long fields take the heap.
+  constexpr size_t kStackBuffer = 256;
+  char stack[kStackBuffer];
+  std::vector<char> heap;
+  const size_t size = static_cast<size_t>(DataSize());
+  char* buf = stack;
+  if (size > kStackBuffer) {
+    heap.resize(size);
+    buf = heap.data();
+  }
+  std::memset(buf, 0, size);
   size_t len = std::min(v.size(), static_cast<size_t>(Size()));
-  std::memcpy(buf.data(), v.data(), len);
-  SetData(buf.data());
+  std::memcpy(buf, v.data(), len);
+  SetData(buf);
 }
 
 int32_t TStringField::GetAsInteger() const {
