@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include "framework/core/exceptions.h"
+#include "framework/ui/application.h"
 #include "setupkit/sk_utils_win.h"
 
 namespace setupkit {
@@ -12,7 +13,7 @@ bool TSkFileOperator::Execute() {
   const std::string from = SingleNames ? ToSingleNameList(Source) : ToZeroSeparatedList(Source);
   const std::string to = SingleNames ? ToSingleNameList(Destination) : ToZeroSeparatedList(Destination);
   SHFILEOPSTRUCTA op{};
-  op.hwnd = owner_;
+  op.hwnd = fw::Application().OwnerWindow();
   op.wFunc = ShellOperationCode(Operation);
   op.pFrom = from.empty() ? nullptr : from.c_str();
   op.pTo = to.empty() ? nullptr : to.c_str();
@@ -28,8 +29,8 @@ bool TSkFileOperator::Execute() {
 }
 
 void ShellCopyOrMoveFile(const std::string& source, const std::string& dest, bool confirmOverwrite, bool allowUndo,
-                         bool moveFile, HWND owner) {
-  TSkFileOperator op(owner);
+                         bool moveFile) {
+  TSkFileOperator op;
   op.Source = source;
   op.Destination = dest;
   op.SingleNames = true;

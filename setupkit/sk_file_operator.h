@@ -12,8 +12,7 @@ namespace setupkit {
 
 class TSkFileOperator {
  public:
-  // owner: the window the shell's windows belong to (may be none).
-  explicit TSkFileOperator(HWND owner = nullptr) : owner_(owner) {}
+  TSkFileOperator() = default;
   TSkFileOperator(const TSkFileOperator&) = delete;
   TSkFileOperator& operator=(const TSkFileOperator&) = delete;
   virtual ~TSkFileOperator() = default;
@@ -31,11 +30,11 @@ class TSkFileOperator {
   bool Aborted() const { return aborted_; }
 
   // Runs the operation modally (the thread's other windows are disabled
-  // meanwhile); true when the shell reports success.
+  // meanwhile), its windows owned by the main form, or by the application
+  // when no main form is up; true when the shell reports success.
   virtual bool Execute();
 
  private:
-  HWND owner_;
   bool aborted_ = false;
 };
 
@@ -43,6 +42,6 @@ class TSkFileOperator {
 // The paths are single names: ";" in them is part of the name.
 // Throws fw::EAbort when the shell fails or the user cancels.
 void ShellCopyOrMoveFile(const std::string& source, const std::string& dest, bool confirmOverwrite, bool allowUndo,
-                         bool moveFile, HWND owner = nullptr);
+                         bool moveFile);
 
 }  // namespace setupkit

@@ -11,13 +11,34 @@
 
 namespace fw {
 
+namespace {
+// The application's hidden window, titled as the application.
+class TApplicationWindow : public TWindow {
+ public:
+  explicit TApplicationWindow(const std::string& title) {
+    CreateOwnWindowOfClass(L"TApplication", WS_EX_TOOLWINDOW, WS_POPUP, title, nullptr, 0, 0, 0, 0);
+  }
+};
+}  // namespace
+
 TApplication& Application() {
   static TApplication application;
   return application;
 }
 
 TApplication::~TApplication() {
+  window_.reset();
   if (oleInitialized_) OleUninitialize();
+}
+
+HWND TApplication::Handle() {
+  if (!window_) window_ = std::make_unique<TApplicationWindow>(Title());
+  return window_->Handle();
+}
+
+HWND TApplication::OwnerWindow() {
+  if (mainForm_ && mainForm_->Handle() && IsWindow(mainForm_->Handle())) return mainForm_->Handle();
+  return Handle();
 }
 
 void TApplication::Initialize() {

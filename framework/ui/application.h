@@ -15,11 +15,13 @@
 #include <windows.h>
 
 #include <exception>
+#include <memory>
 #include <string>
 
 namespace fw {
 
 class TForm;
+class TWindow;
 
 class TApplication {
  public:
@@ -46,6 +48,15 @@ class TApplication {
   // The form given to Run, or nullptr outside Run.
   TForm* MainForm() const { return mainForm_; }
 
+  // The application's own window: hidden, top-level, made on first use on
+  // the calling thread (REQUIRES: the user-interface thread) and kept until
+  // the application object goes. It owns the system's windows that belong
+  // to no form of ours.
+  HWND Handle();
+  // The window that owns a system window opened now: the main form's when
+  // there is a main form whose window exists, else Handle().
+  HWND OwnerWindow();
+
   // Tells the event loop to end: posts WM_QUIT; Terminated() becomes true.
   void Terminate();
   bool Terminated() const { return terminated_; }
@@ -68,6 +79,7 @@ class TApplication {
   bool titleSet_ = false;
   std::string title_;          // 1250
   TForm* mainForm_ = nullptr;  // not owned; set during Run
+  std::unique_ptr<TWindow> window_;   // Handle(), once made
 };
 
 // The one application object of the process.
