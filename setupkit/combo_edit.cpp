@@ -210,6 +210,15 @@ LRESULT TCustomComboEdit::EditProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CAPTURECHANGED:
       lButtonDown_ = false;
       break;
+    case WM_CANCELMODE: {
+      // Another control takes the mouse: the popup goes without its value,
+      // unless the mouse stays with the edit, its button or the popup.
+      const HWND capture = GetCapture();
+      const bool ours = capture && (capture == Handle() || IsChild(Handle(), capture) ||
+                                    (popup_ && (capture == popup_->Handle() || IsChild(popup_->Handle(), capture))));
+      if (popup_ && !ours) ClosePopup(false);
+      break;
+    }
     case WM_ENABLE: {
       const LRESULT r = DefaultEditProc(message, wParam, lParam);
       if (button_) button_->SetEnabled(wParam != 0);
@@ -268,7 +277,32 @@ void TCustomComboEdit::ApplyReadOnly() {
 }
 
 void TCustomComboEdit::RunButtonAction() {
-  if (!buttonReadOnly_) ButtonAction();
+  if (!buttonReadOnly_ || AlwaysEnableButton()) ButtonAction();
+}
+
+void TCustomComboEdit::SetBorderStyle(TBorderStyle value) {
+  if (value == borderStyle_) return;
+  borderStyle_ = value;
+  ApplyBorder();
+}
+
+void TCustomComboEdit::SetCtl3D(bool value) {
+  if (value == ctl3D_) return;
+  ctl3D_ = value;
+  ApplyBorder();
+}
+
+void TCustomComboEdit::ApplyBorder() {
+  const bool single = borderStyle_ == TBorderStyle::bsSingle;
+  LONG style = GetWindowLongW(Handle(), GWL_STYLE) & ~WS_BORDER;
+  LONG exStyle = GetWindowLongW(Handle(), GWL_EXSTYLE) & ~WS_EX_CLIENTEDGE;
+  if (single && ctl3D_) exStyle |= WS_EX_CLIENTEDGE;
+  if (single && !ctl3D_) style |= WS_BORDER;
+  SetWindowLongW(Handle(), GWL_STYLE, style);
+  SetWindowLongW(Handle(), GWL_EXSTYLE, exStyle);
+  SetWindowPos(Handle(), nullptr, 0, 0, 0, 0,
+               SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  PlaceButton();
 }
 
 void TCustomComboEdit::ButtonAction() {
@@ -412,11 +446,12 @@ void TCustomComboEdit::PlaceButton() {
   RECT window{};
   GetWindowRect(Handle(), &window);
   const int W = window.right - window.left, H = window.bottom - window.top, w = buttonWidth_;
-  const bool border = (GetWindowLongW(Handle(), GWL_EXSTYLE) & WS_EX_CLIENTEDGE) != 0;
-  if (border) {
+  if (borderStyle_ == TBorderStyle::bsNone) {
+    MoveWindow(host_->Handle(), W - w, 0, w, H, TRUE);
+  } else if (ctl3D_) {
     MoveWindow(host_->Handle(), W - w - 4, 0, w, H - 4, TRUE);
   } else {
-    MoveWindow(host_->Handle(), W - w, 0, w, H, TRUE);
+    MoveWindow(host_->Handle(), W - w - 2, 2, w, H - 4, TRUE);
   }
   RECT host{};
   GetClientRect(host_->Handle(), &host);

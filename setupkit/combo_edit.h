@@ -22,6 +22,7 @@
 namespace setupkit {
 
 enum class TGlyphKind : uint8_t { gkCustom, gkDefault, gkDropDown, gkEllipsis };
+enum class TBorderStyle : uint8_t { bsNone, bsSingle };
 
 struct TComboEditCreateArgs {
   fw::TWinControl* parent = nullptr;  // REQUIRED: the form or container
@@ -80,6 +81,16 @@ class TCustomComboEdit : public fw::TWindow {
   void SetButtonWidth(int value);
   TEditButton& Button() { return *button_; }
   HWND ButtonHostHandle() const;
+
+  // The frame: a single border sunken (Ctl3D, the default) or flat, or none.
+  TBorderStyle BorderStyle() const { return borderStyle_; }
+  void SetBorderStyle(TBorderStyle value);
+  bool Ctl3D() const { return ctl3D_; }
+  void SetCtl3D(bool value);
+  // The button acts also when the edit is read-only; never in this kit.
+  bool AlwaysEnableButton() const { return false; }
+  // The text's alignment: 0 left, 1 right, 2 centre; always left here.
+  uint8_t TextAlignment() const { return 0; }
 
   // The height below which the edit does not shrink.
   int MinimumHeight() const;
@@ -152,6 +163,7 @@ class TCustomComboEdit : public fw::TWindow {
   void PlaceButton();
   void UpdateEditRect();
   void ApplyReadOnly();
+  void ApplyBorder();
   void Paste();
   int TextLineHeight() const;
   // A caret one text line high (two pixels wide for a bold font), shown.
@@ -161,6 +173,8 @@ class TCustomComboEdit : public fw::TWindow {
   std::unique_ptr<THost> host_;           // the plain window that holds the button
   std::unique_ptr<TEditButton> button_;
   bool buttonReadOnly_ = false;
+  TBorderStyle borderStyle_ = TBorderStyle::bsSingle;
+  bool ctl3D_ = true;
   bool directInput_ = true;
   bool hasFocus_ = false;
   // The edit is its form's focused control: set on focus, cleared only when

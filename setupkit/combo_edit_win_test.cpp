@@ -102,23 +102,72 @@ TEST_F(ComboEditPopup, EnterTakesTheValueEscapeDropsIt) {
   EXPECT_FALSE(edit_->PopupVisible());
   EXPECT_EQ(edit_->Text(), "delta");
 
+  // Another control taking the mouse drops the popup's value.
+  edit_->RunButtonAction();
+  popup_->value = "epsilon";
+  SendMessageW(edit_->Handle(), WM_CANCELMODE, 0, 0);
+  EXPECT_FALSE(edit_->PopupVisible());
+  EXPECT_FALSE(PopupShown());
+  EXPECT_EQ(edit_->Text(), "delta");
+
   // Read-only: no popup at all.
   edit_->SetReadOnly(true);
   edit_->RunButtonAction();
   EXPECT_FALSE(edit_->PopupVisible());
 }
 
-// The edit's background as it paints itself, in each state that refuses
-// typing: the window colour throughout, as for an edit that takes it.
-TEST(ComboEditColour, StatesThatRefuseTypingKeepTheWindowColour) {
-  fw::TFormCreateArgs f;
-  f.caption = "Barvy";
-  fw::TForm form(f);
+// A combo edit with no popup on a form of its own.
+class ComboEditPlain : public ::testing::Test {
+ protected:
   class TPlainEdit : public TCustomComboEdit {
    public:
     explicit TPlainEdit(fw::TWinControl& parent)
-        : TCustomComboEdit(TComboEditCreateArgs{&parent, 10, 10, 150, 21, "", "edtPlain"}, 0) {}
-  } edit(form);
+        : TCustomComboEdit(TComboEditCreateArgs{&parent, 10, 10, 150, 24, "", "edtPlain"}, 0) {}
+  };
+  static fw::TFormCreateArgs FormArgs() {
+    fw::TFormCreateArgs f;
+    f.caption = "Prostá";
+    return f;
+  }
+  fw::TForm form{FormArgs()};
+  TPlainEdit edit{form};
+};
+
+// The button host at the right edge for each border: (left, top, width,
+// height) in the edit's client area, from the window's outer size W x H.
+TEST_F(ComboEditPlain, TheButtonSitsAtTheRightEdgeForEachBorder) {
+  const int W = 150, H = 24, w = edit.ButtonWidth();
+  const struct {
+    const char* what;
+    TBorderStyle border;
+    bool ctl3D;
+    RECT expected;   // left, top, right, bottom
+  } cases[] = {
+      {"3-D, single", TBorderStyle::bsSingle, true, {W - w - 4, 0, W - 4, H - 4}},
+      {"flat, single", TBorderStyle::bsSingle, false, {W - w - 2, 2, W - 2, H - 2}},
+      {"no border", TBorderStyle::bsNone, true, {W - w, 0, W, H}},
+      {"flat, no border", TBorderStyle::bsNone, false, {W - w, 0, W, H}},
+  };
+  for (const auto& c : cases) {
+    edit.SetBorderStyle(c.border);
+    edit.SetCtl3D(c.ctl3D);
+    edit.SetBounds(10, 10, W, H);
+    RECT host{};
+    GetWindowRect(edit.ButtonHostHandle(), &host);
+    MapWindowPoints(HWND_DESKTOP, edit.Handle(), reinterpret_cast<POINT*>(&host), 2);
+    EXPECT_EQ(host.left, c.expected.left) << c.what;
+    EXPECT_EQ(host.top, c.expected.top) << c.what;
+    EXPECT_EQ(host.right, c.expected.right) << c.what;
+    EXPECT_EQ(host.bottom, c.expected.bottom) << c.what;
+    RECT client{};
+    GetClientRect(edit.Handle(), &client);
+    EXPECT_EQ(host.right, client.right) << c.what;   // flush with the right edge
+  }
+}
+
+// The edit's background as it paints itself, in each state that refuses
+// typing: the window colour throughout, as for an edit that takes it.
+TEST_F(ComboEditPlain, StatesThatRefuseTypingKeepTheWindowColour) {
   const auto background = [&] {
     RECT client{};
     GetClientRect(edit.Handle(), &client);
