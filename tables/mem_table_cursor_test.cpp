@@ -306,6 +306,30 @@ TEST_F(CursorTest, BookmarksFindTheirRecordsAndCompareByCurrentOrder) {
   EXPECT_EQ(CurrentID(t), before);
 }
 
+// A bookmark of a record that the table does not show (filtered out, or
+// kept as deleted under versioning) leaves the cursor where it was.
+TEST_F(CursorTest, GoingToAHiddenRecordLeavesTheCursor) {
+  t.SetEnableVersioning(true);
+  t.SetVersioningMode(mtvmAllSinceCheckPoint);
+  Fill({1, 2, 3});
+  t.SetRecNo(2);
+  const std::string b2 = t.GetBookmark();
+  t.SetRecNo(3);
+  const std::string b3 = t.GetBookmark();
+  t.Delete();
+  // A transaction's end rebuilds the indexes: the deleted record is in them.
+  t.TransactionBegin();
+  t.TransactionAccept();
+  t.OnFilterRecord = [](fw::TDataSet& ds, bool& accept) { accept = ds.FieldByName("ID").AsInteger() != 2; };
+  t.SetFiltered(true);
+  t.First();
+  for (const std::string& mark : {b2, b3}) {
+    EXPECT_NO_THROW(t.GotoBookmark(mark));
+    EXPECT_EQ(CurrentID(t), 1);
+    EXPECT_EQ(t.RecNo(), 1);
+  }
+}
+
 TEST_F(CursorTest, NoSelectionMeansTheFilterHandlerIsNeverAsked) {
   int calls = 0;
   t.OnFilterRecord = [&](fw::TDataSet&, bool& accept) {

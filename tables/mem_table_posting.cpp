@@ -383,7 +383,9 @@ void TorvCustomMemTable::InternalGotoBookmark(const void* bookmark) {
   TorvRecord* record = storage_->RecordOfBookmark(b);
   if (record == nullptr) return;
   const int place = PositionOf(record);
-  if (place >= 0) position_ = place;
+  // A record the table does not show is as good as absent: the cursor
+  // stays rather than standing on it.
+  if (place >= 0 && IsRecordAccepted(record, false)) position_ = place;
 }
 
 bool TorvCustomMemTable::BookmarkValid(const void* bookmark) {
