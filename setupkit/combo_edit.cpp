@@ -27,7 +27,9 @@ class TCustomComboEdit::THost : public fw::TWindow {
 // ---------------------------------------------------------------- TEditButton
 
 TEditButton::TEditButton(TCustomComboEdit& edit, HWND host, int width, int height)
-    : TSkSpeedButton(TSkSpeedButtonCreateArgs{host, 0, 0, width, height, "", ""}), edit_(edit) {}
+    : TSkSpeedButton(TSkSpeedButtonCreateArgs{host, 0, 0, width, height, "", ""}), edit_(edit) {
+  SetParentShowHint(true);
+}
 
 void TEditButton::Click() {
   if (SkipNextClick) {

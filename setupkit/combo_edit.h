@@ -80,6 +80,10 @@ class TCustomComboEdit : public fw::TWindow {
   // 0 or 1 hides the button; a width of the client width or more is ignored.
   void SetButtonWidth(int value);
   TEditButton& Button() { return *button_; }
+  // The button's hint; it shows when the edit's ShowHint holds (the button
+  // follows its parents).
+  const std::string& ButtonHint() const { return button_->Hint(); }
+  void SetButtonHint(const std::string& value) { button_->SetHint(value); }
   HWND ButtonHostHandle() const;
 
   // The frame: a single border sunken (Ctl3D, the default) or flat, or none.

@@ -191,5 +191,15 @@ TEST_F(ComboEditPlain, StatesThatRefuseTypingKeepTheWindowColour) {
   EXPECT_EQ(background(), window) << "disabled";
 }
 
+// The button's hint shows as the edit's ShowHint says.
+TEST_F(ComboEditPopup, ButtonHintFollowsTheEdit) {
+  edit_->SetButtonHint("Vybrat");
+  EXPECT_EQ(edit_->Button().Hint(), "Vybrat");
+  EXPECT_TRUE(edit_->Button().ParentShowHint());
+  EXPECT_FALSE(edit_->Button().ShowHint());
+  edit_->SetShowHint(true);
+  EXPECT_TRUE(edit_->Button().ShowHint());
+}
+
 }  // namespace
 }  // namespace setupkit

@@ -34,48 +34,47 @@ HBITMAP MakeDib(int width, int height) {
 
 // ---------------------------------------------------------------- TGlyphList
 
-TGlyphList::TGlyphList(int width, int height)
-    : handle_(ImageList_Create(width, height, ILC_COLOR24 | ILC_MASK, 4, 4)), width_(width), height_(height) {}
-
-TGlyphList::~TGlyphList() {
-  if (handle_) ImageList_Destroy(handle_);
-}
+TGlyphList::TGlyphList(int width, int height) : fw::TImageList(width, height) {}
 
 int TGlyphList::TakeFreeIndex() {
   bool grew = false;
   const int index = book_.Take(grew);
   if (grew) {
     // A blank image holds the new place until it is replaced.
-    fw::TBitmapHandle blank(MakeDib(width_, height_));
-    fw::TBitmapHandle mask(CreateBitmap(width_, height_, 1, 1, nullptr));
-    ImageList_Add(handle_, blank.Get(), mask.Get());
+    fw::TBitmapHandle blank(MakeDib(Width(), Height()));
+    fw::TBitmapHandle mask(CreateBitmap(Width(), Height(), 1, 1, nullptr));
+    ImageList_Add(Handle(), blank.Get(), mask.Get());
   }
   return index;
 }
 
 int TGlyphList::AddImage(HBITMAP image, HBITMAP mask) {
+  // Masked drawing expects the transparent pixels of the image black.
+  fw::TBitmapHandle copy(MakeDib(Width(), Height()));
+  {
+    TBitmapDC src(image);
+    TBitmapDC m(mask);
+    TBitmapDC c(copy.Get());
+    BitBlt(c.Get(), 0, 0, Width(), Height(), src.Get(), 0, 0, SRCCOPY);
+    SetTextColor(c.Get(), RGB(0, 0, 0));
+    SetBkColor(c.Get(), RGB(255, 255, 255));
+    BitBlt(c.Get(), 0, 0, Width(), Height(), m.Get(), 0, 0, 0x00220326);  // dest AND NOT mask
+  }
   const int index = TakeFreeIndex();
-  ImageList_Replace(handle_, index, image, mask);
+  ImageList_Replace(Handle(), index, copy.Get(), mask);
   return index;
 }
 
 int TGlyphList::AddMaskedImage(HBITMAP image, COLORREF maskColor) {
-  // The mask has the pixels of maskColor white; the copy of the image has
-  // them black, as masked drawing expects.
-  fw::TBitmapHandle mask(CreateBitmap(width_, height_, 1, 1, nullptr));
-  fw::TBitmapHandle copy(MakeDib(width_, height_));
+  // The mask has the pixels of maskColor white.
+  fw::TBitmapHandle mask(CreateBitmap(Width(), Height(), 1, 1, nullptr));
   {
     TBitmapDC src(image);
     TBitmapDC m(mask.Get());
-    TBitmapDC c(copy.Get());
     SetBkColor(src.Get(), maskColor);
-    BitBlt(m.Get(), 0, 0, width_, height_, src.Get(), 0, 0, SRCCOPY);
-    BitBlt(c.Get(), 0, 0, width_, height_, src.Get(), 0, 0, SRCCOPY);
-    SetTextColor(c.Get(), RGB(0, 0, 0));
-    SetBkColor(c.Get(), RGB(255, 255, 255));
-    BitBlt(c.Get(), 0, 0, width_, height_, m.Get(), 0, 0, 0x00220326);  // dest AND NOT mask
+    BitBlt(m.Get(), 0, 0, Width(), Height(), src.Get(), 0, 0, SRCCOPY);
   }
-  return AddImage(copy.Get(), mask.Get());
+  return AddImage(image, mask.Get());
 }
 
 void TGlyphList::FreeIndex(int index) { book_.Free(index); }
@@ -126,7 +125,11 @@ void TSkButtonGlyph::ReleaseImages() {
   list_ = nullptr;
 }
 
-void TSkButtonGlyph::SetSourceBitmap(HBITMAP bitmap) {
+void TSkButtonGlyph::SetSourceBitmap(HBITMAP bitmap) { TakeSource(bitmap, nullptr); }
+
+void TSkButtonGlyph::SetSourceBitmap(HBITMAP bitmap, COLORREF transparent) { TakeSource(bitmap, &transparent); }
+
+void TSkButtonGlyph::TakeSource(HBITMAP bitmap, const COLORREF* transparent) {
   ReleaseImages();
   source_.Reset();
   BITMAP info{};
@@ -140,8 +143,12 @@ void TSkButtonGlyph::SetSourceBitmap(HBITMAP bitmap) {
     BitBlt(to.Get(), 0, 0, info.bmWidth, info.bmHeight, from.Get(), 0, 0, SRCCOPY);
     // A monochrome bitmap draws in black on white (the system's arrow
     // bitmaps, whose bottom row may be black): white is its background.
-    transparent_ = info.bmBitsPixel == 1 && info.bmPlanes == 1 ? RGB(255, 255, 255)
-                                                               : GetPixel(to.Get(), 0, info.bmHeight - 1) & 0xFFFFFF;
+    if (transparent) {
+      transparent_ = *transparent & 0xFFFFFF;
+    } else {
+      transparent_ = info.bmBitsPixel == 1 && info.bmPlanes == 1 ? RGB(255, 255, 255)
+                                                                 : GetPixel(to.Get(), 0, info.bmHeight - 1) & 0xFFFFFF;
+    }
     const int count = GlyphCountFor(info.bmWidth, info.bmHeight, numGlyphs_);
     if (count != numGlyphs_) numGlyphs_ = count;
   }
@@ -167,10 +174,7 @@ int TSkButtonGlyph::MakeStateImage(TButtonState state) {
   // A strip narrower than its image count has no image to make.
   if (size.Width <= 0 || size.Height <= 0) return -1;
   const int w = size.Width, h = size.Height;
-  if (!list_) {
-    if (!gSharedCache) gSharedCache = std::make_unique<TGlyphCache>();
-    list_ = gSharedCache->ListForSize(w, h);
-  }
+  ListFor(w, h);
   if (state >= kGlyphStateCount) return -1;  // no image of its own
   fw::TBitmapHandle temp(MakeDib(w, h));
   const int own = state < numGlyphs_ ? state : 0;
@@ -212,6 +216,93 @@ int TSkButtonGlyph::MakeStateImage(TButtonState state) {
       break;
   }
   return indexes_[state];
+}
+
+TGlyphList& TSkButtonGlyph::ListFor(int w, int h) {
+  if (!list_) {
+    if (!gSharedCache) gSharedCache = std::make_unique<TGlyphCache>();
+    list_ = gSharedCache->ListForSize(w, h);
+  }
+  return *list_;
+}
+
+namespace {
+// The image size of a list with at least one image and index among them;
+// (0, 0) otherwise.
+TSize ListImageSize(HIMAGELIST images, int index) {
+  int w = 0, h = 0;
+  if (!images || index < 0 || index >= ImageList_GetImageCount(images) || !ImageList_GetIconSize(images, &w, &h))
+    return {};
+  return {w, h};
+}
+
+void FillWith(HDC dc, int w, int h, COLORREF color) {
+  fw::TBrushHandle brush(CreateSolidBrush(color));
+  RECT r{0, 0, w, h};
+  FillRect(dc, &r, brush.Get());
+}
+}  // namespace
+
+int TSkButtonGlyph::MakeListImage(TButtonState state, HIMAGELIST images, int index) {
+  if (state == bsDown) state = bsUp;
+  if (state >= kGlyphStateCount) return -1;
+  if (indexes_[state] != -1) return indexes_[state];
+  int w = 0, h = 0;
+  if (!images || ImageList_GetImageCount(images) == 0 || !ImageList_GetIconSize(images, &w, &h) || w <= 0 || h <= 0)
+    return -1;
+  TGlyphList& list = ListFor(w, h);
+  fw::TBitmapHandle temp(MakeDib(w, h));
+  const COLORREF face = ColorToRGB(clBtnFace);
+  switch (state) {
+    case bsDisabled: {
+      {
+        TBitmapDC dc(temp.Get());
+        FillWith(dc.Get(), w, h, face);
+        DrawImageDisabled(images, dc.Get(), 0, 0, index, clBtnHighlight, clBtnShadow, true);
+      }
+      indexes_[state] = list.AddMaskedImage(temp.Get(), face);
+      break;
+    }
+    case bsInactive: {
+      {
+        TBitmapDC dc(temp.Get());
+        FillWith(dc.Get(), w, h, face);
+        ImageList_Draw(images, index, dc.Get(), 0, 0, ILD_NORMAL);
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x) SetPixel(dc.Get(), x, y, GreyColor(GetPixel(dc.Get(), x, y), transparent_, face));
+      }
+      indexes_[state] = list.AddMaskedImage(temp.Get(), face);
+      break;
+    }
+    default: {
+      fw::TBitmapHandle mask(CreateBitmap(w, h, 1, 1, nullptr));
+      {
+        TBitmapDC dc(temp.Get());
+        FillWith(dc.Get(), w, h, RGB(255, 255, 255));
+        ImageList_Draw(images, index, dc.Get(), 0, 0, ILD_NORMAL);
+        TBitmapDC m(mask.Get());
+        PatBlt(m.Get(), 0, 0, w, h, WHITENESS);
+        ImageList_Draw(images, index, m.Get(), 0, 0, ILD_MASK);
+      }
+      indexes_[state] = list.AddImage(temp.Get(), mask.Get());
+      break;
+    }
+  }
+  return indexes_[state];
+}
+
+TSize TSkButtonGlyph::PaintListGlyph(HDC dc, int x, int y, HIMAGELIST images, int index, TButtonState state) {
+  const TSize size = ListImageSize(images, index);
+  if (size.Width == 0 && size.Height == 0) return {};
+  if (state == bsDisabled) {
+    DrawImageDisabled(images, dc, x, y, index, clBtnHighlight, clBtnShadow, true);
+  } else if (state == bsInactive) {
+    const int made = MakeListImage(state, images, index);
+    if (made != -1 && list_) ImageList_Draw(list_->Handle(), made, dc, x, y, ILD_NORMAL);
+  } else {
+    ImageList_Draw(images, index, dc, x, y, ILD_NORMAL);
+  }
+  return size;
 }
 
 TSize TSkButtonGlyph::PaintBitmapGlyph(HDC dc, int x, int y, TButtonState state) {
@@ -257,9 +348,17 @@ void TSkButtonGlyph::PaintDropArrow(HDC dc, int x, int y, TButtonState state) {
 
 TRect TSkButtonGlyph::Render(HDC dc, const TRect& client, const std::string& caption, TButtonLayout layout,
                              int margin, int spacing, TButtonState state, bool popupMark, UINT textFlags) {
+  return RenderEx(dc, client, caption, layout, margin, spacing, popupMark, nullptr, -1, state, textFlags);
+}
+
+TRect TSkButtonGlyph::RenderEx(HDC dc, const TRect& client, const std::string& caption, TButtonLayout layout,
+                               int margin, int spacing, bool popupMark, HIMAGELIST images, int index,
+                               TButtonState state, UINT textFlags) {
+  const TSize listGlyph = ListImageSize(images, index);
+  const bool fromList = listGlyph.Width > 0;
   TGlyphLayoutArgs args;
   args.client = client;
-  args.glyph = GlyphSize();
+  args.glyph = fromList ? listGlyph : GlyphSize();
   args.caption = caption;
   args.layout = layout;
   args.margin = margin;
@@ -280,10 +379,11 @@ TRect TSkButtonGlyph::Render(HDC dc, const TRect& client, const std::string& cap
     return {r.right - r.left, r.bottom - r.top};
   };
   const TGlyphLayout l = ComputeGlyphLayout(args, width, measure);
-  const TSize drawn = PaintBitmapGlyph(dc, l.glyphPos.X, l.glyphPos.Y, state);
+  const TSize drawn = fromList ? PaintListGlyph(dc, l.glyphPos.X, l.glyphPos.Y, images, index, state)
+                               : PaintBitmapGlyph(dc, l.glyphPos.X, l.glyphPos.Y, state);
   PaintCaption(dc, l.caption, l.captionRect, state, textFlags);
   if (popupMark) {
-    const TPoint p = DropArrowPos(args, l, drawn, args.glyph.Width > 0);
+    const TPoint p = DropArrowPos(args, l, drawn, fromList || GlyphSize().Width > 0);
     PaintDropArrow(dc, p.X, p.Y, state);
   }
   return l.captionRect;

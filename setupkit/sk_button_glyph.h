@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/ui/action.h"
 #include "framework/ui/gdi_object.h"
 #include "setupkit/glyph_layout.h"
 
@@ -23,22 +24,22 @@ enum class TAlignment : uint8_t { taLeftJustify, taRightJustify, taCenter };
 
 // An image list of one image size whose places are handed out to glyphs and
 // reused once freed. Not copyable.
-class TGlyphList {
+// The list's own appending is hidden: every image goes through a place.
+class TGlyphList : protected fw::TImageList {
  public:
-  // An empty list of images width x height with masks.
+  // An empty list of images width x height with masks. Throws EOSError when
+  // Windows refuses.
   TGlyphList(int width, int height);
-  TGlyphList(const TGlyphList&) = delete;
-  TGlyphList& operator=(const TGlyphList&) = delete;
-  ~TGlyphList();
 
-  HIMAGELIST Handle() const { return handle_; }
-  int Width() const { return width_; }
-  int Height() const { return height_; }
+  using fw::TImageList::Handle;
+  using fw::TImageList::Height;
+  using fw::TImageList::Width;
   // Number of places in use.
   int ImageCount() const { return book_.Count(); }
 
   // Stores the image (width x height) with its monochrome mask (white =
-  // transparent) in a free place and returns the place.
+  // transparent) in a free place and returns the place. The image bitmap is
+  // not changed. REQUIRES: neither bitmap selected into a device context.
   int AddImage(HBITMAP image, HBITMAP mask);
   // Stores the image with the pixels of maskColor transparent; returns the
   // place. The image bitmap is not changed. REQUIRES: image not selected into
@@ -51,9 +52,6 @@ class TGlyphList {
   friend class TGlyphCache;
   int TakeFreeIndex();
 
-  HIMAGELIST handle_;  // owned
-  int width_;
-  int height_;
   TIndexBook book_;    // places in use
   int holders_ = 0;    // glyph objects that took this list from the cache
 };
@@ -99,6 +97,8 @@ class TSkButtonGlyph {
   // pixel (white for a monochrome strip), NumGlyphs follows the strip's
   // shape, OnChange runs.
   void SetSourceBitmap(HBITMAP bitmap);
+  // The same with a fixed transparent colour.
+  void SetSourceBitmap(HBITMAP bitmap, COLORREF transparent);
   int NumGlyphs() const { return numGlyphs_; }
   // Sets the image count (1..5; 0 is ignored); drops the images made so far.
   void SetNumGlyphs(int count);
@@ -124,12 +124,24 @@ class TSkButtonGlyph {
   // flags (alignment). The caption is drawn in the DC's text colour.
   TRect Render(HDC dc, const TRect& client, const std::string& caption, TButtonLayout layout, int margin,
                int spacing, TButtonState state, bool popupMark, UINT textFlags);
+  // Render with image `index` of `images` as the glyph when the list has
+  // images of width above 0 and the index is one of them; else the strip.
+  TRect RenderEx(HDC dc, const TRect& client, const std::string& caption, TButtonLayout layout, int margin,
+                 int spacing, bool popupMark, HIMAGELIST images, int index, TButtonState state, UINT textFlags);
+  // The place in GlyphList() of the state's image made from image `index` of
+  // `images` (down counts as up; an image made before is reused); -1 for an
+  // empty list or one of no size. Disabled is embossed, inactive grey, the
+  // others the image with the list's mask.
+  int MakeListImage(TButtonState state, HIMAGELIST images, int index);
 
  private:
   TSize PaintBitmapGlyph(HDC dc, int x, int y, TButtonState state);
+  TSize PaintListGlyph(HDC dc, int x, int y, HIMAGELIST images, int index, TButtonState state);
+  // The list that holds this glyph's images, taken for images of w x h.
+  TGlyphList& ListFor(int w, int h);
   void PaintCaption(HDC dc, const std::string& caption, const TRect& rect, TButtonState state, UINT textFlags);
   static void PaintDropArrow(HDC dc, int x, int y, TButtonState state);
-  COLORREF SourcePixel(HDC dc, int x, int y) const;
+  void TakeSource(HBITMAP bitmap, const COLORREF* transparent);
 
   fw::TBitmapHandle source_;                 // the strip, a 24-bit DIB
   TGlyphList* list_ = nullptr;               // held from the shared cache

@@ -68,8 +68,8 @@ void FillPattern(HDC dc, const TRect& r) {
 // The off-screen image's device: the image and the form font selected while
 // it lives, both undone before the context goes.
 struct TImageDC {
-  TImageDC(HDC like, HBITMAP image)
-      : dc(like), bitmap(dc.Get(), image), font(dc.Get(), fw::DefaultFont()) {}
+  TImageDC(HDC like, HBITMAP image, HFONT font)
+      : dc(like), bitmap(dc.Get(), image), font(dc.Get(), font) {}
   HDC Get() const { return dc.Get(); }
   fw::TMemoryDC dc;
   fw::TSelectedObject bitmap;
@@ -84,11 +84,73 @@ TSkSpeedButton::TSkSpeedButton(const TSkSpeedButtonCreateArgs& args) {
   CreateOwnWindowOfClass(L"TSkSpeedButton", 0, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, args.caption, args.parent,
                          args.left, args.top, args.width, args.height);
   PlaceAsGraphicControl();
+  SetShowHint(true);
 }
 
 TSkSpeedButton::~TSkSpeedButton() {
+  if (action_) action_->RemoveClient(this);
   if (menu_) menu_->RemoveFreeNotification(this);
   if (Handle() && timerRunning_) KillTimer(Handle(), kRepeatTimer);
+}
+
+void TSkSpeedButton::SetAction(fw::TCustomAction* action) {
+  if (action == action_) return;
+  if (action_) action_->RemoveClient(this);
+  action_ = action;
+  if (action_) {
+    action_->AddClient(this);
+    ActionChange(*action_, false);
+  }
+}
+
+void TSkSpeedButton::ActionChange(fw::TCustomAction& sender, bool checkDefaults) {
+  // What every control takes from its action.
+  if (!checkDefaults || Text().empty()) SetText(sender.Caption());
+  if (!checkDefaults || Enabled()) SetEnabled(sender.Enabled());
+  if (!checkDefaults || hint_.empty()) SetHint(sender.Hint());
+  if (!checkDefaults || Visible()) SetVisible(sender.Visible());
+  // What the speed button takes besides.
+  if (core_.GroupIndex != 0 && (!checkDefaults || !core_.Down)) SetDown(sender.Checked());
+  const fw::TImageList* images = sender.Images();
+  if (!glyph_.SourceBitmap() && images && sender.ImageIndex() >= 0 && sender.ImageIndex() < images->Count()) {
+    TakeActionImage(*images, sender.ImageIndex());
+  }
+}
+
+void TSkSpeedButton::ActionGone(fw::TCustomAction& sender) {
+  if (action_ == &sender) action_ = nullptr;
+}
+
+void TSkSpeedButton::TakeActionImage(const fw::TImageList& images, int index) {
+  constexpr COLORREF kFuchsia = RGB(255, 0, 255);
+  fw::TBitmapHandle image(CreateCompatibleBitmap(fw::TWindowDC(nullptr).Get(), images.Width(), images.Height()));
+  {
+    fw::TMemoryDC dc(nullptr);
+    fw::TSelectedObject selection(dc.Get(), image.Get());
+    FillPart(dc.Get(), 0, 0, images.Width(), images.Height(), kFuchsia);
+    ImageList_Draw(images.Handle(), index, dc.Get(), 0, 0, ILD_NORMAL);
+  }
+  glyph_.SetSourceBitmap(image.Get(), kFuchsia);
+  Invalidate();
+}
+
+void TSkSpeedButton::SetHint(const std::string& value) {
+  hint_ = value;
+  if (!hint_.empty() && !hintTip_ && Handle()) hintTip_ = std::make_unique<fw::THintTip>(Handle());
+}
+
+HFONT TSkSpeedButton::Font() const { return font_ ? font_ : fw::DefaultFont(); }
+
+void TSkSpeedButton::SetFont(HFONT font) {
+  if (font == font_) return;
+  font_ = font;
+  Invalidate();
+}
+
+void TSkSpeedButton::SetBiDiMode(TBiDiMode value) {
+  if (value == biDiMode_) return;
+  biDiMode_ = value;
+  Invalidate();
 }
 
 void TSkSpeedButton::SetAlignment(TAlignment value) {
@@ -221,7 +283,7 @@ void TSkSpeedButton::PaintTo(HDC dc) {
     drawWidth_ = w;
     drawHeight_ = h;
   }
-  TImageDC mem(dc, drawImage_.Get());
+  TImageDC mem(dc, drawImage_.Get(), Font());
   Paint(mem.Get(), w, h);
   BitBlt(dc, 0, 0, w, h, mem.Get(), 0, 0, SRCCOPY);
 }
@@ -251,11 +313,20 @@ void TSkSpeedButton::Paint(HDC dc, int width, int height) {
   PaintFace(dc, rect, p.glyph, markDropDown_ && menu_ != nullptr);
 }
 
+UINT TSkSpeedButton::CaptionTextFlags() const {
+  TAlignment alignment = glyph_.Alignment;
+  if (biDiMode_ == TBiDiMode::bdRightToLeft && alignment != TAlignment::taCenter) {
+    alignment = alignment == TAlignment::taLeftJustify ? TAlignment::taRightJustify : TAlignment::taLeftJustify;
+  }
+  UINT flags = alignment == TAlignment::taLeftJustify ? DT_LEFT
+               : alignment == TAlignment::taRightJustify ? DT_RIGHT
+                                                          : DT_CENTER;
+  if (biDiMode_ != TBiDiMode::bdLeftToRight) flags |= DT_RTLREADING;
+  return flags;
+}
+
 void TSkSpeedButton::PaintFace(HDC dc, const TRect& face, TButtonState state, bool popupMark) {
-  UINT flags = DT_CENTER;
-  if (glyph_.Alignment == TAlignment::taLeftJustify) flags = DT_LEFT;
-  if (glyph_.Alignment == TAlignment::taRightJustify) flags = DT_RIGHT;
-  glyph_.Render(dc, face, Text(), layout_, margin_, spacing_, state, popupMark, flags);
+  glyph_.Render(dc, face, Text(), layout_, margin_, spacing_, state, popupMark, CaptionTextFlags());
 }
 
 TRect TSkSpeedButton::PaintButtonFrame(HDC dc, TRect rect, bool pressed) {
@@ -278,6 +349,7 @@ TRect TSkSpeedButton::PaintButtonFrame(HDC dc, TRect rect, bool pressed) {
 
 void TSkSpeedButton::MouseDown(bool left, int x, int y) {
   if (core_.MenuTracking) return;
+  if (onMouseDown) onMouseDown(left ? TMouseButton::mbLeft : TMouseButton::mbRight, x, y);
   if (core_.MouseDown(left, Enabled())) Repaint();
   if (!left || !Enabled()) return;
   SetCapture(Handle());
@@ -310,11 +382,13 @@ void TSkSpeedButton::MouseMove(int x, int y) {
     tracking_ = TrackMouseEvent(&track) != FALSE;
     MouseEntered();
   }
+  if (onMouseMove) onMouseMove(x, y);
   if (core_.MouseMove(Inside(x, y))) Repaint();
 }
 
 void TSkSpeedButton::MouseUp(bool left, int x, int y) {
   if (left && GetCapture() == Handle()) ReleaseCapture();
+  if (onMouseUp) onMouseUp(left ? TMouseButton::mbLeft : TMouseButton::mbRight, x, y);
   EndPress(left, x, y);
   if (timerRunning_) {
     KillTimer(Handle(), kRepeatTimer);
@@ -339,7 +413,11 @@ void TSkSpeedButton::Click() {
   if (ModalResult != 0) {
     if (fw::TForm* form = fw::TForm::OfWindow(Handle())) form->SetModalResult(ModalResult);
   }
-  if (onClick) onClick();
+  if (onClick) {
+    onClick();
+  } else if (action_) {
+    action_->Execute();
+  }
 }
 
 bool TSkSpeedButton::PopDropDownMenu(TPoint point, bool forced) {
@@ -436,8 +514,12 @@ LRESULT TSkSpeedButton::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       RefreshMouseInside();
       return 0;
     case WM_RBUTTONUP:
+      if (onMouseUp) onMouseUp(TMouseButton::mbRight, x, y);
       RefreshMouseInside();
       return 0;
+    case WM_NOTIFY:
+      if (hintTip_ && hintTip_->AnswerTextRequest(lParam, ShowHint() ? hint_ : std::string())) return 0;
+      return TWindow::WndProc(message, wParam, lParam);
     case WM_MOUSEMOVE:
       MouseMove(x, y);
       return 0;

@@ -13,13 +13,19 @@
 #include <memory>
 #include <string>
 
+#include "framework/ui/action.h"
 #include "framework/ui/gdi_object.h"
+#include "framework/ui/hint.h"
 #include "framework/ui/popup_menu.h"
 #include "framework/ui/window.h"
 #include "setupkit/sk_button_glyph.h"
 #include "setupkit/speed_button_state.h"
 
 namespace setupkit {
+
+// Reading order of the caption; right-to-left alignment swaps left and right.
+enum class TBiDiMode : uint8_t { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
+enum class TMouseButton : uint8_t { mbLeft, mbRight };
 
 struct TSkSpeedButtonCreateArgs {
   HWND parent = nullptr;   // REQUIRED: the window the button sits on
@@ -31,7 +37,7 @@ struct TSkSpeedButtonCreateArgs {
   std::string name;
 };
 
-class TSkSpeedButton : public fw::TWindow {
+class TSkSpeedButton : public fw::TWindow, private fw::TActionClient {
  public:
   // Creates the button. Throws fw::EOSError when Windows refuses.
   explicit TSkSpeedButton(const TSkSpeedButtonCreateArgs& args);
@@ -42,6 +48,24 @@ class TSkSpeedButton : public fw::TWindow {
   bool IsGraphicControl() const override { return true; }
 
   // Properties; each setter repaints when the look changes.
+  // The action the button shows: its caption, hint, enabled and visible
+  // state, its checked state as Down (with a GroupIndex) and, while the
+  // button has no glyph, its image; a click executes it unless onClick is
+  // set. Not owned: the button forgets an action that goes.
+  fw::TCustomAction* Action() const { return action_; }
+  void SetAction(fw::TCustomAction* action);
+
+  // The hint shown while the mouse rests over the button (its part before a
+  // "|"), when ShowHint (on by default for this button) holds.
+  const std::string& Hint() const { return hint_; }
+  void SetHint(const std::string& value);
+
+  // The caption's font (not owned); nullptr: the form's font.
+  HFONT Font() const;
+  void SetFont(HFONT font);
+  TBiDiMode BiDiMode() const { return biDiMode_; }
+  void SetBiDiMode(TBiDiMode value);
+
   TAlignment Alignment() const { return glyph_.Alignment; }
   void SetAlignment(TAlignment value);
   bool WordWrap() const { return glyph_.WordWrap; }
@@ -105,6 +129,10 @@ class TSkSpeedButton : public fw::TWindow {
   std::function<void()> onDblClick;
   std::function<void()> onMouseEnter;
   std::function<void()> onMouseLeave;
+  // Mouse messages on the button, client co-ordinates.
+  std::function<void(TMouseButton button, int x, int y)> onMouseDown;
+  std::function<void(int x, int y)> onMouseMove;
+  std::function<void(TMouseButton button, int x, int y)> onMouseUp;
 
  protected:
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -117,6 +145,8 @@ class TSkSpeedButton : public fw::TWindow {
   // Repaints at once.
   void Repaint();
   TSpeedButtonCore& Core() { return core_; }
+  // The text flags of the caption: Alignment, adjusted for the reading order.
+  UINT CaptionTextFlags() const;
 
  private:
   TRect PaintButtonFrame(HDC dc, TRect rect, bool pressed);
@@ -133,6 +163,9 @@ class TSkSpeedButton : public fw::TWindow {
   bool PopDropDownMenu(TPoint point, bool forced);
   void RepeatTick();
   bool Inside(int x, int y) const;
+  void ActionChange(fw::TCustomAction& sender, bool checkDefaults) override;
+  void ActionGone(fw::TCustomAction& sender) override;
+  void TakeActionImage(const fw::TImageList& images, int index);
 
   TSpeedButtonCore core_;
   TSkButtonGlyph glyph_;
@@ -150,6 +183,11 @@ class TSkSpeedButton : public fw::TWindow {
   bool timerRunning_ = false;     // the repeat timer is set
   bool tracking_ = false;         // a mouse-leave notice is requested
   fw::TPopupMenu* menu_ = nullptr;   // not owned
+  fw::TCustomAction* action_ = nullptr;   // not owned; it tells us when it goes
+  std::string hint_;
+  std::unique_ptr<fw::THintTip> hintTip_;   // made with the first hint
+  HFONT font_ = nullptr;          // not owned; nullptr: the form's font
+  TBiDiMode biDiMode_ = TBiDiMode::bdLeftToRight;
 };
 
 }  // namespace setupkit

@@ -1,11 +1,13 @@
 // The speed button driven by mouse messages as Windows delivers them: clicks,
 // groups of buttons on one parent, the repeat timer and the drop-down menu.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -62,9 +64,20 @@ class SpeedButtonMouse : public ::testing::Test {
 };
 
 TEST_F(SpeedButtonMouse, ClicksOnReleaseInside) {
+  std::vector<std::string> events;
+  a_->onMouseDown = [&](TMouseButton b, int x, int y) {
+    events.push_back("down " + std::to_string(static_cast<int>(b)) + " " + std::to_string(x) + "," + std::to_string(y));
+  };
+  a_->onMouseUp = [&](TMouseButton b, int x, int y) {
+    events.push_back("up " + std::to_string(static_cast<int>(b)) + " " + std::to_string(x) + "," + std::to_string(y));
+  };
   Press(*a_, 5, 5);
+  EXPECT_EQ(events, (std::vector<std::string>{"down 0 5,5"}));
   EXPECT_EQ(a_->State(), bsDown);
   Release(*a_, 12, 25);   // the row below the bottom edge still counts
+  EXPECT_EQ(events.back(), "up 0 12,25");
+  a_->onMouseDown = nullptr;
+  a_->onMouseUp = nullptr;
   ClickAt(*a_, 40, 5);    // released outside: no click
   EXPECT_EQ(clicks_, (std::vector<TSkSpeedButton*>{a_.get()}));
   EXPECT_EQ(a_->State(), bsUp);
@@ -104,6 +117,65 @@ TEST_F(SpeedButtonMouse, AccessKeyClicksOnce) {
   a_->SetEnabled(false);
   altKey(L'k');
   EXPECT_EQ(clicks_.size(), 2u);
+}
+
+BOOL CALLBACK FindVisibleTip(HWND wnd, LPARAM found) {
+  wchar_t name[64] = {};
+  GetClassNameW(wnd, name, 64);
+  if (lstrcmpiW(name, TOOLTIPS_CLASSW) != 0 || !IsWindowVisible(wnd)) return TRUE;
+  *reinterpret_cast<HWND*>(found) = wnd;
+  return FALSE;
+}
+
+// The visible tip of the thread's windows, or nullptr.
+HWND VisibleTip() {
+  HWND tip = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), FindVisibleTip, reinterpret_cast<LPARAM>(&tip));
+  return tip;
+}
+
+// Rests the pointer on the button and runs the messages until a tip shows
+// or the time is up; returns the tip's text, "" when none showed.
+std::wstring HintShownOver(TSkSpeedButton& b, DWORD waitMs) {
+  POINT centre{12, 12};
+  ClientToScreen(b.Handle(), &centre);
+  SetCursorPos(centre.x, centre.y);
+  const DWORD start = GetTickCount();
+  bool moved = false;
+  while (GetTickCount() - start < waitMs) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) fw::DispatchUiMessage(msg);
+    if (!moved) {
+      // The pointer is there now as far as the button knows.
+      SendMessageW(b.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(12, 12));
+      moved = true;
+    }
+    if (HWND tip = VisibleTip()) {
+      wchar_t text[128] = {};
+      GetWindowTextW(tip, text, 128);
+      ShowWindow(tip, SW_HIDE);
+      return text;
+    }
+    Sleep(10);
+  }
+  return L"";
+}
+
+TEST_F(SpeedButtonMouse, HintShowsItsShortPartWhileShowHint) {
+  EXPECT_TRUE(a_->ShowHint());
+  EXPECT_FALSE(a_->ParentShowHint());
+  a_->SetHint("Uložit|Uloží všechny změny");
+  EXPECT_EQ(HintShownOver(*a_, 4000), L"Uložit");
+
+  b_->SetHint("Jiné");
+  b_->SetShowHint(false);
+  EXPECT_EQ(HintShownOver(*b_, 1500), L"");
+
+  // Following the form, which shows no hints until told to.
+  b_->SetParentShowHint(true);
+  EXPECT_FALSE(b_->ShowHint());
+  form_->SetShowHint(true);
+  EXPECT_TRUE(b_->ShowHint());
 }
 
 TEST_F(SpeedButtonMouse, OneButtonOfAGroupStaysDown) {

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
+#include "framework/ui/action.h"
 #include "framework/ui/form.h"
 #include "framework/ui/gdi_object.h"
 #include "framework/ui/panel.h"
@@ -337,6 +339,169 @@ TEST_F(ButtonFrame, GlyphFollowsTheButtonState) {
   auto inactive = Paint();
   EXPECT_EQ(inactive->At(14, 14), GreyOf(kRed));
   EXPECT_EQ(inactive->At(0, 0), Sys(COLOR_BTNFACE));   // no frame
+}
+
+// A list of 16 x 16 images; image 0 is a red 4 x 4 square at (4, 4) on
+// transparent fuchsia.
+std::unique_ptr<fw::TImageList> RedSquareList() {
+  auto list = std::make_unique<fw::TImageList>(16, 16);
+  TCanvas picture(16, 16, kMagenta);
+  fw::TBrushHandle red(CreateSolidBrush(kRed));
+  RECT square{4, 4, 8, 8};
+  FillRect(picture.Dc(), &square, red.Get());
+  HBITMAP bitmap = static_cast<HBITMAP>(GetCurrentObject(picture.Dc(), OBJ_BITMAP));
+  fw::TBitmapHandle copy(static_cast<HBITMAP>(CopyImage(bitmap, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+  EXPECT_EQ(list->AddMasked(copy.Get(), kMagenta), 0);
+  return list;
+}
+
+// A glyph drawn from an image list: the list's own image, embossed when
+// disabled, grey when inactive; the glyph's images of it are kept in the
+// shared lists.
+TEST(GlyphImages, ImageListGlyphInEveryState) {
+  auto images = RedSquareList();
+  TSkButtonGlyph glyph;
+  auto render = [&](TButtonState state) {
+    auto c = std::make_unique<TCanvas>(24, 24, kGreen);
+    // No caption: the glyph is centred, at (4, 4).
+    const TRect r = glyph.RenderEx(c->Dc(), {0, 0, 24, 24}, "", TButtonLayout::blGlyphTop, -1, 1, false,
+                                   images->Handle(), 0, state, DT_CENTER);
+    EXPECT_EQ(RectWidthOf(r), 0);
+    return c;
+  };
+  auto up = render(bsUp);
+  EXPECT_EQ(up->At(9, 9), kRed);
+  EXPECT_EQ(up->At(4, 4), kGreen);
+  auto disabled = render(bsDisabled);
+  EXPECT_EQ(disabled->At(8, 8), Sys(COLOR_BTNSHADOW));
+  EXPECT_EQ(disabled->At(12, 12), Sys(COLOR_BTNHIGHLIGHT));
+  EXPECT_EQ(disabled->At(4, 4), kGreen);
+  auto inactive = render(bsInactive);
+  EXPECT_EQ(inactive->At(9, 9), GreyOf(kRed));
+  EXPECT_EQ(inactive->At(4, 4), kGreen);
+  ASSERT_NE(glyph.GlyphList(), nullptr);
+  EXPECT_EQ(glyph.GlyphList()->ImageCount(), 1);   // the grey image
+
+  // An index outside the list: the strip (here none) is drawn instead.
+  auto none = std::make_unique<TCanvas>(24, 24, kGreen);
+  glyph.RenderEx(none->Dc(), {0, 0, 24, 24}, "", TButtonLayout::blGlyphTop, -1, 1, false, images->Handle(), 3, bsUp,
+                 DT_CENTER);
+  EXPECT_EQ(none->At(9, 9), kGreen);
+
+  // Every state's own image of the list.
+  TSkButtonGlyph made;
+  EXPECT_EQ(made.MakeListImage(bsUp, nullptr, 0), -1);
+  for (TButtonState state : {bsUp, bsDisabled, bsExclusive, bsInactive}) {
+    SCOPED_TRACE(static_cast<int>(state));
+    const int index = made.MakeListImage(state, images->Handle(), 0);
+    ASSERT_NE(index, -1);
+    TCanvas c(16, 16, kGreen);
+    ImageList_Draw(made.GlyphList()->Handle(), index, c.Dc(), 0, 0, ILD_NORMAL);
+    EXPECT_EQ(c.At(0, 0), kGreen);
+    const COLORREF expected = state == bsDisabled ? Sys(COLOR_BTNSHADOW) : state == bsInactive ? GreyOf(kRed) : kRed;
+    EXPECT_EQ(c.At(5, 5), expected);
+  }
+  EXPECT_EQ(made.MakeListImage(bsDown, images->Handle(), 0), made.MakeListImage(bsUp, images->Handle(), 0));
+}
+
+// A button linked to an action takes its caption, hint, state and image, and
+// executes it when clicked.
+TEST_F(ButtonFrame, ActionGivesCaptionStateImageAndClick) {
+  auto images = RedSquareList();
+  auto action = std::make_unique<fw::TCustomAction>();
+  int executed = 0;
+  action->SetCaption("&Uložit");
+  action->SetHint("Uložit|Uloží vše");
+  action->SetChecked(true);
+  action->SetImages(images.get());
+  action->SetImageIndex(0);
+  action->OnExecute = [&] { ++executed; };
+  button_->SetGroupIndex(1);
+  button_->SetAction(action.get());
+  EXPECT_EQ(button_->Text(), "&Uložit");
+  EXPECT_EQ(button_->Hint(), "Uložit|Uloží vše");
+  EXPECT_TRUE(button_->Down());
+  // The image became the glyph, fuchsia transparent.
+  EXPECT_EQ(button_->ButtonGlyph().GlyphSize(), (TSize{16, 16}));
+  EXPECT_EQ(button_->ButtonGlyph().TransparentColor(), kMagenta);
+  auto glyph = DrawState(button_->ButtonGlyph(), bsUp);
+  EXPECT_EQ(glyph->At(5, 5), kRed);
+  EXPECT_EQ(glyph->At(0, 0), kGreen);
+
+  // Later changes of the action reach the button.
+  action->SetEnabled(false);
+  EXPECT_FALSE(button_->Enabled());
+  action->SetEnabled(true);
+  action->SetCaption("Jinak");
+  EXPECT_EQ(button_->Text(), "Jinak");
+
+  SendMessageW(button_->Handle(), BM_CLICK, 0, 0);
+  EXPECT_EQ(executed, 1);
+  action->SetEnabled(false);
+  button_->Click();   // a disabled action does nothing
+  EXPECT_EQ(executed, 1);
+  action->SetEnabled(true);
+  bool own = false;
+  button_->onClick = [&] { own = true; };
+  button_->Click();   // the button's own handler takes the click
+  EXPECT_TRUE(own);
+  EXPECT_EQ(executed, 1);
+
+  action.reset();
+  EXPECT_EQ(button_->Action(), nullptr);
+}
+
+// The caption's alignment within its rectangle shows with lines of unequal
+// width; right-to-left reading swaps left and right.
+TEST_F(ButtonFrame, CaptionLinesFollowTheAlignment) {
+  button_->SetBounds(0, 0, 90, 50);
+  button_->SetText("WWWWWW\r\nnn");
+  struct Case {
+    TAlignment alignment;
+    TBiDiMode bidi;
+    int edge;   // 0: lines start together, 1: end together, 2: centred
+  };
+  const Case cases[] = {
+      {TAlignment::taLeftJustify, TBiDiMode::bdLeftToRight, 0},
+      {TAlignment::taRightJustify, TBiDiMode::bdLeftToRight, 1},
+      {TAlignment::taCenter, TBiDiMode::bdLeftToRight, 2},
+      {TAlignment::taLeftJustify, TBiDiMode::bdRightToLeft, 1},
+      {TAlignment::taRightJustify, TBiDiMode::bdRightToLeft, 0},
+      {TAlignment::taLeftJustify, TBiDiMode::bdRightToLeftNoAlign, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.alignment) << "/" << static_cast<int>(c.bidi));
+    button_->SetAlignment(c.alignment);
+    button_->SetBiDiMode(c.bidi);
+    TCanvas canvas(90, 50, kGreen);
+    button_->PaintTo(canvas.Dc());
+    // The text's extent per line: rows with anything but the face (the
+    // text may be smoothed), split at the gap.
+    int line = -1, lastRow = -10;
+    int minX[2] = {1000, 1000}, maxX[2] = {-1, -1};
+    const COLORREF face = Sys(COLOR_BTNFACE);
+    for (int y = 4; y < 46; ++y) {
+      bool any = false;
+      for (int x = 4; x < 86; ++x) {
+        if (canvas.At(x, y) == face) continue;
+        if (!any && y > lastRow + 1) ++line;
+        any = true;
+        if (line > 1) break;
+        minX[line] = std::min(minX[line], x);
+        maxX[line] = std::max(maxX[line], x);
+      }
+      if (any) lastRow = y;
+    }
+    ASSERT_EQ(line, 1);
+    ASSERT_GT(maxX[0] - minX[0], maxX[1] - minX[1] + 10);
+    if (c.edge == 0) {
+      EXPECT_NEAR(minX[1], minX[0], 1);
+    } else if (c.edge == 1) {
+      EXPECT_NEAR(maxX[1], maxX[0], 1);
+    } else {
+      EXPECT_NEAR(minX[1] + maxX[1], minX[0] + maxX[0], 2);
+    }
+  }
 }
 
 // A change of the system colours reaches the buttons of a form: their

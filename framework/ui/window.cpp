@@ -88,6 +88,19 @@ RECT TWindow::BoundsRect() const {
   return rect;
 }
 
+bool TWindow::ShowHint() const {
+  if (!parentShowHint_ || !handle_ || !(GetWindowLongW(handle_, GWL_STYLE) & WS_CHILD)) return showHint_;
+  for (HWND parent = GetAncestor(handle_, GA_PARENT); parent; parent = GetAncestor(parent, GA_PARENT)) {
+    if (const TWindow* object = FromHandle(parent)) return object->ShowHint();
+  }
+  return showHint_;
+}
+
+void TWindow::SetShowHint(bool value) {
+  showHint_ = value;
+  parentShowHint_ = false;
+}
+
 void TWindow::SetFocus() {
   if (handle_) ::SetFocus(handle_);
 }

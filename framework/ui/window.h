@@ -60,6 +60,13 @@ class TWindow {
   bool PaintingCopy() const { return paintingCopy_; }
   void SetPaintingCopy(bool value) { paintingCopy_ = value; }
 
+  // Whether the control shows its hint. With ParentShowHint (the default)
+  // the nearest parent of ours decides; setting ShowHint clears it.
+  bool ShowHint() const;
+  void SetShowHint(bool value);
+  bool ParentShowHint() const { return parentShowHint_; }
+  void SetParentShowHint(bool value) { parentShowHint_ = value; }
+
   // Our object behind a window, or nullptr for a window we did not create.
   static TWindow* FromHandle(HWND wnd);
 
@@ -114,6 +121,8 @@ class TWindow {
   std::string name_;            // component name, "" when none
   ATOM nameAtom_ = 0;           // global atom of name_, deleted with the object
   bool paintingCopy_ = false;   // see PaintingCopy
+  bool showHint_ = false;       // own ShowHint, used without ParentShowHint
+  bool parentShowHint_ = true;
 };
 
 // A new control id of the process; ids start above IDOK..IDHELP so that the
