@@ -109,16 +109,18 @@ int TorvIndex::FindInIndex(const TorvFieldList* list, const TorvRecord* key, boo
 int TorvIndex::BisectIndex(const TorvFieldList& list, int low, int high, const TorvRecord* key, bool partial,
                            bool acceptedOnly, int& position) {
   int result = low <= high ? 0 : 1;  // an empty range holds no match
+  TorvReferences::Finger finger;     // the last probes fall in one leaf
   while (low <= high) {
     const int middle = low + (high - low) / 2;
-    result = CompareIndexRecords(list, key, references_[static_cast<std::size_t>(middle)], false, false);
+    result = CompareIndexRecords(list, key, references_.At(static_cast<std::size_t>(middle), finger), false, false);
     if (result < 0) {
       high = middle - 1;
     } else if (result > 0) {
       low = middle + 1;
     } else {
       int p = middle - 1;
-      while (p >= 0 && CompareIndexRecords(list, key, references_[static_cast<std::size_t>(p)], false, partial) == 0)
+      while (p >= 0 &&
+             CompareIndexRecords(list, key, references_.At(static_cast<std::size_t>(p), finger), false, partial) == 0)
         --p;
       low = p + 1;
       result = 0;
@@ -133,7 +135,7 @@ int TorvIndex::BisectIndex(const TorvFieldList& list, int low, int high, const T
     int p = low + 1;
     result = 1;  // when the run ends the index, the key sorts after all of it
     for (; p < count; ++p) {
-      TorvRecord* r = references_[static_cast<std::size_t>(p)];
+      TorvRecord* r = references_.At(static_cast<std::size_t>(p), finger);
       const int c = CompareIndexRecords(list, key, r, false, partial);
       if (c != 0) {
         result = c;
@@ -177,9 +179,11 @@ int TorvIndex::ScanIndex(const TorvFieldList& list, int low, int high, const Tor
 int TorvIndex::InsertionPlace(const TorvRecord* record) {
   TorvStorageLock lock(Storage());
   int low = 0, high = Count();
+  TorvReferences::Finger finger;  // the last probes fall in one leaf
   while (low < high) {
     const int middle = low + (high - low) / 2;
-    if (CompareIndexRecords(field_list_, record, Record(middle), false, false) > 0)
+    if (CompareIndexRecords(field_list_, record, references_.At(static_cast<std::size_t>(middle), finger), false,
+                            false) > 0)
       low = middle + 1;
     else
       high = middle;
@@ -225,9 +229,10 @@ int TorvIndex::FindRecordByID(int recordID, int& found) {
   found = -1;
   if (up_to_date_ && row_order_) {
     int low = 0, high = Count() - 1;
+    TorvReferences::Finger finger;  // the last probes fall in one leaf
     while (low <= high) {
       const int middle = low + (high - low + 1) / 2;
-      const int id = references_[static_cast<std::size_t>(middle)]->RecordID;
+      const int id = references_.At(static_cast<std::size_t>(middle), finger)->RecordID;
       if (id == recordID) {
         found = middle;
         return found;

@@ -90,15 +90,20 @@ bool TorvCustomMemTable::ReadFieldValue(fw::TField* field, void* buffer) {
   // value left to show.
   if (blob == nullptr && record->RecordID >= 0) return false;
   if (IsBlobFieldType(ref.DataType) || buffer == nullptr || blob == nullptr) return true;
+  if ((storage_->FieldFlags(ref.FieldNo - 1) & kFieldCompressed) == 0) {
+    // Stored as it reads: straight into the field's buffer, no copy between.
+    const std::size_t n = std::min({want, stored, static_cast<std::size_t>(BlobBufferLength(blob))});
+    std::memcpy(buffer, BlobBufferData(blob), n);
+    if (want > n) std::memset(static_cast<char*>(buffer) + n, 0, want - n);
+    return true;
+  }
   std::string bytes(reinterpret_cast<const char*>(BlobBufferData(blob)), BlobBufferLength(blob));
-  if ((storage_->FieldFlags(ref.FieldNo - 1) & kFieldCompressed) != 0) {
-    if (OnDecompressField) {
-      OnDecompressField(*this, *field, bytes);
-    } else {
-      std::size_t length = bytes.size();
-      storage_->DecompressFieldValue(ref.DataType, reinterpret_cast<const std::uint8_t*>(bytes.data()), length);
-      bytes.resize(std::min(length, bytes.size()));
-    }
+  if (OnDecompressField) {
+    OnDecompressField(*this, *field, bytes);
+  } else {
+    std::size_t length = bytes.size();
+    storage_->DecompressFieldValue(ref.DataType, reinterpret_cast<const std::uint8_t*>(bytes.data()), length);
+    bytes.resize(std::min(length, bytes.size()));
   }
   const std::size_t n = std::min({want, stored, bytes.size()});
   std::memcpy(buffer, bytes.data(), n);
@@ -142,16 +147,17 @@ void TorvCustomMemTable::WriteFieldValue(fw::TField* field, const void* buffer) 
   const std::size_t given = static_cast<std::size_t>(std::max(field->DataSize(), 0));
   if (IsOutOfRecord(ref)) {
     TorvBlobBuffer fresh = nullptr;
-    if (buffer != nullptr) {
+    if (buffer != nullptr && (storage_->FieldFlags(ref.FieldNo - 1) & kFieldCompressed) == 0) {
+      // Stored as given: straight from the field's buffer, no copy between.
+      fresh = BlobBufferFromData(buffer, static_cast<std::uint32_t>(std::min(stored, given)));
+    } else if (buffer != nullptr) {
       std::string bytes(static_cast<const char*>(buffer), std::min(stored, given));
-      if ((storage_->FieldFlags(ref.FieldNo - 1) & kFieldCompressed) != 0) {
-        if (OnCompressField) {
-          OnCompressField(*this, *field, bytes);
-        } else {
-          std::size_t length = bytes.size();
-          storage_->CompressFieldValue(ref.DataType, reinterpret_cast<const std::uint8_t*>(bytes.data()), length);
-          bytes.resize(std::min(length, bytes.size()));
-        }
+      if (OnCompressField) {
+        OnCompressField(*this, *field, bytes);
+      } else {
+        std::size_t length = bytes.size();
+        storage_->CompressFieldValue(ref.DataType, reinterpret_cast<const std::uint8_t*>(bytes.data()), length);
+        bytes.resize(std::min(length, bytes.size()));
       }
       fresh = BlobBufferFromData(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
     }
