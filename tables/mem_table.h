@@ -491,6 +491,8 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   void FreeFilter();
   bool RecordMatchesFilter(TorvRecord* record);
   void FreeMasterKeyRecord();
+  // Fills the master key record with the first n master values, for keys.
+  void StoreMasterKeys(const TorvFieldList& keys, int n);
 
   int attach_position_ = 0;                  // this table's entry in the storage's attach list
   std::shared_ptr<TorvCommon> storage_;      // shared with the tables attached to it
@@ -545,6 +547,7 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   std::unique_ptr<fw::TMasterDataLink> master_link_;
   TorvFieldList detail_key_fields_;
   TorvRecord* master_key_record_ = nullptr;  // the master's key values; owned
+  bool master_key_unmatched_ = false;        // a master value no key field can hold: no record matches
   fw::TField* auto_inc_field_ = nullptr;
   bool auto_inc_from_data_ = false;
   std::optional<std::int32_t> auto_inc_drawn_;  // the automatic value the pending new record got

@@ -467,6 +467,46 @@ TEST_F(MasterDetail, FieldCountsAndMissingKeys) {
   detail.Cancel();
 }
 
+// A master value that the detail's key field cannot hold matches no detail
+// record: nothing shows, nothing is wrapped into the field's range, and the
+// master moves on without an error.
+TEST(MasterDetailKeys, AMasterValueBeyondTheKeyFieldsRangeShowsNoDetail) {
+  TorvMemTable master, detail;
+  fw::TDataSource source{&master};
+  master.AddField<fw::TIntegerField>("ID");
+  detail.AddField<fw::TIntegerField>("ID");
+  detail.AddField<fw::TSmallintField>("MasterID");
+  master.Open();
+  detail.Open();
+  for (int id : {1, 70000, 2}) {
+    master.Append();
+    master.FieldByName("ID").SetAsInteger(id);
+    master.Post();
+  }
+  int n = 0;
+  for (int m : {1, 4464, 2}) {  // 70000 wrapped to 16 bits is 4464
+    detail.Append();
+    detail.FieldByName("ID").SetAsInteger(++n);
+    detail.FieldByName("MasterID").SetAsInteger(m);
+    detail.Post();
+  }
+  detail.SetDetailFields("MasterID");
+  detail.SetMasterFields("ID");
+  detail.SetMasterSource(&source);
+  master.First();
+  EXPECT_EQ(WalkIDs(detail), std::vector<int>{1});
+  EXPECT_NO_THROW(master.Next());
+  EXPECT_EQ(detail.RecordCount(), 0);
+  EXPECT_EQ(WalkIDs(detail), std::vector<int>{});
+  master.Next();
+  EXPECT_EQ(WalkIDs(detail), std::vector<int>{3});
+  // A detail opened under the master as it stands on 70000 shows nothing too.
+  master.Prior();
+  detail.Close();
+  EXPECT_NO_THROW(detail.Open());
+  EXPECT_EQ(detail.RecordCount(), 0);
+}
+
 TEST_F(MasterDetail, IndexFieldsServeWithoutDetailFields) {
   detail.IndexDefs().Add("ByMaster", "MasterID", 0);
   detail.UpdateIndexes();

@@ -67,13 +67,22 @@ void TorvCustomMemTable::ParseLinkFields() {
     const TorvFieldList& keys = LinkKeyFields(detail_key_fields_, current_index_);
     const int n = std::min(static_cast<int>(master_link_->Fields().size()), keys.Count());
     if (n == 0) return;
-    if (master_key_record_ == nullptr) {
-      master_key_record_ = AllocateRecord(*storage_);
-      tables::InitRecord(*storage_, master_key_record_);
-    }
-    for (int i = 0; i < n; ++i)
-      StoreVariantInField(master_key_record_, *keys.Fields(i).Field, master_link_->Fields()[i]->Value());
+    StoreMasterKeys(keys, n);
   }
+}
+
+void TorvCustomMemTable::StoreMasterKeys(const TorvFieldList& keys, int n) {
+  if (master_key_record_ == nullptr) {
+    master_key_record_ = AllocateRecord(*storage_);
+    tables::InitRecord(*storage_, master_key_record_);
+  }
+  // A master value that the detail's field cannot hold equals no detail
+  // record: the detail then shows none, rather than an error or the record
+  // of a wrapped value.
+  master_key_unmatched_ = false;
+  for (int i = 0; i < n; ++i)
+    if (!StoreVariantInField(master_key_record_, *keys.Fields(i).Field, master_link_->Fields()[i]->Value(), true))
+      master_key_unmatched_ = true;
 }
 
 bool TorvCustomMemTable::MasterDetailInForce() {
@@ -84,6 +93,7 @@ bool TorvCustomMemTable::MasterDetailInForce() {
 
 bool TorvCustomMemTable::MasterDetailAccepts(TorvRecord* record) {
   if (master_key_record_ == nullptr) return true;
+  if (master_key_unmatched_) return false;
   const TorvFieldList& keys = LinkKeyFields(detail_key_fields_, current_index_);
   const int n = static_cast<int>(master_link_->Fields().size());
   const int count = n == 0 || n >= keys.Count() ? 0 : n;
@@ -94,6 +104,7 @@ void TorvCustomMemTable::FreeMasterKeyRecord() {
   if (master_key_record_ == nullptr) return;
   ReleaseRecord(*storage_, master_key_record_, true, false);
   master_key_record_ = nullptr;
+  master_key_unmatched_ = false;
 }
 
 void TorvCustomMemTable::MasterChanged() {
@@ -101,12 +112,7 @@ void TorvCustomMemTable::MasterChanged() {
   const TorvFieldList& keys = LinkKeyFields(detail_key_fields_, current_index_);
   if (keys.Count() == 0) return;
   const int n = std::min(static_cast<int>(master_link_->Fields().size()), keys.Count());
-  if (master_key_record_ == nullptr) {
-    master_key_record_ = AllocateRecord(*storage_);
-    tables::InitRecord(*storage_, master_key_record_);
-  }
-  for (int i = 0; i < n; ++i)
-    StoreVariantInField(master_key_record_, *keys.Fields(i).Field, master_link_->Fields()[i]->Value());
+  StoreMasterKeys(keys, n);
   CheckBrowseMode();
   First();
 }

@@ -307,11 +307,14 @@ class ModelRun {
   void ViewCheck() {
     if (view_.IsEmpty()) return;
     const int id = view_.FieldByName("ID").AsInteger();
-    if (!view_.FieldByName("Name").IsNull())
+    if (!view_.FieldByName("Name").IsNull()) {
       ASSERT_EQ(names_[id].count(view_.FieldByName("Name").AsString()), 1u)
           << "record " << id << " shows " << view_.FieldByName("Name").AsString();
+    }
     const std::string memo = view_.FieldByName("Memo").AsString();
-    if (!memo.empty()) ASSERT_EQ(memos_[id].count(memo), 1u) << "record " << id << " shows another memo";
+    if (!memo.empty()) {
+      ASSERT_EQ(memos_[id].count(memo), 1u) << "record " << id << " shows another memo";
+    }
     // Stand on the table's current record: the one the table may delete.
     const int row = Pick(2) == 0 ? cursor_ : -1;
     if (row >= 0 && row < static_cast<int>(rows_.size()) && !rows_[static_cast<std::size_t>(row)].hidden)
