@@ -82,12 +82,16 @@ bool TBrowseFolderDlg::Execute() {
   bi.lpszTitle = title.empty() ? nullptr : title.c_str();
   bi.ulFlags = BrowseKind == TBrowseKind::bfComputers ? BIF_BROWSEFORCOMPUTER
                                                        : BIF_RETURNONLYFSDIRS | BIF_RETURNFSANCESTORS;
+  // The shell shows the edit box only in its resizable layout; its own
+  // new-folder button stays off, since a folder is made only on OK.
+  if (EditBox && BrowseKind == TBrowseKind::bfFolders) bi.ulFlags |= BIF_EDITBOX | BIF_NEWDIALOGSTYLE | BIF_NONEWFOLDERBUTTON;
   bi.lpfn = BrowseCallback;
   bi.lParam = reinterpret_cast<LPARAM>(this);
 
   ItemList chosen;
   pending_ = nullptr;
   selectedName_.clear();
+  typedFolder_.clear();
   {
     TModalFrame frame;
     chosen.reset(SHBrowseForFolderW(&bi));
@@ -101,6 +105,8 @@ bool TBrowseFolderDlg::Execute() {
   displayName_ = AnsiFromWide(display);
   if (BrowseKind == TBrowseKind::bfComputers) {
     FolderName = displayName_;
+  } else if (!typedFolder_.empty()) {
+    FolderName = WithoutTrailingBackslash(typedFolder_);
   } else {
     std::string path;
     if (!PathOfItem(chosen.get(), path)) fw::RaiseLastOSError(GetLastError());
@@ -184,12 +190,34 @@ LRESULT TBrowseFolderDlg::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (HelpContext != 0 && OnHelp) OnHelp(HelpContext);
     return 0;
   }
+  if (msg == WM_COMMAND && LOWORD(wParam) == IDOK && BrowseKind == TBrowseKind::bfFolders) {
+    const std::string folder = FolderOnOk();
+    if (OnAcceptFolder && !OnAcceptFolder(folder)) return 0;
+    typedFolder_ = folder != selectedName_ ? folder : std::string();
+  }
   const LRESULT result = CallWindowProcW(old, wnd, msg, wParam, lParam);
   if (msg == WM_NCDESTROY) {
     RemovePropW(wnd, kOwnerProp);
     handle_ = nullptr;
   }
   return result;
+}
+
+std::string TBrowseFolderDlg::FolderOnOk() const {
+  HWND edit = EditBox ? FindWindowExW(handle_, nullptr, L"Edit", nullptr) : nullptr;
+  // The dialog writes the selection's name there itself, which leaves the
+  // modified flag clear: only the user's own typing counts.
+  if (edit == nullptr || !SendMessageW(edit, EM_GETMODIFY, 0, 0)) return selectedName_;
+  wchar_t text[MAX_PATH + 1] = {};
+  GetWindowTextW(edit, text, MAX_PATH + 1);
+  std::string typed = AnsiFromWide(text);
+  while (!typed.empty() && typed.back() == ' ') typed.pop_back();
+  while (!typed.empty() && typed.front() == ' ') typed.erase(typed.begin());
+  if (typed.empty()) return selectedName_;
+  const bool full = (typed.size() >= 2 && typed[1] == ':') || typed[0] == '\\';
+  if (full || selectedName_.empty()) return typed;
+  const std::string base = selectedName_.back() == '\\' ? selectedName_ : selectedName_ + "\\";
+  return base + typed;
 }
 
 LRESULT CALLBACK TBrowseFolderDlg::SubclassProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -33,6 +33,13 @@ class TBrowseFolderDlg {
   TNotifyEvent OnSelChanged;   // after each change of the selection
   // Shows the application's help for a context; the Help button calls it.
   std::function<void(int)> OnHelp;
+  // Folders only: an edit box under the tree in which the user may name a
+  // folder, also one that does not exist yet; a name typed there is taken
+  // within the selected folder, a full path as it stands.
+  bool EditBox = false;
+  // Asked on OK with the folder the dialog would return; false keeps the
+  // dialog open.
+  std::function<bool(const std::string& folder)> OnAcceptFolder;
 
   // The display name of the chosen item.
   const std::string& DisplayName() const { return displayName_; }
@@ -64,6 +71,9 @@ class TBrowseFolderDlg {
   void SelChanged(HWND wnd, const void* item);
   void AddHelpButton();
   void Fail(std::exception_ptr error);
+  // The folder OK stands for: the typed name when the user typed one into
+  // the edit box, else the selection.
+  std::string FolderOnOk() const;
 
   HWND owner_;
   HWND handle_ = nullptr;        // the dialog while it is open
@@ -71,6 +81,7 @@ class TBrowseFolderDlg {
   std::string displayName_;
   std::string selectedName_;
   int imageIndex_ = 0;
+  std::string typedFolder_;      // the folder named in the edit box at OK
   std::exception_ptr pending_;   // an error of a handler, raised after the dialog
 };
 

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "setupkit/file_util_win.h"
+#include "setupkit/select_directory.h"
 #include "setupkit/shell_test_lock.h"
 
 namespace setupkit {
@@ -194,6 +195,103 @@ TEST_F(Browser, BrowseForFolderReturnsTheChoice) {
   EXPECT_TRUE(BrowseForFolder(folder, "Složka", 0));
   finder.join();
   EXPECT_EQ(folder, folder_);
+}
+
+// Types into the browser's edit box as the user would: the text, marked as
+// the user's own.
+void TypeName(HWND dialog, const std::string& name) {
+  HWND edit = FindWindowExA(dialog, nullptr, "Edit", nullptr);
+  SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
+  SendMessageA(edit, EM_SETMODIFY, TRUE, 0);
+}
+
+// A visible top-level window of this process with the caption, or nullptr.
+HWND OwnWindowTitled(const std::string& caption) {
+  HWND w = FindWindowA(nullptr, caption.c_str());
+  DWORD pid = 0;
+  if (w) GetWindowThreadProcessId(w, &pid);
+  return w && pid == GetCurrentProcessId() && IsWindowVisible(w) ? w : nullptr;
+}
+
+// The same, waited for up to five seconds.
+HWND WaitOwnWindowTitled(const std::string& caption) {
+  for (int i = 0; i < 500; ++i) {
+    if (HWND w = OwnWindowTitled(caption)) return w;
+    Sleep(10);
+  }
+  return nullptr;
+}
+
+HWND ChildTitled(HWND parent, const std::string& text) { return FindWindowExA(parent, nullptr, nullptr, text.c_str()); }
+
+// SelectDirectory with `answer` playing the user once the browser is up.
+bool SelectWith(std::string& folder, uint8_t options, const std::function<void(HWND)>& answer) {
+  DialogAnswer player(answer);
+  std::thread finder([&] {
+    for (int i = 0; i < 1000; ++i) {
+      HWND found = nullptr;
+      EnumWindows(FindOwnDialog, reinterpret_cast<LPARAM>(&found));
+      if (found != nullptr) {
+        player.Found(found);
+        return;
+      }
+      Sleep(10);
+    }
+  });
+  const bool chosen = SelectDirectory(folder, options, 0);
+  finder.join();
+  return chosen;
+}
+
+TEST_F(Browser, SelectDirectoryNamesAndCreatesFoldersByItsOptions) {
+  const std::string created = folder_ + "\\Nová", named = folder_ + "\\Jiná", asked = folder_ + "\\Třetí";
+  for (const std::string& dir : {created, named, asked}) RemoveDirectoryA(dir.c_str());
+
+  // No options: no edit box, an existing folder only.
+  std::string folder = folder_;
+  bool editBox = true;
+  EXPECT_TRUE(SelectWith(folder, 0, [&](HWND d) {
+    editBox = FindWindowExA(d, nullptr, "Edit", nullptr) != nullptr;
+    Press(d, IDOK);
+  }));
+  EXPECT_FALSE(editBox);
+  EXPECT_EQ(folder, folder_);
+
+  // Allowed and performed: the named folder is made.
+  folder = folder_;
+  EXPECT_TRUE(SelectWith(folder, sdAllowCreate | sdPerformCreate, [&](HWND d) {
+    TypeName(d, "Nová");
+    Press(d, IDOK);
+  }));
+  EXPECT_EQ(folder, created);
+  EXPECT_TRUE(FolderExists(created));
+
+  // Allowed only: the name comes back, nothing is made.
+  folder = folder_;
+  EXPECT_TRUE(SelectWith(folder, sdAllowCreate, [&](HWND d) {
+    TypeName(d, "Jiná");
+    Press(d, IDOK);
+  }));
+  EXPECT_EQ(folder, named);
+  EXPECT_FALSE(FolderExists(named));
+
+  // With the prompt: "No" keeps the browser open, "Yes" makes the folder.
+  folder = folder_;
+  bool stayedOpen = false;
+  EXPECT_TRUE(SelectWith(folder, sdAllowCreate | sdPerformCreate | sdPrompt, [&](HWND d) {
+    TypeName(d, "Třetí");
+    Press(d, IDOK);
+    if (HWND box = WaitOwnWindowTitled("Confirm")) PostMessageA(ChildTitled(box, "&No"), BM_CLICK, 0, 0);
+    for (int i = 0; i < 100 && OwnWindowTitled("Confirm"); ++i) Sleep(10);
+    stayedOpen = IsWindowVisible(d) != FALSE;
+    Press(d, IDOK);
+    if (HWND box = WaitOwnWindowTitled("Confirm")) PostMessageA(ChildTitled(box, "&Yes"), BM_CLICK, 0, 0);
+  }));
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_EQ(folder, asked);
+  EXPECT_TRUE(FolderExists(asked));
+
+  for (const std::string& dir : {created, named, asked}) RemoveDirectoryA(dir.c_str());
 }
 
 }  // namespace

@@ -103,9 +103,11 @@ void TDirectoryEdit::ButtonAction() {
   folder = BrowseStartFolder(folder, InitialDir, FolderExists);
   SuppressSystemErrors();
   try {
-    // Both kinds use the shell's browser; the create and prompt options of
-    // the other dialog have no counterpart there.
-    action = BrowseForFolder(folder, DialogText, HelpContext, GetAncestor(Handle(), GA_ROOT));
+    if (DialogKind == dkWin32) {
+      action = BrowseForFolder(folder, DialogText, HelpContext, GetAncestor(Handle(), GA_ROOT));
+    } else {
+      action = SelectDirectory(folder, DialogOptions, HelpContext);
+    }
   } catch (...) {
     RestoreSystemErrors();
     throw;

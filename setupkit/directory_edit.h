@@ -11,6 +11,7 @@
 #include <string>
 
 #include "setupkit/combo_edit.h"
+#include "setupkit/select_directory.h"
 
 namespace setupkit {
 
@@ -66,8 +67,6 @@ class TFileDirEdit : public TCustomComboEdit {
 
 enum TDirDialogKind : uint8_t { dkVCL = 0, dkWin32 = 1 };
 
-// Options of the folder dialog (a bit set).
-enum TSelectDirOpt : uint8_t { sdAllowCreate = 1, sdPerformCreate = 2, sdPrompt = 4 };
 
 // The fields in the order of the framework's edit, so that a form written
 // for a plain edit takes the folder edit with the same initialiser.
@@ -90,7 +89,7 @@ class TDirectoryEdit : public TFileDirEdit {
 
   TDirDialogKind DialogKind = dkVCL;
   std::string DialogText;
-  uint8_t DialogOptions = 0;   // TSelectDirOpt bits
+  uint8_t DialogOptions = 0;   // TSelectDirOpt bits, for the dkVCL dialog
   // Where the dialog starts when the text is empty; becomes each folder
   // chosen.
   std::string InitialDir;

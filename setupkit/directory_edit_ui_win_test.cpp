@@ -322,6 +322,31 @@ TEST_F(FolderEditForm, TheButtonOpensTheFolderBrowser) {
   EXPECT_EQ(SetErrorMode(errorMode), errorMode);   // the error mode was restored
 }
 
+TEST_F(FolderEditForm, TheOtherDialogKindTakesTheCreateOptions) {
+  TDirectoryEdit& edit = *form_->edtSlozkaMoney;
+  edit.DialogKind = dkVCL;
+  edit.DialogOptions = sdAllowCreate | sdPerformCreate;
+  edit.SetText(folder_);
+  const std::string made = folder_ + "\\Nová";
+  RemoveDirectoryA(made.c_str());
+  bool chosen = false;
+  Run([&] {
+    PostMessageW(edit_, WM_SYSKEYDOWN, VK_DOWN, 1 | (1 << 29));
+    HWND browser = WaitBrowser(uiThread_);
+    if (!browser) return;
+    // A folder named in the browser's edit box, as the user types it.
+    HWND name = FindWindowExW(browser, nullptr, L"Edit", nullptr);
+    SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Nová"));
+    SendMessageW(name, EM_SETMODIFY, TRUE, 0);
+    PostMessageW(GetDlgItem(browser, IDOK), BM_CLICK, 0, 0);
+    chosen = WaitFor([&] { return TextOf(edit_) == fw::ToWide(made); });
+  });
+  EXPECT_TRUE(chosen) << fw::FromWide(TextOf(edit_));
+  EXPECT_TRUE(FolderExists(made));
+  EXPECT_EQ(edit.InitialDir, made);
+  RemoveDirectoryA(made.c_str());
+}
+
 // The selection of the edit, read from the player's thread.
 std::pair<DWORD, DWORD> SelectionOf(HWND edit) {
   DWORD from = 0, to = 0;
