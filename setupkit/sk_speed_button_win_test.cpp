@@ -226,6 +226,14 @@ TEST_F(SpeedButtonMouse, HeldButtonRepeatsItsClicks) {
   EXPECT_LT(at[1] - at[0], at[0] - start);  // then at the shorter interval
 }
 
+BOOL CALLBACK FindVisibleMenu(HWND wnd, LPARAM found) {
+  wchar_t name[16] = {};
+  GetClassNameW(wnd, name, 16);
+  if (lstrcmpW(name, L"#32768") != 0 || !IsWindowVisible(wnd)) return TRUE;
+  *reinterpret_cast<HWND*>(found) = wnd;
+  return FALSE;
+}
+
 // Presses the button with the left mouse button; the menu that opens is
 // measured and closed by a second thread with the given keys. Returns the
 // menu's screen rectangle, empty when none opened.
@@ -235,8 +243,10 @@ RECT PressAndCloseMenu(TSkSpeedButton& b, std::vector<WPARAM> keys) {
   const DWORD thread = GetCurrentThreadId();
   std::thread closer([&] {
     for (int i = 0; i < 300 && pressed; ++i) {
-      HWND popup = FindWindowW(L"#32768", nullptr);
-      if (popup && IsWindowVisible(popup)) {
+      // Only this thread's menu: other tests may show theirs meanwhile.
+      HWND popup = nullptr;
+      EnumThreadWindows(thread, FindVisibleMenu, reinterpret_cast<LPARAM>(&popup));
+      if (popup) {
         GetWindowRect(popup, &shown);
         // The menu's loop reads the thread's keys.
         for (WPARAM key : keys) PostThreadMessageW(thread, WM_KEYDOWN, key, 0);
