@@ -341,6 +341,37 @@ TEST_F(ButtonFrame, GlyphFollowsTheButtonState) {
   EXPECT_EQ(inactive->At(0, 0), Sys(COLOR_BTNFACE));   // no frame
 }
 
+// The drop-down arrow stands 3 pixels right of the caption it follows, and
+// in the middle of a button without glyph and caption.
+TEST(GlyphImages, DropArrowBesideTheCaption) {
+  TSkButtonGlyph glyph;
+  fw::TBitmapHandle strip = MakeStrip(1);
+  glyph.SetSourceBitmap(strip.Get());
+  TCanvas c(120, 30, Sys(COLOR_BTNFACE));
+  fw::TSelectedObject font(c.Dc(), fw::DefaultFont());
+  const TRect r = glyph.Render(c.Dc(), {0, 0, 120, 30}, "Nabídka", TButtonLayout::blGlyphLeft, -1, 1, bsUp, true,
+                               DT_CENTER);
+  // The caption rectangle holds the caption only.
+  SIZE text{};
+  GetTextExtentPoint32W(c.Dc(), L"Nabídka", 7, &text);
+  EXPECT_EQ(RectWidthOf(r), text.cx);
+  // The arrow's top row: 7 pixels from right + 3, one above the middle.
+  const COLORREF arrow = Sys(COLOR_BTNTEXT);
+  const int y = r.Top + RectHeightOf(r) / 2 - 1;
+  EXPECT_EQ(c.At(r.Right + 2, y), Sys(COLOR_BTNFACE));
+  for (int x = r.Right + 3; x < r.Right + 10; ++x) EXPECT_EQ(c.At(x, y), arrow) << x;
+  EXPECT_EQ(c.At(r.Right + 10, y), Sys(COLOR_BTNFACE));
+  EXPECT_EQ(c.At(r.Right + 6, y + 2), arrow);   // the tip
+
+  TSkButtonGlyph empty;
+  TCanvas e(25, 25, Sys(COLOR_BTNFACE));
+  const TRect none = empty.Render(e.Dc(), {0, 0, 25, 25}, "", TButtonLayout::blGlyphTop, -1, 1, bsUp, true, DT_CENTER);
+  EXPECT_EQ(RectWidthOf(none), 0);
+  EXPECT_EQ(RectHeightOf(none), 0);
+  for (int x = 9; x < 16; ++x) EXPECT_EQ(e.At(x, 11), arrow) << x;
+  EXPECT_EQ(e.At(12, 14), arrow);
+}
+
 // A list of 16 x 16 images; image 0 is a red 4 x 4 square at (4, 4) on
 // transparent fuchsia.
 std::unique_ptr<fw::TImageList> RedSquareList() {
