@@ -52,8 +52,7 @@ TorvBlobStream::TorvBlobStream(fw::TBlobField& field, fw::TBlobStreamMode mode)
         if (n > 0) std::memcpy(compressed.Memory(), BlobBufferData(source), n);
         table.OnDecompressBlobStream(compressed, *this);
       } else {
-        SetSize(n);
-        if (n > 0) std::memcpy(Memory(), BlobBufferData(source), n);
+        Assign(BlobBufferData(source), n);
       }
       SetPosition(0);
     }

@@ -54,10 +54,34 @@ std::int32_t TMemoryStream::Write(const void* buffer, std::int32_t count) {
   if (position_ > std::numeric_limits<std::int32_t>::max())
     throw EStreamError("Out of memory while expanding memory stream");
   const std::int64_t end = position_ + count;
-  if (end > Size()) SetSize(end);
-  std::memcpy(data_.data() + position_, buffer, static_cast<size_t>(count));
+  const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+  if (position_ == Size()) {
+    // Appending: the bytes go in once, without zero-filling the room first.
+    if (end > std::numeric_limits<std::int32_t>::max())
+      throw EStreamError("Out of memory while expanding memory stream");
+    try {
+      data_.insert(data_.end(), bytes, bytes + count);
+    } catch (const std::bad_alloc&) {
+      throw EStreamError("Out of memory while expanding memory stream");
+    }
+  } else {
+    if (end > Size()) SetSize(end);
+    std::memcpy(data_.data() + position_, bytes, static_cast<size_t>(count));
+  }
   position_ = end;
   return count;
+}
+
+void TMemoryStream::Assign(const void* data, std::int64_t n) {
+  if (n > std::numeric_limits<std::int32_t>::max())
+    throw EStreamError("Out of memory while expanding memory stream");
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  try {
+    data_.assign(bytes, bytes + (n > 0 ? n : 0));
+  } catch (const std::bad_alloc&) {
+    throw EStreamError("Out of memory while expanding memory stream");
+  }
+  position_ = 0;
 }
 
 std::int64_t TMemoryStream::Seek(std::int64_t offset, TSeekOrigin origin) {

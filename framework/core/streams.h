@@ -57,6 +57,9 @@ class TMemoryStream : public TStream {
   void SetSize(std::int64_t size) override;
   std::int64_t Size() override { return static_cast<std::int64_t>(data_.size()); }
 
+  // Replaces the content with n bytes from data and sets the position to 0.
+  void Assign(const void* data, std::int64_t n);
+
   // The bytes; valid until the next write or size change.
   const std::uint8_t* Memory() const { return data_.data(); }
   std::uint8_t* Memory() { return data_.data(); }

@@ -58,6 +58,23 @@ TEST(Streams, MemoryStreamReadsWritesAndSeeks) {
   EXPECT_THROW(m.Seek(1, TSeekOrigin::soCurrent), EStreamError);
 }
 
+TEST(Streams, MemoryStreamAssignReplacesTheContentAndWritesAppendOrOverwrite) {
+  TMemoryStream m;
+  m.WriteBuffer("old content", 11);
+  m.Assign("abc", 3);
+  EXPECT_EQ(m.Position(), 0);
+  EXPECT_EQ(ReadAll(m), "abc");
+  m.SetPosition(1);
+  m.WriteBuffer("XYZ", 3);  // over the end and past it
+  EXPECT_EQ(ReadAll(m), "aXYZ");
+  m.SetPosition(4);
+  m.WriteBuffer("!", 1);  // at the end
+  EXPECT_EQ(ReadAll(m), "aXYZ!");
+  m.Assign(nullptr, 0);
+  EXPECT_EQ(m.Size(), 0);
+  EXPECT_THROW(m.Assign("x", std::int64_t{1} << 40), EStreamError);
+}
+
 class FileStreamTest : public ::testing::Test {
  protected:
   void SetUp() override {

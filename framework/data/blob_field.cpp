@@ -25,6 +25,9 @@ std::string TBlobField::GetAsString() const {
   if (!s) return std::string();
   int64_t size = s->Size();
   if (size <= 0) return std::string();
+  // A memory stream's bytes are there to take: one copy, no zero fill.
+  if (const auto* memory = dynamic_cast<const TMemoryStream*>(s.get()))
+    return std::string(reinterpret_cast<const char*>(memory->Memory()), static_cast<size_t>(size));
   std::string bytes(static_cast<size_t>(size), '\0');
   s->SetPosition(0);
   s->ReadBuffer(bytes.data(), static_cast<int32_t>(size));
