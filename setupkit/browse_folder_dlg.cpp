@@ -7,6 +7,7 @@
 #include "framework/core/char_tables.h"
 #include "framework/core/exceptions.h"
 #include "framework/core/text_1250.h"
+#include "framework/ui/application.h"
 #include "setupkit/file_util.h"
 #include "setupkit/file_util_win.h"
 #include "setupkit/sk_utils.h"
@@ -67,16 +68,17 @@ bool PathOfItem(LPCITEMIDLIST item, std::string& path) {
 }  // namespace
 
 bool TBrowseFolderDlg::Execute() {
+  const HWND owner = owner_ != nullptr ? owner_ : fw::Application().Handle();
   ItemList root;
   if (BrowseKind == TBrowseKind::bfComputers || !DesktopRoot) {
     const int folder = BrowseKind == TBrowseKind::bfComputers ? CSIDL_NETWORK : CSIDL_DRIVES;
-    const HRESULT hr = SHGetSpecialFolderLocation(owner_, folder, root.out());
+    const HRESULT hr = SHGetSpecialFolderLocation(owner, folder, root.out());
     if (FAILED(hr)) throw fw::EOSError(fw::Format("OLE error %08X", static_cast<unsigned>(hr)), static_cast<unsigned long>(hr));
   }
   wchar_t display[MAX_PATH] = {};
   const std::wstring title = Wide(fw::WideFrom1250(DialogText));
   BROWSEINFOW bi{};
-  bi.hwndOwner = owner_;
+  bi.hwndOwner = owner;
   bi.pidlRoot = root.get();
   bi.pszDisplayName = display;
   bi.lpszTitle = title.empty() ? nullptr : title.c_str();
@@ -231,8 +233,8 @@ LRESULT CALLBACK TBrowseFolderDlg::SubclassProc(HWND wnd, UINT msg, WPARAM wPara
   }
 }
 
-bool BrowseForFolder(std::string& folderName, const std::string& dialogText, int helpContext, HWND owner) {
-  TBrowseFolderDlg dlg(owner);
+bool BrowseForFolder(std::string& folderName, const std::string& dialogText, int helpContext) {
+  TBrowseFolderDlg dlg;
   dlg.DialogText = dialogText;
   dlg.FolderName = folderName;
   dlg.HelpContext = helpContext;

@@ -17,7 +17,7 @@ class TBrowseFolderDlg {
  public:
   using TNotifyEvent = std::function<void(TBrowseFolderDlg&)>;
 
-  // owner: the window the dialog belongs to (may be none).
+  // owner: the window the dialog belongs to; none: the application's window.
   explicit TBrowseFolderDlg(HWND owner = nullptr) : owner_(owner) {}
   TBrowseFolderDlg(const TBrowseFolderDlg&) = delete;
   TBrowseFolderDlg& operator=(const TBrowseFolderDlg&) = delete;
@@ -85,8 +85,9 @@ class TBrowseFolderDlg {
   std::exception_ptr pending_;   // an error of a handler, raised after the dialog
 };
 
-// Lets the user pick a folder: true with folderName set to the chosen folder;
-// false, with folderName unchanged, when the user cancels.
-bool BrowseForFolder(std::string& folderName, const std::string& dialogText, int helpContext, HWND owner = nullptr);
+// Lets the user pick a folder in a browser owned by the application's window:
+// true with folderName set to the chosen folder; false, with folderName
+// unchanged, when the user cancels.
+bool BrowseForFolder(std::string& folderName, const std::string& dialogText, int helpContext);
 
 }  // namespace setupkit

@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "framework/ui/application.h"
 #include "setupkit/file_util_win.h"
 #include "setupkit/select_directory.h"
 #include "setupkit/shell_test_lock.h"
@@ -178,7 +179,11 @@ TEST_F(Browser, HelpButtonShowsTheHelpContext) {
 
 TEST_F(Browser, BrowseForFolderReturnsTheChoice) {
   std::string folder = folder_;
-  DialogAnswer answer([&](HWND d) { Press(d, IDOK); });
+  HWND owner = nullptr;
+  DialogAnswer answer([&](HWND d) {
+    owner = GetWindow(d, GW_OWNER);
+    Press(d, IDOK);
+  });
   // BrowseForFolder builds its own component; the answer finds its window.
   std::thread finder([&] {
     for (int i = 0; i < 1000; ++i) {
@@ -195,6 +200,7 @@ TEST_F(Browser, BrowseForFolderReturnsTheChoice) {
   EXPECT_TRUE(BrowseForFolder(folder, "Složka", 0));
   finder.join();
   EXPECT_EQ(folder, folder_);
+  EXPECT_EQ(owner, fw::Application().Handle());   // the application's window owns it
 }
 
 // Types into the browser's edit box as the user would: the text, marked as

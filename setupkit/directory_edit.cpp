@@ -104,7 +104,7 @@ void TDirectoryEdit::ButtonAction() {
   SuppressSystemErrors();
   try {
     if (DialogKind == dkWin32) {
-      action = BrowseForFolder(folder, DialogText, HelpContext, GetAncestor(Handle(), GA_ROOT));
+      action = BrowseForFolder(folder, DialogText, HelpContext);
     } else {
       action = SelectDirectory(folder, DialogOptions, HelpContext);
     }
