@@ -535,6 +535,26 @@ TEST_F(ButtonFrame, CaptionLinesFollowTheAlignment) {
   }
 }
 
+// The caption is drawn in the button's font, the form's until one is set.
+TEST_F(ButtonFrame, CaptionTakesTheButtonsFont) {
+  button_->SetBounds(0, 0, 90, 30);
+  button_->SetText("Tučně");
+  auto inked = [this] {
+    TCanvas c(90, 30, kGreen);
+    button_->PaintTo(c.Dc());
+    int n = 0;
+    for (int y = 4; y < 26; ++y)
+      for (int x = 4; x < 86; ++x) n += c.At(x, y) != Sys(COLOR_BTNFACE);
+    return n;
+  };
+  EXPECT_EQ(button_->Font(), fw::DefaultFont());
+  const int normal = inked();
+  button_->SetFont(fw::DefaultFont(true));
+  EXPECT_GT(inked(), normal);
+  button_->SetFont(nullptr);
+  EXPECT_EQ(inked(), normal);
+}
+
 // A change of the system colours reaches the buttons of a form: their
 // images are made again in the new colours.
 TEST_F(ButtonFrame, SystemColourChangeDropsTheImages) {
