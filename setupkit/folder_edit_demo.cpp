@@ -1,7 +1,9 @@
 // A form with the folder edit as the setup's dialog places it, for looking
 // at the widgets (tools/screenshot). It ends when the form is closed.
+// Arguments: --read-only and --no-direct-input set the edit's states.
 #include <windows.h>
 
+#include <cstring>
 #include <memory>
 
 #include "framework/ui/application.h"
@@ -11,7 +13,7 @@
 #include "framework/ui/label.h"
 #include "setupkit/directory_edit.h"
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
   fw::Application().Initialize();
   fw::TFormCreateArgs f;
   f.caption = "Složka widgetů";
@@ -35,6 +37,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   fw::TButton ok({&form, 240, 150, 75, 25, "OK", true, false, false, fw::mrOk, "btnOK"});
   fw::TButton cancel({&form, 326, 150, 75, 25, "Storno", false, true, false, fw::mrCancel, "btnStorno"});
   cancel.onClicked = [] { fw::Application().Terminate(); };
+  if (std::strstr(commandLine, "--read-only")) edit.SetReadOnly(true);
+  if (std::strstr(commandLine, "--no-direct-input")) edit.SetDirectInput(false);
   form.SetActiveControl(edit);
   fw::Application().Run(form);
   return 0;
