@@ -429,14 +429,21 @@ void TCustomComboEdit::ShowEditCaret() {
   ShowCaret(Handle());
 }
 
+void TCustomComboEdit::SetColor(COLORREF value) {
+  colorBrush_.Reset(CreateSolidBrush(value));
+  color_ = value;
+  ownColor_ = true;
+  InvalidateRect(Handle(), nullptr, TRUE);
+}
+
 HBRUSH TCustomComboEdit::OnCtlColor(HDC dc) {
   // A read-only or disabled edit asks as a static text would; it keeps the
-  // edit's window colour all the same, with grey text when disabled.
-  const COLORREF window = GetSysColor(COLOR_WINDOW);
-  SetBkColor(dc, window);
-  const bool grey = !IsWindowEnabled(Handle()) && window != GetSysColor(COLOR_GRAYTEXT);
+  // edit's colour all the same, with grey text when disabled.
+  const COLORREF back = Color();
+  SetBkColor(dc, back);
+  const bool grey = !IsWindowEnabled(Handle()) && back != GetSysColor(COLOR_GRAYTEXT);
   SetTextColor(dc, GetSysColor(grey ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
-  return GetSysColorBrush(COLOR_WINDOW);
+  return ownColor_ ? colorBrush_.Get() : GetSysColorBrush(COLOR_WINDOW);
 }
 
 int TCustomComboEdit::MinimumHeight() const {

@@ -91,6 +91,9 @@ class TCustomComboEdit : public fw::TWindow {
   void SetBorderStyle(TBorderStyle value);
   bool Ctl3D() const { return ctl3D_; }
   void SetCtl3D(bool value);
+  // The background in every state: the system's window colour until set.
+  COLORREF Color() const { return ownColor_ ? color_ : GetSysColor(COLOR_WINDOW); }
+  void SetColor(COLORREF value);
   // The button acts also when the edit is read-only; never in this kit.
   bool AlwaysEnableButton() const { return false; }
   // The text's alignment: 0 left, 1 right, 2 centre; always left here.
@@ -133,7 +136,7 @@ class TCustomComboEdit : public fw::TWindow {
   virtual LRESULT EditProc(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT DefaultEditProc(UINT message, WPARAM wParam, LPARAM lParam);
   void OnCommand(WORD code) override;
-  // The window colour behind the text in every state.
+  // The edit's colour behind the text in every state.
   HBRUSH OnCtlColor(HDC dc) override;
 
   // Attaches the popup window (nullptr detaches it). REQUIRES: the window
@@ -178,6 +181,9 @@ class TCustomComboEdit : public fw::TWindow {
   std::unique_ptr<TEditButton> button_;
   bool buttonReadOnly_ = false;
   TBorderStyle borderStyle_ = TBorderStyle::bsSingle;
+  bool ownColor_ = false;                 // Color was set
+  COLORREF color_ = 0;                    // ... to this
+  fw::TBrushHandle colorBrush_;           // ... painted with this
   bool ctl3D_ = true;
   bool directInput_ = true;
   bool hasFocus_ = false;

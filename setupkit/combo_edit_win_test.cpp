@@ -167,7 +167,7 @@ TEST_F(ComboEditPlain, TheButtonSitsAtTheRightEdgeForEachBorder) {
 
 // The edit's background as it paints itself, in each state that refuses
 // typing: the window colour throughout, as for an edit that takes it.
-TEST_F(ComboEditPlain, StatesThatRefuseTypingKeepTheWindowColour) {
+TEST_F(ComboEditPlain, EveryStateKeepsTheEditsColour) {
   const auto background = [&] {
     RECT client{};
     GetClientRect(edit.Handle(), &client);
@@ -189,6 +189,15 @@ TEST_F(ComboEditPlain, StatesThatRefuseTypingKeepTheWindowColour) {
   edit.SetDirectInput(true);
   edit.SetEnabled(false);
   EXPECT_EQ(background(), window) << "disabled";
+
+  // A colour of its own, in every state alike.
+  const COLORREF cream = RGB(255, 250, 200);
+  edit.SetColor(cream);
+  EXPECT_EQ(background(), cream) << "disabled, own colour";
+  edit.SetEnabled(true);
+  EXPECT_EQ(background(), cream) << "own colour";
+  edit.SetReadOnly(true);
+  EXPECT_EQ(background(), cream) << "read-only, own colour";
 }
 
 // The button's hint shows as the edit's ShowHint says.

@@ -233,6 +233,14 @@ bool TWindow::RouteChildNotification(UINT message, WPARAM wParam, LPARAM lParam,
       result = child->OnNotify(*header);
       return true;
     }
+    case WM_CTLCOLOREDIT: {
+      // An edit keeps the system's colours unless its object gives its own.
+      TWindow* child = FromHandle(reinterpret_cast<HWND>(lParam));
+      HBRUSH brush = child && child != this ? child->OnCtlColor(reinterpret_cast<HDC>(wParam)) : nullptr;
+      if (!brush) return false;
+      result = reinterpret_cast<LRESULT>(brush);
+      return true;
+    }
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN: {
       HDC dc = reinterpret_cast<HDC>(wParam);

@@ -102,8 +102,9 @@ class TWindow {
   virtual void OnCommand(WORD /*code*/) {}
   // WM_NOTIFY sent by this control.
   virtual LRESULT OnNotify(const NMHDR& /*header*/) { return 0; }
-  // Colours of this static-like control: return a brush to paint with, or
-  // nullptr for the parent's background.
+  // Colours of this control: return a brush to paint with, or nullptr for
+  // the parent's background (a static-like control) or the system's colours
+  // (an edit that takes typing).
   virtual HBRUSH OnCtlColor(HDC /*dc*/) { return nullptr; }
 
   // Creates the own-class window under the given class name (registered on
