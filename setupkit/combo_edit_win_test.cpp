@@ -165,6 +165,32 @@ TEST_F(ComboEditPlain, TheButtonSitsAtTheRightEdgeForEachBorder) {
   }
 }
 
+// The caret is one text line high, as the shorter of the system font and
+// the edit's own, and a pixel wide, two with a bold font.
+TEST_F(ComboEditPlain, TheCaretIsOneTextLineHigh) {
+  fw::TFontHandle big(CreateFontW(-40, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma"));
+  TEXTMETRICW system{};
+  {
+    fw::TWindowDC screen(nullptr);
+    fw::TSelectedObject font(screen.Get(), GetStockObject(SYSTEM_FONT));
+    GetTextMetricsW(screen.Get(), &system);
+  }
+  const int lineHeight = edit.MinimumHeight() - 4 * GetSystemMetrics(SM_CYBORDER) - 1;
+  form.Show();
+  for (bool bold : {false, true}) {
+    if (bold) SendMessageW(edit.Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(big.Get()), FALSE);
+    ::SetFocus(form.Handle());
+    edit.SetFocus();
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(GetGUIThreadInfo(GetCurrentThreadId(), &info));
+    EXPECT_EQ(info.hwndCaret, edit.Handle());
+    // The system font is the shorter of the two for the big one.
+    EXPECT_EQ(info.rcCaret.bottom - info.rcCaret.top, bold ? system.tmHeight : lineHeight) << "bold " << bold;
+    EXPECT_EQ(info.rcCaret.right - info.rcCaret.left, bold ? 2 : 1) << "bold " << bold;
+  }
+}
+
 // The edit's background as it paints itself, in each state that refuses
 // typing: the window colour throughout, as for an edit that takes it.
 TEST_F(ComboEditPlain, EveryStateKeepsTheEditsColour) {
