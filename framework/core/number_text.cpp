@@ -14,17 +14,19 @@ std::string IntToStr(std::int64_t value) { return std::to_string(value); }
 namespace {
 
 // Reads the magnitude as unsigned 64-bit so that the most negative value
-// fits; false on any stray character or overflow.
-bool ParseInteger(std::string_view text, bool& negative, std::uint64_t& magnitude, bool* hex = nullptr) {
+// fits; false on any stray character or overflow. Hexadecimal after "$" or
+// "0x" only when allowHex.
+bool ParseInteger(std::string_view text, bool& negative, std::uint64_t& magnitude, bool* hex = nullptr,
+                  bool allowHex = true) {
   size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
   negative = false;
   if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
   int base = 10;
-  if (i < text.size() && text[i] == '$') {
+  if (allowHex && i < text.size() && text[i] == '$') {
     base = 16;
     ++i;
-  } else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+  } else if (allowHex && i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
     base = 16;
     i += 2;
   }
@@ -50,15 +52,29 @@ bool ParseInteger(std::string_view text, bool& negative, std::uint64_t& magnitud
   return true;
 }
 
+// The largest magnitude a signed 64-bit number of that sign holds: one more
+// below zero than above it.
+std::uint64_t Int64MagnitudeLimit(bool negative) {
+  return negative ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1;
+}
+
+// REQUIRES: magnitude <= Int64MagnitudeLimit(negative).
+std::int64_t SignedFromMagnitude(bool negative, std::uint64_t magnitude) {
+  return negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+}
+
+[[noreturn]] void NotAnInteger(std::string_view text) {
+  throw EConvertError(Format("'%s' is not a valid integer value", std::string(text).c_str()));
+}
+
 }  // namespace
 
 bool TryStrToInt64(std::string_view text, std::int64_t& value) {
   bool negative;
   std::uint64_t magnitude;
   if (!ParseInteger(text, negative, magnitude)) return false;
-  const std::uint64_t limit = negative ? (std::uint64_t{1} << 63) : (std::uint64_t{1} << 63) - 1;
-  if (magnitude > limit) return false;
-  value = negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+  if (magnitude > Int64MagnitudeLimit(negative)) return false;
+  value = SignedFromMagnitude(negative, magnitude);
   return true;
 }
 
@@ -79,17 +95,30 @@ bool TryStrToInt(std::string_view text, std::int32_t& value) {
   return true;
 }
 
+bool TryStrToIntDecimal(std::string_view text, std::int32_t& value) {
+  bool negative;
+  std::uint64_t magnitude;
+  if (!ParseInteger(text, negative, magnitude, nullptr, false)) return false;
+  if (magnitude > (negative ? std::uint64_t{1} << 31 : (std::uint64_t{1} << 31) - 1)) return false;
+  value = static_cast<std::int32_t>(SignedFromMagnitude(negative, magnitude));
+  return true;
+}
+
 std::int32_t StrToInt(std::string_view text) {
   std::int32_t value;
-  if (!TryStrToInt(text, value))
-    throw EConvertError(Format("'%s' is not a valid integer value", std::string(text).c_str()));
+  if (!TryStrToInt(text, value)) NotAnInteger(text);
+  return value;
+}
+
+std::int32_t StrToIntDecimal(std::string_view text) {
+  std::int32_t value;
+  if (!TryStrToIntDecimal(text, value)) NotAnInteger(text);
   return value;
 }
 
 std::int64_t StrToInt64(std::string_view text) {
   std::int64_t value;
-  if (!TryStrToInt64(text, value))
-    throw EConvertError(Format("'%s' is not a valid integer value", std::string(text).c_str()));
+  if (!TryStrToInt64(text, value)) NotAnInteger(text);
   return value;
 }
 
@@ -198,7 +227,7 @@ bool TryStrToCurr(std::string_view text, TCurrency& value, const TFormatSettings
   if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
   std::uint64_t units = 0;  // ten-thousandths
   bool digits = false;
-  const std::uint64_t limit = (std::uint64_t{1} << 63) - 1;
+  const std::uint64_t limit = Int64MagnitudeLimit(negative);
   for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) {
     digits = true;
     if (units > (limit / 10 - 9) / 10000) return false;
@@ -223,7 +252,7 @@ bool TryStrToCurr(std::string_view text, TCurrency& value, const TFormatSettings
     if (roundUp) ++units;
   }
   if (!digits || i != t.size() || units > limit) return false;
-  value.Value = negative ? -static_cast<std::int64_t>(units) : static_cast<std::int64_t>(units);
+  value.Value = SignedFromMagnitude(negative, units);
   return true;
 }
 

@@ -23,6 +23,11 @@ bool TryStrToInt64(std::string_view text, std::int64_t& value);
 std::int32_t StrToInt(std::string_view text);
 std::int64_t StrToInt64(std::string_view text);
 std::int32_t StrToIntDef(std::string_view text, std::int32_t fallback);
+// Decimal only: leading blanks, an optional sign and decimal digits that fit
+// 32 bits; "$10" and "0x10" are no such number. The raising form raises as
+// StrToInt does.
+bool TryStrToIntDecimal(std::string_view text, std::int32_t& value);
+std::int32_t StrToIntDecimal(std::string_view text);
 
 // Reads a real number: blanks around it, an optional sign, digits with the
 // settings' decimal separator, an optional exponent ("E", sign, digits).

@@ -3,11 +3,43 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "framework/core/exceptions.h"
 
 namespace fw {
 namespace {
+
+// The currency type holds one more ten-thousandth below zero than above it;
+// both ends read exactly and one step beyond either fails.
+TEST(NumberText, CurrencyFromTextReachesBothEndsOfItsRange) {
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  struct Case {
+    const char* text;
+    bool ok;
+    std::int64_t value;
+  } cases[] = {
+      {"922337203685477.5807", true, kMax},       {"+922337203685477.5807", true, kMax},
+      {"922337203685477.5808", false, 0},         {"922337203685477.58075", false, 0},
+      {"922337203685477.58074", true, kMax},      {"-922337203685477.5808", true, kMin},
+      {" -922337203685477.5808 ", true, kMin},    {"-922337203685477.58075", true, kMin},
+      {"-922337203685477.5809", false, 0},        {"-922337203685477.58085", false, 0},
+      {"-922337203685478", false, 0},             {"-0922337203685477.5808", true, kMin},
+      {"-99999999999999999999", false, 0},        {"-0", true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    TCurrency value{-99};
+    EXPECT_EQ(TryStrToCurr(c.text, value, FixedFormatSettings()), c.ok);
+    EXPECT_EQ(value.Value, c.ok ? c.value : -99);
+    if (c.ok) {
+      TCurrency back{};
+      EXPECT_TRUE(TryStrToCurr(CurrToStr(value, FixedFormatSettings()), back, FixedFormatSettings()));
+      EXPECT_EQ(back, value);
+    }
+  }
+}
 
 TEST(NumberText, IntegersFromText) {
   struct Case {

@@ -47,6 +47,8 @@ TEST(Variant, ConvertsByThePlatformsRules) {
   EXPECT_EQ(Variant("12,5").AsDouble(UserFormatSettings()), 12.5);
   EXPECT_EQ(Variant(12.5).AsString(UserFormatSettings()), "12,5");
   EXPECT_EQ(Variant("12.5").AsCurrency().Value, 125000);
+  EXPECT_EQ(Variant("-922337203685477.5808").AsCurrency().Value, std::numeric_limits<std::int64_t>::min());
+  EXPECT_THROW(Variant("922337203685477.5808").AsCurrency(), EVariantTypeCastError);
   EXPECT_EQ(Variant("29/02/2000").AsDateTime(), EncodeDate(2000, 2, 29));
   EXPECT_EQ(VarToStr(Variant::Null()), "");
 }

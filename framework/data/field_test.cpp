@@ -388,6 +388,16 @@ TEST(FieldKinds, BcdKeepsExactAmounts) {
   EXPECT_EQ(text, "-123.45");
   EXPECT_FALSE(TryStrToBcd("1.2.3", b, FixedFormatSettings()));
   EXPECT_FALSE(TryStrToBcd(std::string(65, '9'), b, FixedFormatSettings()));
+  // The currency range reaches one step further below zero than above.
+  for (const char* edge : {"-922337203685477.5808", "922337203685477.5807"}) {
+    TCurrency c;
+    ASSERT_TRUE(TryStrToBcd(edge, b, FixedFormatSettings()));
+    ASSERT_TRUE(TryBcdToCurr(b, c)) << edge;
+    EXPECT_EQ(CurrToStr(c, FixedFormatSettings()), edge);
+  }
+  TCurrency beyond;
+  ASSERT_TRUE(TryStrToBcd("-922337203685477.5809", b, FixedFormatSettings()));
+  EXPECT_FALSE(TryBcdToCurr(b, beyond));
 
   TRecordingDataSet ds;
   ds.defs = {{"Castka", ftBCD, 2}};
