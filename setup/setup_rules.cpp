@@ -19,12 +19,12 @@ std::string HostCommonFilePath(const std::string& programFilesDir, const std::st
 std::vector<std::int32_t> SplitIDPrintText(const std::string& text) {
   std::vector<std::int32_t> ids;
   if (text.find(';') == std::string::npos) {
-    ids.push_back(fw::StrToInt(text));
+    ids.push_back(fw::StrToIntDecimal(text));
     return ids;
   }
   std::string::size_type start = 0;
   for (std::string::size_type p = text.find(';'); p != std::string::npos; p = text.find(';', start)) {
-    ids.push_back(fw::StrToInt(std::string_view(text).substr(start, p - start)));
+    ids.push_back(fw::StrToIntDecimal(std::string_view(text).substr(start, p - start)));
     start = p + 1;
   }
   return ids;

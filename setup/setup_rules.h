@@ -28,7 +28,8 @@ std::string HostCommonFilePath(const std::string& programFilesDir, const std::st
 // The print identifiers of an IDPrint<N> text: without ";" the whole text is
 // one integer; with ";" each piece followed by a ";" is one, and text after
 // the last ";" is ignored ("12;34" gives 12). Raises fw::EConvertError for a
-// piece that is no 32-bit integer (an empty piece too, as in "12;;").
+// piece that is no decimal 32-bit integer (leading blanks and a sign
+// allowed): an empty piece too, as in "12;;", and "$FF" or "0x10".
 std::vector<std::int32_t> SplitIDPrintText(const std::string& text);
 
 // text with every occurrence of "%QX_EXEFILEPATH%", in any letter case (the

@@ -19,13 +19,21 @@ TEST(SplitIDPrintText, TakesOnlyPiecesEndedBySemicolon) {
   const Case cases[] = {
       {"12", {12}},          {"12;", {12}},           {"12;34", {12}},
       {"12;34;", {12, 34}},  {"-5;", {-5}},           {"2147483647;", {2147483647}},
+      {" +7; -2147483648;", {7, -2147483647 - 1}},    {"  0012", {12}},
   };
   for (const Case& c : cases) EXPECT_EQ(SplitIDPrintText(c.text), c.ids) << c.text;
 }
 
 TEST(SplitIDPrintText, RaisesTheConversionErrorForABadPiece) {
-  for (const char* text : {"", "12;;", "x;", "2147483648;", ";", "abc"}) {
+  for (const char* text : {"", "12;;", "x;", "2147483648;", "-2147483649;", ";", "abc", "$FFFFFFFF;0x10;",
+                           "0x10;", "$10", "0X1F", "12 ;", "1e3;", "+;"}) {
     EXPECT_THROW(SplitIDPrintText(text), fw::EConvertError) << text;
+  }
+  try {
+    SplitIDPrintText("12;$FFFFFFFF;");
+    FAIL();
+  } catch (const fw::EConvertError& e) {
+    EXPECT_EQ(e.Message(), "'$FFFFFFFF' is not a valid integer value");
   }
 }
 
