@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/core/text_1250.h"
 #include "tables/extended80.h"
 
 namespace fw {
@@ -32,10 +33,8 @@ enum TorvValueTag : std::uint8_t {
   vaUTF8String = 20,
 };
 
-// 8-bit (Windows-1250) text to UTF-8 and back; a character 1250 lacks
-// becomes '?', malformed UTF-8 bytes become '?'.
-std::string Utf8From1250(std::string_view text);
-std::string Cp1250FromUtf8(std::string_view text);
+using fw::Cp1250FromUtf8;
+using fw::Utf8From1250;
 
 // Collects values in a 16384-byte buffer and writes them to the stream
 // when it is full and on Flush. Write errors are the stream's.

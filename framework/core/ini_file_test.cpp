@@ -4,8 +4,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "framework/core/exceptions.h"
+#include "framework/core/ini_unusual_files_test_cases.h"
 
 namespace fw {
 namespace {
@@ -82,6 +84,48 @@ TEST_F(IniFileTest, WritesAndReadsBack) {
   TIniFile fresh((folder_ / "new.ini").string());
   fresh.WriteInteger("MAIN", "ClientType", 2);
   EXPECT_EQ(fresh.ReadInteger("MAIN", "ClientType", 0), 2);
+}
+
+TEST_F(IniFileTest, ReadsUnusualFilesAsTheProfileFunctionsDo) {
+  int fileNo = 0;
+  for (const test::TUnusualIniFile& file : test::UnusualIniFiles()) {
+    const TIniFile ini(WriteFile("unusual" + std::to_string(++fileNo) + ".ini", file.text));
+    for (const test::TUnusualIniLookup& l : file.lookups) {
+      SCOPED_TRACE(std::string(file.name) + ": [" + l.section + "] " + l.key);
+      EXPECT_EQ(ini.ReadString(l.section, l.key, test::kIniMissing), l.expected);
+    }
+  }
+}
+
+// A write finds the key where a read finds it, so it never adds a second
+// section or key that the reads would not see.
+TEST_F(IniFileTest, WritesIntoUnusualFilesWhereReadsLook) {
+  struct Case {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"CR line ends only", "[S]\rK=old\rL=l"},
+      {"UTF-8 byte-order mark", "\xEF\xBB\xBF[S]\r\nK=old\r\nL=l\r\n"},
+      {"Ctrl-Z after the header", "[S]\x1A\r\nK=old\r\nL=l\r\n"},
+  };
+  int fileNo = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = WriteFile("written" + std::to_string(++fileNo) + ".ini", c.text);
+    {
+      TIniFile ini(file);
+      ini.WriteString("S", "K", "nový");
+      ini.WriteString("S", "N", "přidaný");
+    }
+    const TIniFile ini(file);
+    EXPECT_EQ(ini.ReadString("S", "K", ""), "nový");
+    EXPECT_EQ(ini.ReadString("S", "N", ""), "přidaný");
+    EXPECT_EQ(ini.ReadString("S", "L", ""), "l");
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes.find("[S]"), bytes.rfind("[S]")) << bytes;
+    EXPECT_EQ(bytes.find("old"), std::string::npos) << bytes;
+  }
 }
 
 TEST_F(IniFileTest, AFailedWriteRaises) {

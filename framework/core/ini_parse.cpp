@@ -4,12 +4,16 @@
 #include <vector>
 
 #include "framework/core/char_tables.h"
+#include "framework/core/text_1250.h"
 
 namespace fw {
 namespace {
 
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+// Ctrl-Z, the old end-of-file mark, counts as a blank too.
 bool IsProfileBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f' || c == '\x1A';
 }
 
 std::string_view TrimBlanks(std::string_view s) {
@@ -19,18 +23,25 @@ std::string_view TrimBlanks(std::string_view s) {
   return s.substr(b, e - b);
 }
 
+// Names and values are C strings to the profile functions: a NUL ends them.
+std::string_view UpToNul(std::string_view s) { return s.substr(0, s.find('\0')); }
+
 struct Line {
-  size_t start, end;  // the line without its LF
+  size_t start, end;  // the line without its break
+  size_t next;        // where the next line starts
 };
 
+// Every CR and every LF ends a line; CR LF is one break.
 std::vector<Line> SplitLines(std::string_view text) {
   std::vector<Line> lines;
   size_t start = 0;
   while (start < text.size()) {
-    size_t lf = text.find('\n', start);
-    if (lf == std::string_view::npos) lf = text.size();
-    lines.push_back({start, lf});
-    start = lf + 1;
+    size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = text.size();
+    size_t next = end;
+    if (next < text.size()) next += text.compare(next, 2, "\r\n") == 0 ? 2 : 1;
+    lines.push_back({start, end, next});
+    start = next;
   }
   return lines;
 }
@@ -42,11 +53,11 @@ std::optional<std::string_view> SectionName(std::string_view trimmed) {
   // The name runs to the last ']' on the line.
   const size_t close = trimmed.rfind(']');
   if (close == std::string_view::npos) return std::nullopt;
-  return TrimBlanks(trimmed.substr(1, close - 1));
+  return UpToNul(TrimBlanks(trimmed.substr(1, close - 1)));
 }
 
 std::string_view KeyOf(std::string_view trimmed) {
-  return TrimBlanks(trimmed.substr(0, trimmed.find('=')));
+  return UpToNul(TrimBlanks(trimmed.substr(0, trimmed.find('='))));
 }
 
 // One pair of quotes, double or single, around the whole text is dropped.
@@ -56,10 +67,16 @@ std::string StripQuotes(std::string_view value) {
   return std::string(value);
 }
 
+bool HasUtf8Bom(std::string_view fileText) { return fileText.substr(0, kUtf8Bom.size()) == kUtf8Bom; }
+
 }  // namespace
 
 std::optional<std::string> FindProfileValue(std::string_view fileText, std::string_view section,
                                             std::string_view key) {
+  // A file marked as UTF-8 is read as text, handed back in 1250.
+  if (HasUtf8Bom(fileText)) {
+    return FindProfileValue(Cp1250FromUtf8(fileText.substr(kUtf8Bom.size())), section, key);
+  }
   const std::string_view wantedSection = TrimBlanks(section);
   const std::string_view wantedKey = TrimBlanks(key);
   bool inSection = false;
@@ -79,7 +96,7 @@ std::optional<std::string> FindProfileValue(std::string_view fileText, std::stri
     // A key line without '=' has no value: the caller's default stands, and
     // later lines of the same key are not looked at.
     if (eq == std::string_view::npos) return std::nullopt;
-    return StripQuotes(TrimBlanks(t.substr(eq + 1)));
+    return StripQuotes(UpToNul(TrimBlanks(t.substr(eq + 1))));
   }
   return std::nullopt;
 }
@@ -92,39 +109,41 @@ std::string ProfileDefault(std::string_view value) {
 
 std::string SetProfileValue(std::string_view fileText, std::string_view section, std::string_view key,
                             std::string_view value) {
-  const std::vector<Line> lines = SplitLines(fileText);
-  const std::string newLine = std::string(key) + "=" + std::string(value) + "\r\n";
+  // A file marked as UTF-8 stays UTF-8: its names are compared as 1250 text
+  // and the new line is written in UTF-8.
+  const bool utf8 = HasUtf8Bom(fileText);
+  const std::string bom(utf8 ? kUtf8Bom : std::string_view());
+  const std::string_view body = fileText.substr(bom.size());
+  const auto nameText = [utf8](std::string_view name) { return utf8 ? Cp1250FromUtf8(name) : std::string(name); };
+  const auto fileForm = [utf8](std::string_view text) { return utf8 ? Utf8From1250(text) : std::string(text); };
+
+  const std::string newLine = fileForm(std::string(key) + "=" + std::string(value)) + "\r\n";
   bool inSection = false;
   size_t insertAt = std::string_view::npos;  // after the section's last key line
-  for (const Line& line : lines) {
-    const std::string_view raw = fileText.substr(line.start, line.end - line.start);
-    const std::string_view t = TrimBlanks(raw);
+  for (const Line& line : SplitLines(body)) {
+    const std::string_view t = TrimBlanks(body.substr(line.start, line.end - line.start));
     if (t.empty()) continue;
     if (std::optional<std::string_view> name = SectionName(t)) {
       if (inSection) break;
-      inSection = AnsiSameText(*name, TrimBlanks(section));
-      if (inSection) insertAt = std::min(line.end + 1, fileText.size());
+      inSection = AnsiSameText(nameText(*name), TrimBlanks(section));
+      if (inSection) insertAt = line.next;
       continue;
     }
     if (!inSection) continue;
-    insertAt = std::min(line.end + 1, fileText.size());
-    if (AnsiSameText(KeyOf(t), TrimBlanks(key))) {
-      std::string out(fileText.substr(0, line.start));
-      out += newLine;
-      out += fileText.substr(std::min(line.end + 1, fileText.size()));
-      return out;
+    insertAt = line.next;
+    if (AnsiSameText(nameText(KeyOf(t)), TrimBlanks(key))) {
+      return bom + std::string(body.substr(0, line.start)) + newLine + std::string(body.substr(line.next));
     }
   }
-  std::string out(fileText);
+  const auto withBreak = [](std::string text) {
+    // A last line without its break gets one before anything is added.
+    if (!text.empty() && text.back() != '\n' && text.back() != '\r') text += "\r\n";
+    return text;
+  };
   if (insertAt != std::string_view::npos) {
-    // A last line without its break gets one before the new key.
-    std::string prefix(fileText.substr(0, insertAt));
-    if (!prefix.empty() && prefix.back() != '\n') prefix += "\r\n";
-    return prefix + newLine + std::string(fileText.substr(insertAt));
+    return bom + withBreak(std::string(body.substr(0, insertAt))) + newLine + std::string(body.substr(insertAt));
   }
-  if (!out.empty() && out.back() != '\n') out += "\r\n";
-  out += "[" + std::string(section) + "]\r\n" + newLine;
-  return out;
+  return bom + withBreak(std::string(body)) + fileForm("[" + std::string(section) + "]") + "\r\n" + newLine;
 }
 
 }  // namespace fw

@@ -10,13 +10,16 @@
 namespace fw {
 
 // The value of `key` in the first section named `section`, both matched
-// without regard to letter case: blanks around it trimmed and one pair of
-// quotes (double or single) around the whole value dropped. None when the
-// section or the key is missing, or when the key's first line has no '=';
-// the first of duplicate keys counts. Lines end at LF (a CR before it is a
-// blank); a section header runs from '[' to the last ']' of its line, and a
-// line without ']' is no header. ';' marks no comment: a commented-out line
-// is a key nobody asks for. Any bytes are accepted.
+// without regard to letter case: blanks around it trimmed, cut at a NUL byte,
+// and one pair of quotes (double or single) around what is left dropped.
+// None when the section or the key is missing, or when the key's first line
+// has no '='; the first of duplicate keys counts. Every CR and every LF ends
+// a line; blanks are space, tab, CR, LF, VT, FF and Ctrl-Z. A section header
+// runs from '[' to the last ']' of its line, and a line without ']' is no
+// header; names too end at a NUL byte. ';' marks no comment: a
+// commented-out line is a key nobody asks for. A file that begins with the
+// UTF-8 byte-order mark is UTF-8 text, its values handed back in 1250. Any
+// bytes are accepted.
 std::optional<std::string> FindProfileValue(std::string_view fileText, std::string_view section,
                                             std::string_view key);
 
@@ -24,9 +27,11 @@ std::optional<std::string> FindProfileValue(std::string_view fileText, std::stri
 // cut, then quotes around the whole of it dropped.
 std::string ProfileDefault(std::string_view value);
 
-// The file text with `key` of `section` set to `value`: the first such key
-// line is replaced; a missing key is added at the end of the section's key
-// lines; a missing section is appended with the key. Lines end in CR LF.
+// The file text with `key` of `section` set to `value` (1250), the lines
+// found as FindProfileValue finds them: the first such key line is replaced;
+// a missing key is added at the end of the section's key lines; a missing
+// section is appended with the key. New lines end in CR LF; a file that
+// begins with the UTF-8 byte-order mark keeps it and gets them in UTF-8.
 // REQUIRES: section and key hold no line break, no ']' (section) or '='
 // (key); value holds no line break.
 std::string SetProfileValue(std::string_view fileText, std::string_view section, std::string_view key,

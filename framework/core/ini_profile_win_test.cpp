@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/core/ini_parse.h"
+#include "framework/core/ini_unusual_files_test_cases.h"
 
 namespace {
 
@@ -95,6 +96,28 @@ TEST(IniProfileWin, NativeReaderAgreesWithTheProfileFunctions) {
   RemoveDirectoryA(folder.c_str());
 }
 
+// Line ends, byte-order mark, NUL and Ctrl-Z: the platform gives what the
+// shared table expects, and the native reader gives the same.
+TEST(IniProfileWin, NativeReaderAgreesOnUnusualFiles) {
+  const std::string folder = TestFolder();
+  int fileNo = 0;
+  for (const fw::test::TUnusualIniFile& f : fw::test::UnusualIniFiles()) {
+    const std::string file = folder + "unusual" + std::to_string(++fileNo) + ".ini";
+    {
+      std::ofstream out(file, std::ios::binary);
+      out << f.text;
+    }
+    for (const fw::test::TUnusualIniLookup& l : f.lookups) {
+      SCOPED_TRACE(std::string(f.name) + ": [" + l.section + "] " + l.key);
+      const std::string platform = ProfileString(file, l.section, l.key, fw::test::kIniMissing.c_str());
+      EXPECT_EQ(platform, l.expected);
+      EXPECT_EQ(fw::FindProfileValue(f.text, l.section, l.key).value_or(fw::test::kIniMissing), platform);
+    }
+    DeleteFileA(file.c_str());
+  }
+  RemoveDirectoryA(folder.c_str());
+}
+
 TEST(IniProfileWin, DefaultsComeBackLikeThePlatformsDefaults) {
   const std::string file = TestFolder() + "missing.ini";
   for (const char* def : {"", "plain", "trailing  ", "  leading", " both ", "\"quoted\""}) {
@@ -103,27 +126,34 @@ TEST(IniProfileWin, DefaultsComeBackLikeThePlatformsDefaults) {
   }
 }
 
-// What the native writer produces reads back the same through the platform.
+// What the native writer produces reads back the same through the platform,
+// whatever line ends and mark the file had.
 TEST(IniProfileWin, WrittenTextReadsBackThroughTheProfileFunctions) {
   const std::string folder = TestFolder();
-  std::string text = "; settings\r\n[MAIN]\r\nClientType=1\r\n\r\n[OTHER]\r\nX=1";
-  text = fw::SetProfileValue(text, "main", "ClientType", "3");
-  text = fw::SetProfileValue(text, "MAIN", "ClientDirectName", "Mozilla Thunderbird");
-  text = fw::SetProfileValue(text, "OTHER", "Y", "2");
-  text = fw::SetProfileValue(text, "NEW", "Z", "\"kept\"");
-  const std::string file = folder + "written.ini";
-  {
-    std::ofstream out(file, std::ios::binary);
-    out << text;
+  const std::string starts[] = {"; settings\r\n[MAIN]\r\nClientType=1\r\n\r\n[OTHER]\r\nX=1",
+                                "; settings\r[MAIN]\rClientType=1\r\r[OTHER]\rX=1\r",
+                                "\xEF\xBB\xBF[MAIN]\r\nClientType=1\r\n[OTHER]\r\nX=1\r\n"};
+  for (std::string text : starts) {
+    SCOPED_TRACE(text);
+    text = fw::SetProfileValue(text, "main", "ClientType", "3");
+    text = fw::SetProfileValue(text, "MAIN", "ClientDirectName", "Poštovní klient");
+    text = fw::SetProfileValue(text, "OTHER", "Y", "2");
+    text = fw::SetProfileValue(text, "NEW", "Z", "\"kept\"");
+    const std::string file = folder + "written.ini";
+    {
+      std::ofstream out(file, std::ios::binary);
+      out << text;
+    }
+    for (Lookup l : std::vector<Lookup>{{"MAIN", "ClientType"}, {"MAIN", "ClientDirectName"}, {"OTHER", "X"},
+                                        {"OTHER", "Y"}, {"NEW", "Z"}}) {
+      SCOPED_TRACE(l.key);
+      EXPECT_EQ(fw::FindProfileValue(text, l.section, l.key).value_or("<none>"),
+                ProfileString(file, l.section, l.key, "<none>"));
+    }
+    EXPECT_EQ(ProfileString(file, "MAIN", "ClientType", ""), "3");
+    EXPECT_EQ(ProfileString(file, "MAIN", "ClientDirectName", ""), "Poštovní klient");
+    DeleteFileA(file.c_str());
   }
-  for (Lookup l : std::vector<Lookup>{{"MAIN", "ClientType"}, {"MAIN", "ClientDirectName"}, {"OTHER", "X"},
-                                      {"OTHER", "Y"}, {"NEW", "Z"}}) {
-    SCOPED_TRACE(l.key);
-    EXPECT_EQ(fw::FindProfileValue(text, l.section, l.key).value_or("<none>"),
-              ProfileString(file, l.section, l.key, "<none>"));
-  }
-  EXPECT_EQ(ProfileString(file, "MAIN", "ClientType", ""), "3");
-  DeleteFileA(file.c_str());
   RemoveDirectoryA(folder.c_str());
 }
 

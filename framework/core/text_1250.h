@@ -19,6 +19,11 @@ WideString WideFrom1250(std::string_view text);
 // Converts UTF-16 back to 1250; a character 1250 lacks becomes '?'.
 std::string Cp1250FromWide(std::u16string_view text);
 
+// 1250 text to UTF-8 and back; a character 1250 lacks becomes '?', and so
+// does each byte of a malformed UTF-8 sequence.
+std::string Utf8From1250(std::string_view text);
+std::string Cp1250FromUtf8(std::string_view text);
+
 // The Unicode code point of one 1250 byte.
 char16_t UnicodeOf1250(unsigned char c);
 
