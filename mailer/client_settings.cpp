@@ -19,8 +19,10 @@ int ClientTypeOfChoice(std::optional<TClientChoice> choice) {
 void ApplySettings(TSettingsFile& file, TSettingsPage& page) {
   const int clientType = file.ReadInteger(kSettingsSection, kClientTypeKey, kDefaultClientType);
   page.CheckChoice(ChoiceOfClientType(clientType));
+  // No saved name selects nothing: an empty one would pick a client that
+  // registered without a display name over the system's default client.
   const std::string name = file.ReadString(kSettingsSection, kClientDirectNameKey, "");
-  page.LocateClient(name);
+  if (!name.empty()) page.LocateClient(name);
 }
 
 void StoreSettings(TSettingsPage& page, TSettingsFile& file) {

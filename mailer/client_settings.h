@@ -63,7 +63,8 @@ class TSettingsFile {
 };
 
 // Applies the file to the page: checks the stored choice (default 2) and moves
-// to the client named by ClientDirectName when one matches.
+// to the client named by ClientDirectName when one matches; an empty or
+// missing name moves nowhere.
 void ApplySettings(TSettingsFile& file, TSettingsPage& page);
 
 // Stores the page's choice and the current row's client name, whatever the

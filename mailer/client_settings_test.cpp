@@ -87,10 +87,14 @@ TEST(ClientSettings, ApplyChecksTheStoredChoiceAndMovesToTheNamedClient) {
       {{{"ClientType", "1"}}, TClientChoice::Automatic, 1},
       {{{"ClientType", "3"}, {"ClientDirectName", "mozilla thunderbird"}}, TClientChoice::SelectedClient, 2},
       {{{"ClientType", "5"}, {"ClientDirectName", "Unknown"}}, std::nullopt, 1},
+      // A client registered without a display name is no match for an
+      // empty or missing saved name.
+      {{{"ClientType", "3"}}, TClientChoice::SelectedClient, 1},
+      {{{"ClientType", "3"}, {"ClientDirectName", ""}}, TClientChoice::SelectedClient, 1},
   };
   for (const Case& c : cases) {
     FakePage page;
-    page.clients = {"Outlook", "Fake Mail", "Mozilla Thunderbird"};
+    page.clients = {"Outlook", "Fake Mail", "Mozilla Thunderbird", ""};
     page.current = 1;
     FakeFile file;
     file.keys = c.keys;
