@@ -13,7 +13,10 @@ constexpr int kInvalidRecipients = 25;   // MAPI_E_INVALID_RECIPS
 void ResolveAttachmentPaths(std::vector<std::string>& attachments, const FileFoundTest& found,
                             const FullPathOf& fullPath) {
   for (std::string& attachment : attachments) {
-    if (!found(attachment)) CheckMapiResult(kAttachmentNotFound, true);
+    // A wildcard name matches files without being one: the client would get
+    // a path that names nothing.
+    const bool wildcard = attachment.find_first_of("*?") != std::string::npos;
+    if (wildcard || !found(attachment)) CheckMapiResult(kAttachmentNotFound, true);
     attachment = fullPath(attachment);
   }
 }

@@ -44,7 +44,8 @@ using FullPathOf = std::function<std::string(const std::string& name)>;
 
 // Replaces each attachment, in order, by its full path. Raises Simple MAPI
 // error 11 ("A specified attachment was not found") at the first that found()
-// rejects; the ones before it are already replaced.
+// rejects or that holds a wildcard ('*' or '?'); the ones before it are
+// already replaced.
 void ResolveAttachmentPaths(std::vector<std::string>& attachments, const FileFoundTest& found,
                             const FullPathOf& fullPath);
 

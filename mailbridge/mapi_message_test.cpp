@@ -173,6 +173,18 @@ TEST(ResolveAttachmentPaths, FullPathsInOrderAndError11AtTheFirstMissing) {
     EXPECT_EQ(e.Message(), "MAPI Error: (11) \"A specified attachment was not found\"");
   }
   EXPECT_EQ(gap, (std::vector<std::string>{"C:\\Práce\\a.pdf", "chybí.pdf", "b.pdf"}));
+
+  // A wildcard name is no file, whatever it matches.
+  for (const char* pattern : {"*.pdf", "faktura?.pdf", "C:\\Práce\\*", "?"}) {
+    std::vector<std::string> wild = {"a.pdf", pattern};
+    try {
+      ResolveAttachmentPaths(wild, found, full);
+      ADD_FAILURE() << "no error for " << pattern;
+    } catch (const EMclMapiError& e) {
+      EXPECT_EQ(e.ErrorCode(), 11) << pattern;
+    }
+    EXPECT_EQ(wild[1], pattern);
+  }
 }
 
 TEST(CheckClientIndex, AcceptsOnlyIndexesOfTheList) {
