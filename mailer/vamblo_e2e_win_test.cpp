@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "testing/mapi/test_mail_clients.h"
 #include "testing/uidriver/driver_client.h"
@@ -128,21 +130,29 @@ TEST_F(VambloRun, AsksForAMissingRecipientAndEndsOnCancel) {
   EXPECT_EQ(recording_.Record(), "");
 }
 
+// A missing file, and a wildcard name that matches a present file: neither
+// is a file to attach.
 TEST_F(VambloRun, ShowsAMissingAttachmentInTheErrorBox) {
-  auto app = Start("\"?RECIPIENT=a@b.cz?RECIPIENT\" \"?ATTACHMENT=" + folder_ + "chybí.pdf?ATTACHMENT\"");
-  const testing::TUiDriver ui(app->Pid());
-  ASSERT_TRUE(ui.Wait("Error"));
-  // The box shows each carriage return of the text as a line break (the
-  // driver reads lines back joined by LF).
-  EXPECT_EQ(ui.Text("Error", "name:Message"),
-            "Při generování karty e-mailu došlo k následující chybě:\n"
-            "MAPI Error: (11) \"A specified attachment was not found\"\n\n"
-            "Zkontrolujte, zda je správně vybraný klient pro odesílání e-mailových zpráv.");
-  ASSERT_TRUE(ui.Run({"answer", "Error", "OK"}).Ok());
-  DWORD code = 99;
-  ASSERT_TRUE(app->WaitExit(kExitTimeoutMs, &code));
-  EXPECT_EQ(code, 0u);
-  EXPECT_EQ(recording_.Record(), "");
+  const HANDLE file = CreateFileA((folder_ + "faktura.pdf").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  CloseHandle(file);
+  for (const char* name : {"chybí.pdf", "*.pdf"}) {
+    SCOPED_TRACE(name);
+    auto app = Start("\"?RECIPIENT=a@b.cz?RECIPIENT\" \"?ATTACHMENT=" + folder_ + name + "?ATTACHMENT\"");
+    const testing::TUiDriver ui(app->Pid());
+    ASSERT_TRUE(ui.Wait("Error"));
+    // The box shows each carriage return of the text as a line break (the
+    // driver reads lines back joined by LF).
+    EXPECT_EQ(ui.Text("Error", "name:Message"),
+              "Při generování karty e-mailu došlo k následující chybě:\n"
+              "MAPI Error: (11) \"A specified attachment was not found\"\n\n"
+              "Zkontrolujte, zda je správně vybraný klient pro odesílání e-mailových zpráv.");
+    ASSERT_TRUE(ui.Run({"answer", "Error", "OK"}).Ok());
+    DWORD code = 99;
+    ASSERT_TRUE(app->WaitExit(kExitTimeoutMs, &code));
+    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(recording_.Record(), "");
+  }
 }
 
 TEST_F(VambloRun, EndsQuietlyWhenTheUserAbortsInTheClient) {
@@ -184,6 +194,51 @@ TEST_F(VambloRun, SettingsPageKeepsTheChosenClientInVambloIni) {
   DWORD code = 99;
   ASSERT_TRUE(app->WaitExit(kExitTimeoutMs, &code));
   EXPECT_EQ(code, 0u);
+}
+
+// The client choice is one tab stop, on its checked button: Tab never lands
+// on another choice, and Space there leaves the choice as it is.
+TEST_F(VambloRun, TabReachesTheClientChoiceOnlyOnItsCheckedButton) {
+  struct Case {
+    const char* clientType;
+    const char* checked;
+    std::vector<std::string> round;  // what Tab visits from the first focus on
+  } cases[] = {
+      {"3", "name:rbDirectRadioBtn",
+       {"name:grEmailKlient", "name:btnUlozit", "name:btnStorno", "name:rbDirectRadioBtn"}},
+      {"1", "name:rbAutomaticRadioBtn", {"name:btnUlozit", "name:btnStorno", "name:rbAutomaticRadioBtn"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("ClientType=") + c.clientType);
+    {
+      std::ofstream ini(folder_ + "vamblo.ini", std::ios::binary | std::ios::trunc);
+      ini << "[MAIN]\r\nClientType=" << c.clientType << "\r\n";
+    }
+    auto app = Start("");
+    const testing::TUiDriver ui(app->Pid());
+    ASSERT_TRUE(ui.Wait(kSettingsTitle));
+    ASSERT_TRUE(ui.WaitState(kSettingsTitle, c.checked, "checked"));
+    EXPECT_TRUE(ui.WaitState(kSettingsTitle, c.checked, "focused")) << ui.List(kSettingsTitle);
+    const std::string list = ui.List(kSettingsTitle);
+    for (const char* radio : {"rbAutomaticRadioBtn", "rbMapiRadioBtn", "rbDirectRadioBtn"}) {
+      const std::size_t at = list.find("\t" + std::string(radio) + "\t");
+      ASSERT_NE(at, std::string::npos) << list;
+      const std::string line = list.substr(at, list.find('\n', at) - at);
+      EXPECT_EQ(line.find(" tabstop") != std::string::npos, "name:" + std::string(radio) == c.checked) << line;
+    }
+    for (const std::string& next : c.round) {
+      ASSERT_TRUE(ui.Key(kSettingsTitle, "tab"));
+      EXPECT_TRUE(ui.WaitState(kSettingsTitle, next, "focused")) << next << "\n" << ui.List(kSettingsTitle);
+    }
+    ASSERT_TRUE(ui.Key(kSettingsTitle, "space"));
+    ASSERT_TRUE(ui.Key(kSettingsTitle, "tab"));
+    ASSERT_TRUE(ui.WaitState(kSettingsTitle, c.round.front(), "focused"));
+    EXPECT_TRUE(ui.WaitState(kSettingsTitle, c.checked, "checked"));
+    ASSERT_TRUE(ui.Click(kSettingsTitle, "Storno"));
+    DWORD code = 99;
+    ASSERT_TRUE(app->WaitExit(kExitTimeoutMs, &code));
+    EXPECT_EQ(code, 0u);
+  }
 }
 
 TEST_F(VambloRun, ReportsSettingsThatCannotBeWritten) {

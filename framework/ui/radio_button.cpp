@@ -12,14 +12,38 @@ BOOL CALLBACK UncheckSibling(HWND wnd, LPARAM self) {
   return TRUE;
 }
 
+void SetTabStop(HWND wnd, bool tabStop) {
+  const LONG style = GetWindowLongW(wnd, GWL_STYLE);
+  const LONG wanted = tabStop ? style | WS_TABSTOP : style & ~WS_TABSTOP;
+  if (wanted != style) SetWindowLongW(wnd, GWL_STYLE, wanted);
+}
+
+// Tab reaches a group of radio buttons once, on its checked button; a group
+// with none checked is reached on its first. The system moves the tab stop
+// only when a check changes, so a button never checked would keep the one
+// it was made with, and Tab and Space could then change the choice unseen.
+void PlaceGroupTabStop(HWND parent) {
+  HWND first = nullptr;
+  bool anyChecked = false;
+  for (HWND wnd = GetWindow(parent, GW_CHILD); wnd; wnd = GetWindow(wnd, GW_HWNDNEXT)) {
+    auto* radio = dynamic_cast<TRadioButton*>(TWindow::FromHandle(wnd));
+    if (!radio) continue;
+    if (!first) first = wnd;
+    const bool checked = radio->Checked();
+    anyChecked = anyChecked || checked;
+    SetTabStop(wnd, checked);
+  }
+  if (first && !anyChecked) SetTabStop(first, true);
+}
+
 }  // namespace
 
 TRadioButton::TRadioButton(const TRadioButtonCreateArgs& args) {
   SetName(args.name);
-  CreateSystemWindow(L"BUTTON", 0, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | BS_RADIOBUTTON,
-                     args.caption, args.parent->Handle(), args.left, args.top, args.width,
-                     args.height);
+  CreateSystemWindow(L"BUTTON", 0, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | BS_RADIOBUTTON, args.caption,
+                     args.parent->Handle(), args.left, args.top, args.width, args.height);
   if (args.checked) SendMessageW(Handle(), BM_SETCHECK, BST_CHECKED, 0);
+  PlaceGroupTabStop(args.parent->Handle());
 }
 
 bool TRadioButton::Checked() const {
@@ -27,11 +51,11 @@ bool TRadioButton::Checked() const {
 }
 
 void TRadioButton::SetChecked(bool checked) {
-  if (Checked() == checked) return;
-  SendMessageW(Handle(), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
-  if (!checked) return;
-  EnumChildWindows(GetParent(Handle()), &UncheckSibling, reinterpret_cast<LPARAM>(this));
-  if (onClicked) onClicked();
+  const bool changed = Checked() != checked;
+  if (changed) SendMessageW(Handle(), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+  if (changed && checked) EnumChildWindows(GetParent(Handle()), &UncheckSibling, reinterpret_cast<LPARAM>(this));
+  PlaceGroupTabStop(GetParent(Handle()));
+  if (changed && checked && onClicked) onClicked();
 }
 
 void TRadioButton::OnCommand(WORD code) {

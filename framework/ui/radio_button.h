@@ -1,5 +1,6 @@
 // A radio button. Checking one unchecks the other radio buttons of the same
-// parent (put each group in its own group box or panel).
+// parent (put each group in its own group box or panel). Of a group only
+// the checked button is a tab stop, or the first one while none is checked.
 #pragma once
 
 #include <functional>

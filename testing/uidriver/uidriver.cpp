@@ -27,17 +27,20 @@
 //   list WINDOW                    print the window and each control, one per
 //                                  line: class, id, name, text, state words
 //                                  (enabled/disabled, visible/hidden, checked,
-//                                  default, focused, rows=N selected=R) and
+//                                  default, tabstop, focused, rows=N
+//                                  selected=R) and
 //                                  x,y,w,h relative to the window's client area
 //   text WINDOW CONTROL            print the control's text
 //   wait-text WINDOW CONTROL TEXT  wait until the control's text is TEXT
 //   wait-state WINDOW CONTROL S    wait until the control is S: enabled,
-//                                  disabled, checked, unchecked, visible, hidden
+//                                  disabled, checked, unchecked, visible,
+//                                  hidden, focused
 //   click WINDOW CONTROL           press a button (waits until it is enabled)
 //   answer WINDOW CONTROL          the same, for a message box
 //   check WINDOW CONTROL           click a radio button, wait until it is checked
 //   type WINDOW CONTROL TEXT       replace an edit's text
-//   key WINDOW KEY                 press enter, escape or tab in the window
+//   key WINDOW KEY                 press enter, escape, tab or space in the
+//                                  window
 //   rows WINDOW CONTROL            print a grid: the column titles, then one
 //                                  line per row, cells separated by tabs, the
 //                                  selected row preceded by "*"
@@ -431,6 +434,7 @@ std::wstring Describe(HWND top, HWND wnd) {
   if (IsListView(wnd)) {
     line += L" rows=" + std::to_wstring(ListCount(wnd)) + L" selected=" + std::to_wstring(ListSelected(wnd));
   }
+  if (style & WS_TABSTOP) line += L" tabstop";
   if (FocusOf(top) == wnd) line += L" focused";
   RECT rect;
   GetWindowRect(wnd, &rect);
@@ -457,6 +461,7 @@ bool HasState(HWND wnd, const std::wstring& state) {
   if (state == L"hidden") return !IsWindowVisible(wnd);
   if (state == L"checked") return IsChecked(wnd);
   if (state == L"unchecked") return !IsChecked(wnd);
+  if (state == L"focused") return FocusOf(GetAncestor(wnd, GA_ROOT)) == wnd;
   return false;
 }
 
@@ -499,6 +504,7 @@ int CmdKey(const std::wstring& title, const std::wstring& key) {
   if (key == L"enter") vk = VK_RETURN;
   else if (key == L"escape") vk = VK_ESCAPE;
   else if (key == L"tab") vk = VK_TAB;
+  else if (key == L"space") vk = VK_SPACE;
   else return Fail(L"unknown key " + key);
   HWND target = FocusOf(top);
   if (!target || GetAncestor(target, GA_ROOT) != top) target = top;
