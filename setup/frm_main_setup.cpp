@@ -35,10 +35,10 @@ TfrmMainSetup::TfrmMainSetup()
              .name = "btnOK"}),
       btnStorno(
           {.parent = this, .left = 254, .top = 148, .width = 75, .height = 25, .caption = "Storno", .name = "btnStorno"}),
-      // At 16, 96 on the form: placed in the group box, whose frame it lies in.
-      edtSlozkaMoney({.parent = &GroupBox1,
-                      .left = 8,
-                      .top = 24,
+      // On the form itself, inside the group box's frame.
+      edtSlozkaMoney({.parent = this,
+                      .left = 16,
+                      .top = 96,
                       .width = 385,
                       .height = 21,
                       .name = "edtSlozkaMoney",
@@ -60,6 +60,10 @@ TfrmMainSetup::TfrmMainSetup()
       folderField_(edtSlozkaMoney),
       env_([this](bool show, const std::string& text) { SetWorkingVisible(show, text); }),
       logic_(TMainSetupParts{&env_, &folderField_, &bfPrnExpList, &bfPrnExpIt, &bfTable1, &mtSetup, &mtIDPrintTemp}) {
+  // Tab visits OK, Storno, the folder edit, in the order they were made; the
+  // group box takes no focus, so it may stand behind the edit, which must
+  // draw over it.
+  GroupBox1.PlaceBehind(edtSlozkaMoney);
   edtSlozkaMoney.SetNumGlyphs(1);
   mtSetup.SetName("mtSetup");
   mtIDPrintTemp.SetName("mtIDPrintTemp");

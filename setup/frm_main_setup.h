@@ -55,7 +55,7 @@ class TfrmMainSetup : public fw::TForm {
   fw::TGroupBox GroupBox1;
   fw::TButton btnOK;
   fw::TButton btnStorno;
-  setupkit::TDirectoryEdit edtSlozkaMoney;  // inside GroupBox1's area; browses with the shell's dialog
+  setupkit::TDirectoryEdit edtSlozkaMoney;  // over GroupBox1's area; browses with the shell's dialog
   fw::TPanel panInfo;
   fw::TImage Image1;
   fw::TLabel Label1;

@@ -249,6 +249,27 @@ TEST_F(OstrelRun, FirstRunIntegratesAndASecondRunAddsNothing) {
   EXPECT_EQ(ReadFileBytes(data_ + "PrnExpIt.DAT"), itemBytes);
 }
 
+// The dialog opens with OK focused, so Enter confirms the proposed folder as
+// the label asks; Tab goes on to Storno and the folder edit, which stands on
+// the form over the group box.
+TEST_F(OstrelRun, OpensWithOKFocusedAndTabsToStornoAndTheFolder) {
+  testing::TUiDriver& ui = Start();
+  ASSERT_TRUE(ui.Wait(kDialog));
+  EXPECT_TRUE(ui.WaitState(kDialog, "name:btnOK", "focused")) << ui.List(kDialog);
+  const std::string list = ui.List(kDialog);
+  const std::size_t edit = list.find("\tedtSlozkaMoney\t");
+  ASSERT_NE(edit, std::string::npos) << list;
+  const std::string line = list.substr(edit, list.find('\n', edit) - edit);
+  EXPECT_NE(line.find("\t16,96,385,21"), std::string::npos) << line;
+  for (const char* next : {"name:btnStorno", "name:edtSlozkaMoney", "name:btnOK"}) {
+    ASSERT_TRUE(ui.Key(kDialog, "tab"));
+    EXPECT_TRUE(ui.WaitState(kDialog, next, "focused")) << next << "\n" << ui.List(kDialog);
+  }
+  ASSERT_TRUE(ui.Key(kDialog, "enter"));
+  EXPECT_EQ(WaitExit(), 0u);
+  EXPECT_EQ(Table("PrnExpList").rows.size(), 3u);
+}
+
 TEST_F(OstrelRun, EachCheckedFailureShowsItsMessage) {
   struct Case {
     const char* name;

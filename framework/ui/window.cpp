@@ -105,6 +105,12 @@ void TWindow::SetFocus() {
   if (handle_) ::SetFocus(handle_);
 }
 
+void TWindow::PlaceBehind(const TWindow& sibling) {
+  if (handle_ && sibling.handle_) {
+    SetWindowPos(handle_, sibling.handle_, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+}
+
 void TWindow::Invalidate() {
   if (handle_) InvalidateRect(handle_, nullptr, TRUE);
 }

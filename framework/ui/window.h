@@ -41,6 +41,11 @@ class TWindow {
   // screen for a top-level window).
   RECT BoundsRect() const;
   void SetFocus();
+  // Moves the window right behind `sibling` in the stacking order of their
+  // parent, which is also the order Tab visits them in: `sibling` comes
+  // first and draws over this window where they overlap.
+  // REQUIRES: both are children of the same parent.
+  void PlaceBehind(const TWindow& sibling);
   // Repaints the window and, for a see-through control, what lies behind it.
   virtual void Invalidate();
 
