@@ -198,7 +198,7 @@ TEST_F(VambloRun, SettingsPageKeepsTheChosenClientInVambloIni) {
 
 // The client choice is one tab stop, on its checked button: Tab never lands
 // on another choice, and Space there leaves the choice as it is.
-TEST_F(VambloRun, TabReachesTheClientChoiceOnlyOnItsCheckedButton) {
+TEST_F(VambloRun, KeyboardReachesTheClientChoiceOnlyOnItsCheckedButton) {
   struct Case {
     const char* clientType;
     const char* checked;

@@ -252,7 +252,7 @@ TEST_F(OstrelRun, FirstRunIntegratesAndASecondRunAddsNothing) {
 // The dialog opens with OK focused, so Enter confirms the proposed folder as
 // the label asks; Tab goes on to Storno and the folder edit, which stands on
 // the form over the group box.
-TEST_F(OstrelRun, OpensWithOKFocusedAndTabsToStornoAndTheFolder) {
+TEST_F(OstrelRun, KeyboardStartsOnOKAndTabsToStornoAndTheFolder) {
   testing::TUiDriver& ui = Start();
   ASSERT_TRUE(ui.Wait(kDialog));
   EXPECT_TRUE(ui.WaitState(kDialog, "name:btnOK", "focused")) << ui.List(kDialog);

@@ -34,13 +34,14 @@
 //   wait-text WINDOW CONTROL TEXT  wait until the control's text is TEXT
 //   wait-state WINDOW CONTROL S    wait until the control is S: enabled,
 //                                  disabled, checked, unchecked, visible,
-//                                  hidden, focused
+//                                  hidden, focused (the window brought to
+//                                  the front)
 //   click WINDOW CONTROL           press a button (waits until it is enabled)
 //   answer WINDOW CONTROL          the same, for a message box
 //   check WINDOW CONTROL           click a radio button, wait until it is checked
 //   type WINDOW CONTROL TEXT       replace an edit's text
 //   key WINDOW KEY                 press enter, escape, tab or space in the
-//                                  window
+//                                  window, brought to the front first
 //   rows WINDOW CONTROL            print a grid: the column titles, then one
 //                                  line per row, cells separated by tabs, the
 //                                  selected row preceded by "*"
@@ -301,6 +302,16 @@ HWND FocusOf(HWND top) {
   return info.hwndFocus;
 }
 
+// The control with the focus in top, or nullptr. A window of another program
+// that took the front leaves top without any focus to see or to send keys
+// to (tests run side by side on one screen), so top is brought to the front
+// first; the program's own activation handling then puts its focus back.
+HWND FrontFocusOf(HWND top) {
+  if (GetForegroundWindow() != top) SetForegroundWindow(top);
+  HWND focus = FocusOf(top);
+  return focus && GetAncestor(focus, GA_ROOT) == top ? focus : nullptr;
+}
+
 // ---------------------------------------------------------------- list views of another process
 
 // A block of memory in the process that owns a window, for the list-view
@@ -461,7 +472,7 @@ bool HasState(HWND wnd, const std::wstring& state) {
   if (state == L"hidden") return !IsWindowVisible(wnd);
   if (state == L"checked") return IsChecked(wnd);
   if (state == L"unchecked") return !IsChecked(wnd);
-  if (state == L"focused") return FocusOf(GetAncestor(wnd, GA_ROOT)) == wnd;
+  if (state == L"focused") return FrontFocusOf(GetAncestor(wnd, GA_ROOT)) == wnd;
   return false;
 }
 
@@ -506,8 +517,10 @@ int CmdKey(const std::wstring& title, const std::wstring& key) {
   else if (key == L"tab") vk = VK_TAB;
   else if (key == L"space") vk = VK_SPACE;
   else return Fail(L"unknown key " + key);
-  HWND target = FocusOf(top);
-  if (!target || GetAncestor(target, GA_ROOT) != top) target = top;
+  // A key sent while the window has no focus would start from nowhere.
+  HWND target = nullptr;
+  WaitFor([&] { return (target = FrontFocusOf(top)) != nullptr; }, 2000);
+  if (!target) target = top;
   const UINT scan = MapVirtualKeyW(vk, 0);
   PostMessageW(target, WM_KEYDOWN, vk, 1 | (scan << 16));
   PostMessageW(target, WM_KEYUP, vk, 1 | (scan << 16) | 0xC0000000u);
