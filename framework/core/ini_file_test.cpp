@@ -103,10 +103,16 @@ TEST_F(IniFileTest, WritesIntoUnusualFilesWhereReadsLook) {
   struct Case {
     const char* name;
     std::string text;
+    std::string mark;  // the byte-order mark the file keeps
+    std::string kept;  // bytes of a character 1250 lacks, which stay
   } cases[] = {
-      {"CR line ends only", "[S]\rK=old\rL=l"},
-      {"UTF-8 byte-order mark", "\xEF\xBB\xBF[S]\r\nK=old\r\nL=l\r\n"},
-      {"Ctrl-Z after the header", "[S]\x1A\r\nK=old\r\nL=l\r\n"},
+      {"CR line ends only", "[S]\rK=old\rL=l", "", ""},
+      {"UTF-8 byte-order mark", "\xEF\xBB\xBF[S]\r\nK=old\r\nL=l\r\nX=\xE4\xB8\xAD\r\n", "\xEF\xBB\xBF",
+       "\xE4\xB8\xAD"},
+      {"Ctrl-Z after the header", "[S]\x1A\r\nK=old\r\nL=l\r\n", "", ""},
+      {"UTF-16 byte-order mark",
+       test::Bytes("\xFF\xFE[\0S\0]\0\r\0\n\0K\0=\0o\0l\0d\0\r\0\n\0L\0=\0l\0\r\0\n\0X\0=\0\x2D\x4E\r\0\n\0"),
+       "\xFF\xFE", test::Bytes("=\0\x2D\x4E")},
   };
   int fileNo = 0;
   for (const Case& c : cases) {
@@ -123,6 +129,8 @@ TEST_F(IniFileTest, WritesIntoUnusualFilesWhereReadsLook) {
     EXPECT_EQ(ini.ReadString("S", "L", ""), "l");
     std::ifstream in(file, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes.substr(0, c.mark.size()), c.mark);
+    EXPECT_NE(bytes.find(c.kept), std::string::npos);
     EXPECT_EQ(bytes.find("[S]"), bytes.rfind("[S]")) << bytes;
     EXPECT_EQ(bytes.find("old"), std::string::npos) << bytes;
   }

@@ -69,13 +69,46 @@ std::string StripQuotes(std::string_view value) {
 
 bool HasUtf8Bom(std::string_view fileText) { return fileText.substr(0, kUtf8Bom.size()) == kUtf8Bom; }
 
+// A file that begins with a UTF-16 byte-order mark, and in which order.
+enum class TUtf16Mark { None, LittleEndian, BigEndian };
+
+TUtf16Mark Utf16MarkOf(std::string_view fileText) {
+  if (fileText.substr(0, 2) == "\xFF\xFE") return TUtf16Mark::LittleEndian;
+  if (fileText.substr(0, 2) == "\xFE\xFF") return TUtf16Mark::BigEndian;
+  return TUtf16Mark::None;
+}
+
+// The UTF-16 text after the mark; an odd last byte is no character.
+std::u16string Utf16Units(std::string_view fileText, TUtf16Mark mark) {
+  std::u16string units;
+  for (size_t i = 2; i + 1 < fileText.size(); i += 2) {
+    const auto first = static_cast<unsigned char>(fileText[i]);
+    const auto second = static_cast<unsigned char>(fileText[i + 1]);
+    units += static_cast<char16_t>(mark == TUtf16Mark::LittleEndian ? first | second << 8 : first << 8 | second);
+  }
+  return units;
+}
+
+// The UTF-16 text as file bytes after its mark.
+std::string Utf16File(std::u16string_view units, TUtf16Mark mark) {
+  std::string bytes = mark == TUtf16Mark::LittleEndian ? "\xFF\xFE" : "\xFE\xFF";
+  for (char16_t u : units) {
+    const char low = static_cast<char>(u & 0xFF), high = static_cast<char>(u >> 8);
+    bytes += mark == TUtf16Mark::LittleEndian ? std::string{low, high} : std::string{high, low};
+  }
+  return bytes;
+}
+
 }  // namespace
 
 std::optional<std::string> FindProfileValue(std::string_view fileText, std::string_view section,
                                             std::string_view key) {
-  // A file marked as UTF-8 is read as text, handed back in 1250.
+  // A file marked as UTF-8 or UTF-16 is read as text, handed back in 1250.
   if (HasUtf8Bom(fileText)) {
     return FindProfileValue(Cp1250FromUtf8(fileText.substr(kUtf8Bom.size())), section, key);
+  }
+  if (const TUtf16Mark mark = Utf16MarkOf(fileText); mark != TUtf16Mark::None) {
+    return FindProfileValue(Cp1250FromWide(Utf16Units(fileText, mark)), section, key);
   }
   const std::string_view wantedSection = TrimBlanks(section);
   const std::string_view wantedKey = TrimBlanks(key);
@@ -109,6 +142,13 @@ std::string ProfileDefault(std::string_view value) {
 
 std::string SetProfileValue(std::string_view fileText, std::string_view section, std::string_view key,
                             std::string_view value) {
+  // A file marked as UTF-16 is changed as UTF-8 text, which keeps every
+  // character, and stays UTF-16.
+  if (const TUtf16Mark mark = Utf16MarkOf(fileText); mark != TUtf16Mark::None) {
+    const std::string asUtf8 = SetProfileValue(std::string(kUtf8Bom) + Utf8FromUtf16(Utf16Units(fileText, mark)),
+                                               section, key, value);
+    return Utf16File(Utf16FromUtf8(std::string_view(asUtf8).substr(kUtf8Bom.size())), mark);
+  }
   // A file marked as UTF-8 stays UTF-8: its names are compared as 1250 text
   // and the new line is written in UTF-8.
   const bool utf8 = HasUtf8Bom(fileText);

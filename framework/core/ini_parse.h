@@ -18,8 +18,8 @@ namespace fw {
 // runs from '[' to the last ']' of its line, and a line without ']' is no
 // header; names too end at a NUL byte. ';' marks no comment: a
 // commented-out line is a key nobody asks for. A file that begins with the
-// UTF-8 byte-order mark is UTF-8 text, its values handed back in 1250. Any
-// bytes are accepted.
+// UTF-8 or a UTF-16 byte-order mark is text of that form, its values handed
+// back in 1250. Any bytes are accepted.
 std::optional<std::string> FindProfileValue(std::string_view fileText, std::string_view section,
                                             std::string_view key);
 
@@ -31,7 +31,8 @@ std::string ProfileDefault(std::string_view value);
 // found as FindProfileValue finds them: the first such key line is replaced;
 // a missing key is added at the end of the section's key lines; a missing
 // section is appended with the key. New lines end in CR LF; a file that
-// begins with the UTF-8 byte-order mark keeps it and gets them in UTF-8.
+// begins with a UTF-8 or UTF-16 byte-order mark keeps its form and every
+// character it held.
 // REQUIRES: section and key hold no line break, no ']' (section) or '='
 // (key); value holds no line break.
 std::string SetProfileValue(std::string_view fileText, std::string_view section, std::string_view key,

@@ -132,10 +132,11 @@ TEST(IniProfileWin, WrittenTextReadsBackThroughTheProfileFunctions) {
   const std::string folder = TestFolder();
   const std::string starts[] = {"; settings\r\n[MAIN]\r\nClientType=1\r\n\r\n[OTHER]\r\nX=1",
                                 "; settings\r[MAIN]\rClientType=1\r\r[OTHER]\rX=1\r",
-                                "\xEF\xBB\xBF[MAIN]\r\nClientType=1\r\n[OTHER]\r\nX=1\r\n"};
-  for (std::string text : starts) {
-    SCOPED_TRACE(text);
-    text = fw::SetProfileValue(text, "main", "ClientType", "3");
+                                "\xEF\xBB\xBF[MAIN]\r\nClientType=1\r\n[OTHER]\r\nX=1\r\n",
+                                fw::test::Bytes("\xFF\xFE[\0O\0T\0H\0E\0R\0]\0\r\0\n\0X\0=\0" "1\0")};
+  for (const std::string& start : starts) {
+    SCOPED_TRACE(&start - starts);
+    std::string text = fw::SetProfileValue(start, "main", "ClientType", "3");
     text = fw::SetProfileValue(text, "MAIN", "ClientDirectName", "Poštovní klient");
     text = fw::SetProfileValue(text, "OTHER", "Y", "2");
     text = fw::SetProfileValue(text, "NEW", "Z", "\"kept\"");

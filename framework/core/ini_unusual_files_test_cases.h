@@ -41,6 +41,12 @@ inline const std::vector<TUnusualIniFile>& UnusualIniFiles() {
       // "žluť" in UTF-8 comes back in 1250.
       {"UTF-8 text after the mark", Bytes("\xEF\xBB\xBF[S]\r\nK=\xC5\xBElu\xC5\xA5\r\n"),
        {{"S", "K", "\x9Elu\x9D"}}},
+      // "ža" in the second value.
+      {"UTF-16 little-endian mark",
+       Bytes("\xFF\xFE[\0S\0]\0\r\0\n\0K\0=\0v\0\r\0\n\0L\0=\0\x7E\x01" "a\0\r\0\n\0"),
+       {{"S", "K", "v"}, {"S", "L", "\x9E" "a"}}},
+      {"UTF-16 big-endian mark", Bytes("\xFE\xFF\0[\0S\0]\0\r\0\n\0K\0=\0v\0\r\0\n"), {{"S", "K", "v"}}},
+      {"UTF-16 without a mark", Bytes("[\0S\0]\0\r\0\n\0K\0=\0v\0\r\0\n\0"), {{"S", "K", kIniMissing}}},
       {"half a byte-order mark", Bytes("\xEF\xBB[S]\r\nK=v\r\n"), {{"S", "K", kIniMissing}}},
       {"NUL in values", Bytes("[S]\r\nK=ab\0cd\r\nE=\0cd\r\nB=ab \0cd\r\nQ=\"ab\0\"\r\nL=x\r\n"),
        {{"S", "K", "ab"}, {"S", "E", ""}, {"S", "B", "ab "}, {"S", "Q", "\"ab"}, {"S", "L", "x"}}},

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace fw {
 namespace {
@@ -83,9 +84,12 @@ std::string Utf8From1250(std::string_view text) {
   return out;
 }
 
-std::string Cp1250FromUtf8(std::string_view text) {
-  std::u16string wide;
-  wide.reserve(text.size());
+namespace {
+
+// Calls emit with each code point of the UTF-8 text, or with none for each
+// byte of a malformed sequence.
+template <typename Emit>
+void DecodeUtf8(std::string_view text, Emit emit) {
   std::size_t i = 0;
   while (i < text.size()) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
@@ -98,15 +102,57 @@ std::string Cp1250FromUtf8(std::string_view text) {
       cp = (cp << 6) | (d & 0x3Fu);
     }
     if (!ok) {
-      wide += u'?';
+      emit(std::optional<std::uint32_t>());
       ++i;
       continue;
     }
     i += static_cast<std::size_t>(extra) + 1;
-    // Code points beyond the 16-bit plane have no 1250 form anyway.
-    wide += cp < 0x10000 ? static_cast<char16_t>(cp) : u'?';
+    emit(std::optional<std::uint32_t>(cp));
   }
+}
+
+}  // namespace
+
+std::string Cp1250FromUtf8(std::string_view text) {
+  std::u16string wide;
+  wide.reserve(text.size());
+  // Code points beyond the 16-bit plane have no 1250 form anyway.
+  DecodeUtf8(text, [&](std::optional<std::uint32_t> cp) {
+    wide += cp && *cp < 0x10000 ? static_cast<char16_t>(*cp) : u'?';
+  });
   return Cp1250FromWide(wide);
+}
+
+std::string Utf8FromUtf16(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t w = text[i];
+    const bool pair = w >= 0xD800 && w < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+                      text[i + 1] < 0xE000;
+    if (pair) {
+      AppendUtf8(out, 0x10000 + ((static_cast<std::uint32_t>(w) - 0xD800) << 10) + (text[++i] - 0xDC00u));
+    } else {
+      AppendUtf8(out, w);
+    }
+  }
+  return out;
+}
+
+std::u16string Utf16FromUtf8(std::string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  DecodeUtf8(text, [&](std::optional<std::uint32_t> cp) {
+    if (!cp || *cp > 0x10FFFF) {
+      out += u'?';
+    } else if (*cp < 0x10000) {
+      out += static_cast<char16_t>(*cp);
+    } else {
+      out += static_cast<char16_t>(0xD800 + ((*cp - 0x10000) >> 10));
+      out += static_cast<char16_t>(0xDC00 + ((*cp - 0x10000) & 0x3FF));
+    }
+  });
+  return out;
 }
 
 }  // namespace fw

@@ -24,6 +24,11 @@ std::string Cp1250FromWide(std::u16string_view text);
 std::string Utf8From1250(std::string_view text);
 std::string Cp1250FromUtf8(std::string_view text);
 
+// UTF-16 to UTF-8 and back without loss: a surrogate without its partner
+// keeps a three-byte form of its own. A malformed UTF-8 byte becomes '?'.
+std::string Utf8FromUtf16(std::u16string_view text);
+std::u16string Utf16FromUtf8(std::string_view text);
+
 // The Unicode code point of one 1250 byte.
 char16_t UnicodeOf1250(unsigned char c);
 

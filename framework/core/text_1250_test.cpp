@@ -39,5 +39,26 @@ TEST(Text1250, CharactersOutside1250BecomeQuestionMarks) {
   EXPECT_EQ(Cp1250FromWide(u"a\u4E2Db"), "a?b");
 }
 
+// A UTF-16 text comes back unchanged through UTF-8, pairs and lone halves
+// of surrogate pairs alike.
+TEST(Text1250, Utf16RoundTripsThroughUtf8) {
+  struct Case {
+    std::u16string wide;
+    std::string utf8;
+  } cases[] = {
+      {u"žluť", "\xC5\xBElu\xC5\xA5"},
+      {u"\u4E2D", "\xE4\xB8\xAD"},
+      {std::u16string{0xD83D, 0xDE00}, "\xF0\x9F\x98\x80"},
+      {std::u16string{u'a', 0xD83D, u'b'}, "a\xED\xA0\xBD" "b"},
+      {std::u16string{0xDE00, 0xD83D}, "\xED\xB8\x80\xED\xA0\xBD"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Utf8FromUtf16(c.wide), c.utf8);
+    EXPECT_EQ(Utf16FromUtf8(c.utf8), c.wide);
+  }
+  EXPECT_EQ(Utf16FromUtf8("a\xFF\xC5"), u"a??");
+  EXPECT_EQ(Cp1250FromUtf8("\xC5\xBE\xF0\x9F\x98\x80\xFF"), "\x9E??");
+}
+
 }  // namespace
 }  // namespace fw
