@@ -87,7 +87,7 @@ std::string Utf8From1250(std::string_view text) {
 namespace {
 
 // Calls emit with each code point of the UTF-8 text, or with none for each
-// byte of a malformed sequence.
+// byte of a malformed or overlong sequence.
 template <typename Emit>
 void DecodeUtf8(std::string_view text, Emit emit) {
   std::size_t i = 0;
@@ -101,6 +101,10 @@ void DecodeUtf8(std::string_view text, Emit emit) {
       if ((d & 0xC0) != 0x80) ok = false;
       cp = (cp << 6) | (d & 0x3Fu);
     }
+    // A longer form than the code point needs is no UTF-8: it could hide a
+    // line break or a NUL from a reader of the bytes.
+    constexpr std::uint32_t kLeast[4] = {0, 0x80, 0x800, 0x10000};
+    if (ok && (cp < kLeast[extra] || cp > 0x10FFFF)) ok = false;
     if (!ok) {
       emit(std::optional<std::uint32_t>());
       ++i;
@@ -143,7 +147,7 @@ std::u16string Utf16FromUtf8(std::string_view text) {
   std::u16string out;
   out.reserve(text.size());
   DecodeUtf8(text, [&](std::optional<std::uint32_t> cp) {
-    if (!cp || *cp > 0x10FFFF) {
+    if (!cp) {
       out += u'?';
     } else if (*cp < 0x10000) {
       out += static_cast<char16_t>(*cp);

@@ -57,6 +57,8 @@ TEST(Text1250, Utf16RoundTripsThroughUtf8) {
     EXPECT_EQ(Utf16FromUtf8(c.utf8), c.wide);
   }
   EXPECT_EQ(Utf16FromUtf8("a\xFF\xC5"), u"a??");
+  // Overlong forms of NUL, CR and '/' and a code point beyond Unicode.
+  EXPECT_EQ(Utf16FromUtf8("\xC0\x80\xC0\x8D\xE0\x80\xAF\xF4\x90\x80\x80"), u"???????????");
   EXPECT_EQ(Cp1250FromUtf8("\xC5\xBE\xF0\x9F\x98\x80\xFF"), "\x9E??");
 }
 
