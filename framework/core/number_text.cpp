@@ -63,6 +63,13 @@ std::int64_t SignedFromMagnitude(bool negative, std::uint64_t magnitude) {
   return negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
 }
 
+// The parsed number as a signed 32-bit value, when it fits.
+bool FitInt32(bool negative, std::uint64_t magnitude, std::int32_t& value) {
+  if (magnitude > (negative ? std::uint64_t{1} << 31 : (std::uint64_t{1} << 31) - 1)) return false;
+  value = static_cast<std::int32_t>(SignedFromMagnitude(negative, magnitude));
+  return true;
+}
+
 [[noreturn]] void NotAnInteger(std::string_view text) {
   throw EConvertError(Format("'%s' is not a valid integer value", std::string(text).c_str()));
 }
@@ -87,21 +94,13 @@ bool TryStrToInt(std::string_view text, std::int32_t& value) {
     value = static_cast<std::int32_t>(static_cast<std::uint32_t>(magnitude));
     return true;
   }
-  std::int64_t wide;
-  if (!TryStrToInt64(text, wide)) return false;
-  if (wide < std::numeric_limits<std::int32_t>::min() || wide > std::numeric_limits<std::int32_t>::max())
-    return false;
-  value = static_cast<std::int32_t>(wide);
-  return true;
+  return FitInt32(negative, magnitude, value);
 }
 
 bool TryStrToIntDecimal(std::string_view text, std::int32_t& value) {
   bool negative;
   std::uint64_t magnitude;
-  if (!ParseInteger(text, negative, magnitude, nullptr, false)) return false;
-  if (magnitude > (negative ? std::uint64_t{1} << 31 : (std::uint64_t{1} << 31) - 1)) return false;
-  value = static_cast<std::int32_t>(SignedFromMagnitude(negative, magnitude));
-  return true;
+  return ParseInteger(text, negative, magnitude, nullptr, false) && FitInt32(negative, magnitude, value);
 }
 
 std::int32_t StrToInt(std::string_view text) {
