@@ -219,7 +219,65 @@ int CompareSpecials(const unsigned char* a, std::size_t na, const unsigned char*
   }
 }
 
+// Primary weights in rank order, 1 up, so that the first letters of a text
+// fit a key a byte each; 0 stays for the end of the text.
+class PrimaryRanks {
+ public:
+  explicit PrimaryRanks(bool czech) {
+    // Every element comes from one byte or, for "ch", two.
+    std::array<bool, kRankSpan> used{};
+    for (int a = 0; a < 256; ++a)
+      for (int b = 0; b < 256; ++b) {
+        const unsigned char text[2] = {static_cast<unsigned char>(a), static_cast<unsigned char>(b)};
+        ElementReader reader(text, 2, czech);
+        Element e{};
+        while (reader.Next(e)) used.at(e.primary) = true;
+      }
+    int rank = 0;
+    for (std::size_t w = 0; w < kRankSpan; ++w)
+      if (used[w]) ranks_[w] = static_cast<std::uint8_t>(++rank);
+    ok_ = rank <= 255;
+  }
+
+  std::uint64_t Key(const unsigned char* s, std::size_t n, bool czech) const {
+    if (!ok_) return 0;
+    ElementReader reader(s, n, czech);
+    std::uint64_t key = 1;  // a text's key is never 0, the empty text's included
+    Element e{};
+    for (int i = 0; i < 7; ++i) {
+      const std::uint8_t rank = reader.Next(e) ? ranks_[e.primary] : 0;
+      key = (key << 8) | rank;
+      if (rank == 0) {
+        key <<= 8 * (6 - i);
+        break;
+      }
+    }
+    return key;
+  }
+
+ private:
+  static constexpr std::size_t kRankSpan = kLetterBase + 27 * 16;
+  std::array<std::uint8_t, kRankSpan> ranks_{};
+  bool ok_ = false;
+};
+
 }  // namespace
+
+std::uint64_t TextKey1250(int locale, bool /*ignoreCase*/, const char* s, std::size_t n) {
+  // Case and accents weigh only where the letters are equal, so a key of the
+  // letters alone serves both case rules.
+  static const PrimaryRanks czechRanks(true), englishRanks(false);
+  const auto* u = reinterpret_cast<const unsigned char*>(s);
+  switch (locale) {
+    case 0x0400:
+    case 0x0405:
+      return czechRanks.Key(u, n, true);
+    case 0x0409:
+      return englishRanks.Key(u, n, false);
+    default:
+      return 0;
+  }
+}
 
 int CompareText1250(int locale, bool ignoreCase, const char* a, std::size_t na, const char* b, std::size_t nb) {
   bool czech;

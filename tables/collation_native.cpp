@@ -6,4 +6,8 @@ int CompareLocaleText(int locale, bool ignoreCase, const char* a, std::size_t na
   return CompareText1250(locale, ignoreCase, a, na, b, nb);
 }
 
+std::uint64_t LocaleTextKey(int locale, bool ignoreCase, const char* s, std::size_t n) {
+  return TextKey1250(locale, ignoreCase, s, n);
+}
+
 }  // namespace tables

@@ -12,4 +12,8 @@ int CompareLocaleText(int locale, bool ignoreCase, const char* a, std::size_t na
                         static_cast<int>(nb));
 }
 
+std::uint64_t LocaleTextKey(int /*locale*/, bool /*ignoreCase*/, const char* /*s*/, std::size_t /*n*/) {
+  return 0;  // no key: every comparison goes to CompareStringA
+}
+
 }  // namespace tables
