@@ -2,7 +2,8 @@
 // disagreement is reported; the test holds the cases that must agree: words
 // of letters (with or without accents, any case, "ch") in Czech and the
 // user default locale. Symbols, digits, hyphens and apostrophes are only
-// reported: their weights differ between platform versions.
+// reported: their weights differ between platform versions. The platform's
+// text key is held to the platform's comparison over every kind of text.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 
 #include "framework/core/text_1250.h"
 #include "tables/collation.h"
+#include "tables/collation_key_check.h"
 
 namespace tables {
 namespace {
@@ -83,6 +85,30 @@ TEST(CollationDifferential, OurCzechCollationAgreesWithThePlatformOnWords) {
   }
   std::printf("%d comparisons, %d differ, %d of them on words of letters\n", compared, disagreements, mustAgree);
   EXPECT_EQ(mustAgree, 0);
+}
+
+// The platform's text key against the platform's comparison, over the words
+// above and random texts full of what collations treat specially: a key
+// that orders one pair otherwise would put index entries out of order.
+TEST(CollationDifferential, ThePlatformKeyOrdersAsThePlatformCompares) {
+  ASSERT_EQ(GetACP(), 1250u);
+  std::vector<std::string> texts(std::begin(kWords), std::end(kWords));
+  const std::vector<std::string> random = testing::RandomCollationTexts(2500, 0x1250CAFE);
+  texts.insert(texts.end(), random.begin(), random.end());
+  for (int locale : {0x0405, 0x0400, 0x0409}) {
+    for (bool ignoreCase : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << std::hex << locale << (ignoreCase ? " ignoring case" : ""));
+      const testing::KeyCheckResult r = testing::CheckTextKeys(
+          texts, [&](const std::string& t) { return LocaleTextKey(locale, ignoreCase, t.data(), t.size()); },
+          [&](const std::string& a, const std::string& b) {
+            return CompareLocaleText(locale, ignoreCase, a.data(), a.size(), b.data(), b.size());
+          });
+      std::printf("%04x%s: %zu of %zu pairs decided by the key, %zu texts without a key, %zu wrong\n", locale,
+                  ignoreCase ? " ci" : "", r.decided, r.pairs, r.keyless, r.wrong);
+      EXPECT_EQ(r.wrong, 0u);
+      EXPECT_EQ(r.keyless, 0u);
+    }
+  }
 }
 
 }  // namespace

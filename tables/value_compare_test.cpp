@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tables/collation.h"
+#include "tables/collation_key_check.h"
 #include "tables/mem_table_error.h"
 #include "tables/test_table_host.h"
 
@@ -171,6 +172,25 @@ TEST(LocaleCollation, CzechAndEnglishOrders) {
         << c.a << " / " << c.b << " in " << c.locale;
     EXPECT_EQ(CompareText1250(c.locale, c.ignoreCase, c.a, std::strlen(c.a), c.b, std::strlen(c.b)), c.expected)
         << "ours: " << c.a << " / " << c.b << " in " << c.locale;
+  }
+}
+
+// The index orders its entries by the text key wherever two keys differ: a
+// key that orders one pair of texts otherwise puts entries out of order.
+TEST(LocaleCollation, OurTextKeyOrdersAsOurComparison) {
+  const std::vector<std::string> texts = testing::RandomCollationTexts(2500, 0x1250CAFE);
+  for (int locale : {0x0405, 0x0409}) {
+    for (bool ignoreCase : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << std::hex << locale << (ignoreCase ? " ignoring case" : ""));
+      const testing::KeyCheckResult r = testing::CheckTextKeys(
+          texts, [&](const std::string& t) { return TextKey1250(locale, ignoreCase, t.data(), t.size()); },
+          [&](const std::string& a, const std::string& b) {
+            return CompareText1250(locale, ignoreCase, a.data(), a.size(), b.data(), b.size());
+          });
+      EXPECT_EQ(r.wrong, 0u);
+      EXPECT_EQ(r.keyless, 0u);
+      EXPECT_GT(r.decided, r.pairs * 9 / 10);  // the key spares most comparisons
+    }
   }
 }
 
