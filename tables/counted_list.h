@@ -119,9 +119,41 @@ class CountedList {
   }
   // REQUIRES: i < size().
   void Set(std::size_t i, T value) {
-    int index;
-    Leaf* leaf = const_cast<Leaf*>(LeafAt(i, index));
-    leaf->items[index] = value;
+    Node* node = root_;
+    while (!node->leaf) {
+      std::size_t start;
+      Inner* inner = static_cast<Inner*>(node);
+      const int c = ChildFor(inner, i, start);
+      i -= start;
+      if (i == 0) inner->firsts[c] = value;
+      node = inner->children[c];
+    }
+    static_cast<Leaf*>(node)->items[i] = value;
+  }
+
+  // For a list whose entries below(entry) holds for first and then no more
+  // (sorted, below asking "sorts before the key"): the position of the
+  // first entry it does not hold for, or size(). O(log n) with one leaf
+  // read: the inner nodes keep a copy of each child's first entry.
+  template <class Below>
+  std::size_t PartitionPoint(Below below) const {
+    if (root_ == nullptr) return 0;
+    const Node* node = root_;
+    PrefetchBytes(node, sizeof(Leaf));
+    std::size_t base = 0;
+    while (!node->leaf) {
+      const Inner* inner = static_cast<const Inner*>(node);
+      PrefetchBytes(inner->ends, sizeof inner->ends);
+      PrefetchBytes(inner->children, sizeof inner->children);
+      // The point is in that child or at its end.
+      const int c = ChildBelow(inner, below);
+      if (c > 0) base += inner->ends[c - 1];
+      node = inner->children[c];
+      PrefetchBytes(node, sizeof(Leaf));
+    }
+    const Leaf* leaf = static_cast<const Leaf*>(node);
+    return base + static_cast<std::size_t>(std::partition_point(leaf->items, leaf->items + leaf->count, below) -
+                                           leaf->items);
   }
 
   // Inserts value before position i (i == size() appends).
@@ -129,17 +161,18 @@ class CountedList {
   void insert(std::size_t i, T value) {
     shape_ = NextShape();
     if (root_ == nullptr) root_ = new Leaf();
-    Node* split = Insert(root_, i, value);
-    if (split != nullptr) {
-      Inner* root = new Inner();
-      root->count = 2;
-      root->children[0] = root_;
-      root->children[1] = split;
-      root->ends[0] = size_ + 1 - SizeOf(split);
-      root->ends[1] = size_ + 1;
-      root_ = root;
-    }
-    ++size_;
+    GrowRoot(Insert(root_, i, value));
+  }
+
+  // Inserts value at PartitionPoint(below) in the same descent, and returns
+  // that position.
+  template <class Below>
+  std::size_t InsertAtPartitionPoint(Below below, T value) {
+    shape_ = NextShape();
+    if (root_ == nullptr) root_ = new Leaf();
+    std::size_t position = 0;
+    GrowRoot(InsertAtPoint(root_, below, value, position));
+    return position;
   }
   void push_back(T value) { insert(size_, value); }
 
@@ -200,6 +233,7 @@ class CountedList {
         std::size_t end = 0;
         for (std::size_t k = 0; k < n; ++k) {
           inner->children[k] = level[i + k];
+          inner->firsts[k] = First(level[i + k]);
           end += SizeOf(level[i + k]);
           inner->ends[k] = end;
         }
@@ -213,7 +247,11 @@ class CountedList {
   }
 
   std::vector<T> ToVector() const { return std::vector<T>(begin(), end()); }
-  operator std::vector<T>() const { return ToVector(); }  // NOLINT: reads like the array it replaced
+  // Also into a vector of what an entry converts to.
+  template <class U>
+  operator std::vector<U>() const {  // NOLINT: reads like the array it replaced
+    return std::vector<U>(begin(), end());
+  }
 
   const_iterator begin() const {
     if (size_ == 0) return end();
@@ -230,7 +268,8 @@ class CountedList {
     return const_iterator(this, leaf, index, i);
   }
 
-  friend bool operator==(const CountedList& a, const std::vector<T>& b) {
+  template <class U>
+  friend bool operator==(const CountedList& a, const std::vector<U>& b) {
     return a.size() == b.size() && std::equal(b.begin(), b.end(), a.begin());
   }
 
@@ -255,9 +294,28 @@ class CountedList {
   };
   struct Inner : Node {
     Inner() : Node(false) {}
+    T firsts[kInnerCapacity + 1];  // firsts[k]: the first entry of child k; first, for the searches
     std::size_t ends[kInnerCapacity + 1];  // ends[k]: entries in children 0..k
     Node* children[kInnerCapacity + 1];
   };
+
+  // A bisection of a node's entries waits on one memory line after another;
+  // asking for all of them at once, as soon as the node is known, lets the
+  // memory fetch them side by side. A leaf's size covers an inner node's
+  // count and first entries too.
+  static void PrefetchBytes(const void* from, std::size_t bytes) {
+#if defined(__GNUC__)
+    const char* p = static_cast<const char*>(from);
+    for (const char* end = p + bytes; p < end; p += 64) __builtin_prefetch(p);
+#else
+    (void)from;
+    (void)bytes;
+#endif
+  }
+
+  static const T& First(const Node* node) {
+    return node->leaf ? static_cast<const Leaf*>(node)->items[0] : static_cast<const Inner*>(node)->firsts[0];
+  }
 
   static std::size_t SizeOf(const Node* node) {
     if (node->leaf) return static_cast<std::size_t>(node->count);
@@ -303,6 +361,23 @@ class CountedList {
     return static_cast<const Leaf*>(node);
   }
 
+  // After an insertion: one entry more, and a root that split gets a new
+  // root above it.
+  void GrowRoot(Node* split) {
+    if (split != nullptr) {
+      Inner* root = new Inner();
+      root->count = 2;
+      root->children[0] = root_;
+      root->children[1] = split;
+      root->firsts[0] = First(root_);
+      root->firsts[1] = First(split);
+      root->ends[0] = size_ + 1 - SizeOf(split);
+      root->ends[1] = size_ + 1;
+      root_ = root;
+    }
+    ++size_;
+  }
+
   // Each change of a list's shape takes a number no list has had, so a
   // finger can tell whether it still fits.
   static std::uint64_t NextShape() {
@@ -315,33 +390,78 @@ class CountedList {
   // keeps its entries and gives the sibling only the new one, so that
   // appending fills nodes completely.
   static Node* Insert(Node* node, std::size_t i, T value) {
-    if (node->leaf) {
-      Leaf* leaf = static_cast<Leaf*>(node);
-      std::copy_backward(leaf->items + i, leaf->items + leaf->count, leaf->items + leaf->count + 1);
-      leaf->items[i] = value;
-      if (++leaf->count <= kLeafCapacity) return nullptr;
-      Leaf* right = new Leaf();
-      const int keep = i == static_cast<std::size_t>(kLeafCapacity) ? kLeafCapacity : leaf->count / 2;
-      right->count = leaf->count - keep;
-      std::copy(leaf->items + keep, leaf->items + leaf->count, right->items);
-      leaf->count = keep;
-      right->next = leaf->next;
-      right->prev = leaf;
-      if (leaf->next != nullptr) leaf->next->prev = right;
-      leaf->next = right;
-      return right;
-    }
+    if (node->leaf) return InsertIntoLeaf(static_cast<Leaf*>(node), i, value);
     Inner* inner = static_cast<Inner*>(node);
     std::size_t start;
     const int c = ChildFor(inner, i, start);
-    Node* split = Insert(inner->children[c], i - start, value);
+    return AfterChildInsert(inner, c, start, Insert(inner->children[c], i - start, value));
+  }
+
+  // Insert at the partition point of below; position receives it.
+  template <class Below>
+  static Node* InsertAtPoint(Node* node, Below& below, T value, std::size_t& position) {
+    if (node->leaf) {
+      Leaf* leaf = static_cast<Leaf*>(node);
+      const auto i = static_cast<std::size_t>(std::partition_point(leaf->items, leaf->items + leaf->count, below) -
+                                              leaf->items);
+      position += i;
+      return InsertIntoLeaf(leaf, i, value);
+    }
+    Inner* inner = static_cast<Inner*>(node);
+    PrefetchBytes(inner->ends, sizeof inner->ends);
+    PrefetchBytes(inner->children, sizeof inner->children);
+    const int c = ChildBelow(inner, below);
+    const std::size_t start = c == 0 ? 0 : inner->ends[c - 1];
+    position += start;
+    Node* child = inner->children[c];
+    PrefetchBytes(child, sizeof(Leaf));
+    return AfterChildInsert(inner, c, start, InsertAtPoint(child, below, value, position));
+  }
+
+  // The last child of inner whose first entry is below, or the first child.
+  template <class Below>
+  static int ChildBelow(const Inner* inner, Below& below) {
+    int low = 1, high = inner->count;
+    while (low < high) {
+      const int middle = low + (high - low) / 2;
+      if (below(inner->firsts[middle]))
+        low = middle + 1;
+      else
+        high = middle;
+    }
+    return low - 1;
+  }
+
+  static Node* InsertIntoLeaf(Leaf* leaf, std::size_t i, T value) {
+    std::copy_backward(leaf->items + i, leaf->items + leaf->count, leaf->items + leaf->count + 1);
+    leaf->items[i] = value;
+    if (++leaf->count <= kLeafCapacity) return nullptr;
+    Leaf* right = new Leaf();
+    const int keep = i == static_cast<std::size_t>(kLeafCapacity) ? kLeafCapacity : leaf->count / 2;
+    right->count = leaf->count - keep;
+    std::copy(leaf->items + keep, leaf->items + leaf->count, right->items);
+    leaf->count = keep;
+    right->next = leaf->next;
+    right->prev = leaf;
+    if (leaf->next != nullptr) leaf->next->prev = right;
+    leaf->next = right;
+    return right;
+  }
+
+
+  // Child c of inner, whose entries began at start, took one entry more and
+  // may have split.
+  static Node* AfterChildInsert(Inner* inner, int c, std::size_t start, Node* split) {
     for (int k = c; k < inner->count; ++k) ++inner->ends[k];
+    inner->firsts[c] = First(inner->children[c]);
     if (split == nullptr) return nullptr;
     for (int k = inner->count; k > c + 1; --k) {
       inner->children[k] = inner->children[k - 1];
       inner->ends[k] = inner->ends[k - 1];
+      inner->firsts[k] = inner->firsts[k - 1];
     }
     inner->children[c + 1] = split;
+    inner->firsts[c + 1] = First(split);
     inner->ends[c + 1] = inner->ends[c];
     inner->ends[c] = start + SizeOf(inner->children[c]);
     if (++inner->count <= kInnerCapacity) return nullptr;
@@ -352,6 +472,7 @@ class CountedList {
     for (int k = 0; k < right->count; ++k) {
       right->children[k] = inner->children[keep + k];
       right->ends[k] = inner->ends[keep + k] - base;
+      right->firsts[k] = inner->firsts[keep + k];
     }
     inner->count = keep;
     return right;
@@ -374,6 +495,7 @@ class CountedList {
       RemoveChild(inner, c);
       return;
     }
+    inner->firsts[c] = First(child);
     // Two neighbours that fit in one node become one, so that nodes stay
     // more than half full on average however entries are removed.
     if (c > 0 && Fits(inner->children[c - 1], child))
@@ -403,6 +525,7 @@ class CountedList {
       for (int k = 0; k < r->count; ++k) {
         l->children[l->count + k] = r->children[k];
         l->ends[l->count + k] = r->ends[k] + base;
+        l->firsts[l->count + k] = r->firsts[k];
       }
       l->count += r->count;
       r->count = 0;
@@ -423,6 +546,7 @@ class CountedList {
     for (int k = c; k + 1 < inner->count; ++k) {
       inner->children[k] = inner->children[k + 1];
       inner->ends[k] = inner->ends[k + 1];
+      inner->firsts[k] = inner->firsts[k + 1];
     }
     --inner->count;
   }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <unordered_set>
 #include <vector>
 
 namespace tables {
@@ -18,6 +20,15 @@ void ExpectSame(const List& list, const std::vector<int>& model, int step) {
   ASSERT_EQ(list.ToVector(), model) << "step " << step;
   for (std::size_t i = 0; i < model.size(); ++i) ASSERT_EQ(list[i], model[i]) << "step " << step << " at " << i;
   ASSERT_EQ(static_cast<std::size_t>(list.end() - list.begin()), model.size());
+  // A search by value reads only the copies of first entries in the inner
+  // nodes on its way down: with distinct values, asking for "among the
+  // first k" must find k wherever k is.
+  const std::unordered_set<int> distinct(model.begin(), model.end());
+  if (distinct.size() != model.size()) return;
+  for (std::size_t k : {std::size_t{0}, model.size() / 3, model.size() / 2, model.size()}) {
+    const std::unordered_set<int> firstK(model.begin(), model.begin() + static_cast<std::ptrdiff_t>(k));
+    ASSERT_EQ(list.PartitionPoint([&](int v) { return firstK.count(v) != 0; }), k) << "step " << step;
+  }
 }
 
 // Random insertions, removals and overwrites at random places, with runs at
@@ -68,6 +79,30 @@ TEST(CountedList, MatchesAVectorUnderRandomChangesWithSmallNodes) {
 
 TEST(CountedList, MatchesAVectorUnderRandomChangesWithFullSizeNodes) {
   RunAgainstVector<CountedList<int>>(7, 20000, 20000);
+}
+
+// A sorted list kept by inserting each value where it belongs, found in the
+// same descent, with removals between, against a sorted vector.
+TEST(CountedList, InsertsAtThePartitionPointAsASortedVectorDoes) {
+  for (unsigned seed = 1; seed <= 3; ++seed) {
+    std::mt19937 rng(seed);
+    SmallList list;
+    std::vector<int> model;
+    for (int step = 0; step < 5000; ++step) {
+      if (model.empty() || rng() % 4 != 0) {
+        const int value = static_cast<int>(rng() % 1000);  // many equal values
+        const auto at = static_cast<std::size_t>(std::lower_bound(model.begin(), model.end(), value) - model.begin());
+        ASSERT_EQ(list.InsertAtPartitionPoint([&](int v) { return v < value; }, value), at) << "step " << step;
+        model.insert(model.begin() + static_cast<std::ptrdiff_t>(at), value);
+      } else {
+        const std::size_t at = rng() % model.size();
+        list.erase(at);
+        model.erase(model.begin() + static_cast<std::ptrdiff_t>(at));
+      }
+      if (step % 101 == 0) ExpectSame(list, model, step);
+    }
+    ExpectSame(list, model, 5000);
+  }
 }
 
 TEST(CountedList, AppendsAndRemovesFromTheFrontInOrder) {

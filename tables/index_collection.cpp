@@ -38,11 +38,6 @@ bool SearchesInOrder(const TorvFieldList& list, const TorvFieldList& own, bool p
   return true;
 }
 
-void InsertAt(TorvReferences& refs, int place, TorvRecord* record) {
-  place = std::clamp(place, 0, static_cast<int>(refs.size()));
-  refs.insert(static_cast<std::size_t>(place), record);
-}
-
 }  // namespace
 
 bool SameTextAsciiCase(const std::string& a, const std::string& b) {
@@ -234,12 +229,11 @@ void TorvIndexes::ReflectRecordChange(int kind, TorvRecord* stored, int position
         if (!index.IndexAcceptsRecord(stored)) break;
         int place;
         if (index.RowOrder()) {
-          place = isCurrent && position >= 0 ? std::max(position - 1, 0) : index.Count();
+          place = std::min(isCurrent && position >= 0 ? std::max(position - 1, 0) : index.Count(), index.Count());
+          index.InsertReference(place, stored);
         } else {
-          place = index.InsertionPlace(stored);
+          place = index.InsertInOrder(stored, stored);
         }
-        place = std::min(place, index.Count());
-        InsertAt(refs, place, stored);
         if (isCurrent) {
           table_.SetPositionAfterPost(place);
           stored->RecNo = place;
@@ -258,8 +252,7 @@ void TorvIndexes::ReflectRecordChange(int kind, TorvRecord* stored, int position
           if (isCurrent) table_.SetPositionAfterPost(-1);
           break;
         }
-        const int place = index.InsertionPlace(values);
-        InsertAt(refs, place, stored);
+        const int place = index.InsertInOrder(stored, values);
         if (isCurrent) {
           table_.SetPositionAfterPost(place);
           stored->RecNo = place;

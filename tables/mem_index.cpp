@@ -1,6 +1,8 @@
 #include "tables/mem_index.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 #include "tables/mem_table_error.h"
@@ -78,6 +80,48 @@ bool TorvIndex::IsAccepted(TorvRecord* record) {
   return !dataset_.IsSelectionInForce() || dataset_.IsRecordAccepted(record);
 }
 
+std::uint64_t TorvIndex::EntryKey(const TorvRecord* record) {
+  return row_order_ ? 0 : RecordKeyPrefix(Storage(), field_list_, record);
+}
+
+bool TorvIndex::KeysServe(const TorvFieldList& list) const {
+  if (row_order_ || keys_locale_ != Storage().LocaleID() || list.Count() == 0 || field_list_.Count() == 0)
+    return false;
+  if (&list != &field_list_) {
+    const TorvFieldRef& a = list.Fields(0);
+    const TorvFieldRef& b = field_list_.Fields(0);
+    if (a.FieldNo != b.FieldNo || a.DataType != b.DataType || a.Size != b.Size ||
+        list.Options(0) != field_list_.Options(0))
+      return false;
+  }
+  const TorvTableHost* owner = Storage().Owner();
+  return owner == nullptr || !owner->HasCompareFieldsHook();
+}
+
+int TorvIndex::CompareWithEntry(const TorvFieldList& list, const TorvRecord* key, std::uint64_t keyKey,
+                                const TorvIndexEntry& entry, bool useKeys, bool tieBreak) {
+  if (!useKeys || keyKey == 0 || entry.key == 0 || keyKey == entry.key)
+    return CompareIndexRecords(list, key, entry.record, tieBreak, false);
+  int result = keyKey < entry.key ? -1 : 1;
+  if ((list.Options(0) & mtcoDescending) != 0) result = -result;
+#ifdef TABLES_VERIFY_ENTRY_KEYS
+  // Test builds compare every record the keys decided on as well: a key
+  // that disagrees would put records out of order without a trace.
+  const int full = CompareIndexRecords(list, key, entry.record, false, false);
+  if ((full < 0 ? -1 : full > 0 ? 1 : 0) != result) {
+    std::fprintf(stderr, "index %s: entry keys %llx and %llx order against their records (%d)\n", name_.c_str(),
+                 static_cast<unsigned long long>(keyKey), static_cast<unsigned long long>(entry.key), full);
+    std::abort();
+  }
+#endif
+  return result;
+}
+
+void TorvIndex::InsertReference(int place, TorvRecord* record) {
+  place = std::clamp(place, 0, Count());
+  references_.insert(static_cast<std::size_t>(place), TorvIndexEntry(record, EntryKey(record)));
+}
+
 int TorvIndex::CompareIndexRecords(const TorvFieldList& list, const TorvRecord* key, const TorvRecord* record,
                                    bool tieBreak, bool partial) {
   if (key == nullptr || record == nullptr) return 0;
@@ -110,9 +154,23 @@ int TorvIndex::BisectIndex(const TorvFieldList& list, int low, int high, const T
                            bool acceptedOnly, int& position) {
   int result = low <= high ? 0 : 1;  // an empty range holds no match
   TorvReferences::Finger finger;     // the last probes fall in one leaf
+  const bool useKeys = key != nullptr && KeysServe(list);
+  const std::uint64_t keyKey = useKeys ? RecordKeyPrefix(Storage(), list, key) : 0;
+  if (!partial && low == 0 && high == Count() - 1 && high >= 0) {
+    // The first key not below is the first equal one, if any: one descent.
+    const auto point = static_cast<int>(references_.PartitionPoint([&](const TorvIndexEntry& entry) {
+      return CompareWithEntry(list, key, keyKey, entry, useKeys, false) > 0;
+    }));
+    result = point <= high ? CompareWithEntry(list, key, keyKey, references_.At(static_cast<std::size_t>(point), finger),
+                                              useKeys, false)
+                           : 1;
+    low = point;
+    high = -1;  // no bisection
+  }
   while (low <= high) {
     const int middle = low + (high - low) / 2;
-    result = CompareIndexRecords(list, key, references_.At(static_cast<std::size_t>(middle), finger), false, false);
+    result = CompareWithEntry(list, key, keyKey, references_.At(static_cast<std::size_t>(middle), finger), useKeys,
+                              false);
     if (result < 0) {
       high = middle - 1;
     } else if (result > 0) {
@@ -120,7 +178,9 @@ int TorvIndex::BisectIndex(const TorvFieldList& list, int low, int high, const T
     } else {
       int p = middle - 1;
       while (p >= 0 &&
-             CompareIndexRecords(list, key, references_.At(static_cast<std::size_t>(p), finger), false, partial) == 0)
+             (partial ? CompareIndexRecords(list, key, references_.At(static_cast<std::size_t>(p), finger), false, true)
+                      : CompareWithEntry(list, key, keyKey, references_.At(static_cast<std::size_t>(p), finger),
+                                         useKeys, false)) == 0)
         --p;
       low = p + 1;
       result = 0;
@@ -131,7 +191,7 @@ int TorvIndex::BisectIndex(const TorvFieldList& list, int low, int high, const T
   // through the run of equal keys, and only through it, for one that is not.
   const int count = Count();
   if (result == 0 && acceptedOnly && low >= 0 && low < count && dataset_.IsSelectionInForce() &&
-      !dataset_.IsRecordAccepted(references_[static_cast<std::size_t>(low)])) {
+      !dataset_.IsRecordAccepted(references_[static_cast<std::size_t>(low)].record)) {
     int p = low + 1;
     result = 1;  // when the run ends the index, the key sorts after all of it
     for (; p < count; ++p) {
@@ -176,19 +236,17 @@ int TorvIndex::ScanIndex(const TorvFieldList& list, int low, int high, const Tor
   return result;
 }
 
-int TorvIndex::InsertionPlace(const TorvRecord* record) {
+int TorvIndex::InsertInOrder(TorvRecord* stored, const TorvRecord* values) {
   TorvStorageLock lock(Storage());
-  int low = 0, high = Count();
-  TorvReferences::Finger finger;  // the last probes fall in one leaf
-  while (low < high) {
-    const int middle = low + (high - low) / 2;
-    if (CompareIndexRecords(field_list_, record, references_.At(static_cast<std::size_t>(middle), finger), false,
-                            false) > 0)
-      low = middle + 1;
-    else
-      high = middle;
-  }
-  return low;
+  const int locale = Storage().LocaleID();
+  if (references_.empty()) keys_locale_ = locale;
+  const std::uint64_t key = EntryKey(values);
+  const bool useKeys = KeysServe(field_list_);
+  // A key made in another locale than its neighbours' would order wrongly.
+  const TorvIndexEntry entry(stored, keys_locale_ == locale ? key : 0);
+  return static_cast<int>(references_.InsertAtPartitionPoint(
+      [&](const TorvIndexEntry& other) { return CompareWithEntry(field_list_, values, key, other, useKeys, false) > 0; },
+      entry));
 }
 
 int TorvIndex::FindRecordInIndex(const TorvRecord* record, bool acceptedOnly, int& found) {
@@ -211,7 +269,7 @@ int TorvIndex::FindRecordInIndex(const TorvRecord* record, bool acceptedOnly, in
     auto it = references_.IteratorAt(static_cast<std::size_t>(from));
     for (int i = from; i < to; ++i, ++it) {
       if (i % 100 == 0) dataset_.ReportProgress(Percentage(i, 0, count - 1), mtpcSearch);
-      if ((*it)->RecordID == record->RecordID) {
+      if (it->record->RecordID == record->RecordID) {
         found = i;
         return;
       }
@@ -232,7 +290,7 @@ int TorvIndex::FindRecordByID(int recordID, int& found) {
     TorvReferences::Finger finger;  // the last probes fall in one leaf
     while (low <= high) {
       const int middle = low + (high - low + 1) / 2;
-      const int id = references_.At(static_cast<std::size_t>(middle), finger)->RecordID;
+      const int id = references_.At(static_cast<std::size_t>(middle), finger).record->RecordID;
       if (id == recordID) {
         found = middle;
         return found;
@@ -259,13 +317,14 @@ void TorvIndex::LoadIndexRecords() {
   TorvCommon& storage = Storage();
   TorvStorageLock lock(storage);
   const int slots = storage.RecordSlotCount();
-  std::vector<TorvRecord*> loaded;
+  std::vector<TorvIndexEntry> loaded;  // keyed when sorted
   loaded.reserve(static_cast<std::size_t>(slots));
   for (int id = 0; id < slots; ++id) {
     TorvRecord* record = storage.RecordInSlot(id);
     if (record != nullptr && IndexAcceptsRecord(record)) loaded.push_back(record);
   }
   references_.Assign(loaded);
+  keys_locale_ = storage.LocaleID();  // no entry has a key yet, which is a key of every order
 }
 
 void TorvIndex::SortIndex() {
@@ -276,20 +335,22 @@ void TorvIndex::SortIndex() {
   if ((options_ & fw::ixUnique) == 0) return;
   // Records kept as deleted are no duplicates: compare each live record with
   // the live record before it (equal keys sit together).
-  const TorvRecord* previous = nullptr;
-  for (TorvRecord* record : references_) {
-    if (record->UpdateStatus == kStatusDeleted) continue;
-    if (previous != nullptr && CompareIndexRecords(field_list_, previous, record, false, false) == 0)
+  const bool useKeys = KeysServe(field_list_);
+  const TorvIndexEntry* previous = nullptr;
+  for (const TorvIndexEntry& entry : references_) {
+    if (entry.record->UpdateStatus == kStatusDeleted) continue;
+    if (previous != nullptr &&
+        CompareWithEntry(field_list_, previous->record, previous->key, entry, useKeys, false) == 0)
       throw EMemTableError(kDuplicateIndexValue);
-    previous = record;
+    previous = &entry;
   }
 }
 
-void TorvIndex::QuickSort(std::vector<TorvRecord*>& refs, int low, int high) {
-  auto cmp = [this](const TorvRecord* a, const TorvRecord* b) {
-    return CompareIndexRecords(field_list_, a, b, true, false);
+void TorvIndex::QuickSort(std::vector<TorvIndexEntry>& refs, int low, int high, bool useKeys) {
+  auto cmp = [this, useKeys](const TorvIndexEntry& a, const TorvIndexEntry& b) {
+    return CompareWithEntry(field_list_, a.record, a.key, b, useKeys, true);
   };
-  auto at = [&refs](int i) -> TorvRecord*& { return refs[static_cast<std::size_t>(i)]; };
+  auto at = [&refs](int i) -> TorvIndexEntry& { return refs[static_cast<std::size_t>(i)]; };
   // Ranges below 5 are left to the insertion pass. Every inner loop is
   // bounded by the range itself, so a comparison that is not a consistent
   // order (NaN, a user handler) cannot run them out of it; recursing into
@@ -300,7 +361,7 @@ void TorvIndex::QuickSort(std::vector<TorvRecord*>& refs, int low, int high) {
     if (cmp(at(low), at(high)) > 0) std::swap(at(low), at(high));
     if (cmp(at(middle), at(high)) > 0) std::swap(at(middle), at(high));
     std::swap(at(middle), at(high - 1));
-    TorvRecord* pivot = at(high - 1);
+    const TorvIndexEntry pivot = at(high - 1);
     int i = low, j = high - 1;
     for (;;) {
       while (++i < high - 1 && cmp(at(i), pivot) < 0) {
@@ -312,10 +373,10 @@ void TorvIndex::QuickSort(std::vector<TorvRecord*>& refs, int low, int high) {
     }
     std::swap(at(i), at(high - 1));
     if (j - low < high - i) {
-      QuickSort(refs, low, j);
+      QuickSort(refs, low, j, useKeys);
       low = i + 1;
     } else {
-      QuickSort(refs, i + 1, high);
+      QuickSort(refs, i + 1, high, useKeys);
       high = j;
     }
   }
@@ -326,20 +387,30 @@ void TorvIndex::SortIndexEntries(int low, int high) {
   if (high >= Count()) high = Count() - 1;
   if (high > low) {
     // Sorted as an array, then put back: a tree is no place to swap in.
-    std::vector<TorvRecord*> refs(references_.IteratorAt(static_cast<std::size_t>(low)),
-                                  references_.IteratorAt(static_cast<std::size_t>(high) + 1));
+    std::vector<TorvIndexEntry> refs(references_.IteratorAt(static_cast<std::size_t>(low)),
+                                     references_.IteratorAt(static_cast<std::size_t>(high) + 1));
+    // The records may have changed since their keys were made: make them
+    // again, in the present locale when that is the whole index's.
+    const bool whole = low == 0 && high == Count() - 1;
+    const int locale = Storage().LocaleID();
+    if (whole) keys_locale_ = locale;
+    const bool keyed = keys_locale_ == locale;
+    for (TorvIndexEntry& entry : refs) entry.key = keyed ? EntryKey(entry.record) : 0;
+    const bool useKeys = KeysServe(field_list_);
     const int last = high - low;
-    QuickSort(refs, 0, last);
+    QuickSort(refs, 0, last, useKeys);
     for (int i = 1; i <= last; ++i) {
-      TorvRecord* r = refs[static_cast<std::size_t>(i)];
+      const TorvIndexEntry r = refs[static_cast<std::size_t>(i)];
       int j = i;
-      while (j > 0 && CompareIndexRecords(field_list_, refs[static_cast<std::size_t>(j - 1)], r, true, false) > 0) {
+      while (j > 0 &&
+             CompareWithEntry(field_list_, refs[static_cast<std::size_t>(j - 1)].record,
+                              refs[static_cast<std::size_t>(j - 1)].key, r, useKeys, true) > 0) {
         refs[static_cast<std::size_t>(j)] = refs[static_cast<std::size_t>(j - 1)];
         --j;
       }
       refs[static_cast<std::size_t>(j)] = r;
     }
-    if (low == 0 && high == Count() - 1) {
+    if (whole) {
       references_.Assign(refs);
     } else {
       for (int i = 0; i <= last; ++i) references_.Set(static_cast<std::size_t>(low + i), refs[static_cast<std::size_t>(i)]);

@@ -3,6 +3,7 @@
 // the order the records were placed), with its searches, sort and reload.
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -21,8 +22,22 @@ class TorvTableHost;
 // ixCaseInsensitive and ixNonMaintained matter here).
 using TorvIndexOptions = fw::TIndexOptions;
 
+// One reference of an index: the record, and beside it a key of the
+// record's first key field (RecordKeyPrefix), so that most comparisons of a
+// search or a sort read no record. A key of 0 is no key: such an entry is
+// always compared by its record, so a reference put in without a key is
+// still in good order.
+struct TorvIndexEntry {
+  TorvRecord* record = nullptr;
+  std::uint64_t key = 0;
+
+  TorvIndexEntry() = default;
+  TorvIndexEntry(TorvRecord* r, std::uint64_t k = 0) : record(r), key(k) {}  // NOLINT: a reference as before
+  operator TorvRecord*() const { return record; }                            // NOLINT: likewise
+};
+
 // An index's record references, in index order.
-using TorvReferences = CountedList<TorvRecord*>;
+using TorvReferences = CountedList<TorvIndexEntry, 64>;
 
 // Name of every table's row-order index.
 inline constexpr const char* kRowOrderIndexName = "__MT__ROWORDER";
@@ -57,13 +72,16 @@ class TorvIndex {
   // position is O(log n). Callers that change them hold the storage's lock
   // and keep the up-to-date flag honest.
   int Count() const { return static_cast<int>(references_.size()); }
-  TorvRecord* Record(int i) const { return references_.at(static_cast<std::size_t>(i)); }
+  TorvRecord* Record(int i) const { return references_.at(static_cast<std::size_t>(i)).record; }
   TorvReferences& References() { return references_; }
+  // Puts record in at place (clamped to the references), as the row-order
+  // index places records.
+  void InsertReference(int place, TorvRecord* record);
   // As Record; O(1) for a position in or just after the finger's leaf,
   // which is where a stepping cursor goes next.
   TorvRecord* Record(int i, TorvReferences::Finger& finger) const {
     if (i < 0 || i >= Count()) throw std::out_of_range("TorvIndex::Record");
-    return references_.At(static_cast<std::size_t>(i), finger);
+    return references_.At(static_cast<std::size_t>(i), finger).record;
   }
 
   // Empties the references; the index is then out of date.
@@ -92,11 +110,12 @@ class TorvIndex {
   // the first key that sorts after the key.
   int ScanIndex(const TorvFieldList& list, int low, int high, const TorvRecord* key, bool partial,
                 bool acceptedOnly, int& found);
-  // Where a record with record's key belongs: before the first reference
-  // whose whole key does not sort below it (so before its equals). A cut
-  // (partial) comparison would misplace keys that are prefixes of others.
-  // REQUIRES: the references are in order.
-  int InsertionPlace(const TorvRecord* record);
+  // Puts stored in where a record with values' key belongs: before the
+  // first reference whose whole key does not sort below it (so before its
+  // equals; a cut, partial, comparison would misplace keys that are
+  // prefixes of others). Returns the place. REQUIRES: the references are in
+  // order.
+  int InsertInOrder(TorvRecord* stored, const TorvRecord* values);
   // Position of the record with the same record ID as record, or -1.
   int FindRecordInIndex(const TorvRecord* record, bool acceptedOnly, int& found);
   // Position of the record with this record ID, or -1.
@@ -118,8 +137,18 @@ class TorvIndex {
 
  private:
   TorvCommon& Storage() const;
-  void QuickSort(std::vector<TorvRecord*>& refs, int low, int high);
+  void QuickSort(std::vector<TorvIndexEntry>& refs, int low, int high, bool useKeys);
   bool IsAccepted(TorvRecord* record);
+  // The entry key of record over the index's own fields; 0 for the row order.
+  std::uint64_t EntryKey(const TorvRecord* record);
+  // Whether searches over list may go by the entries' keys: the keys were
+  // made in the storage's present locale, no handler compares, and list
+  // orders its first field as the index does.
+  bool KeysServe(const TorvFieldList& list) const;
+  // CompareIndexRecords of key (whose entry key is keyKey) with entry,
+  // decided by the keys when they differ and useKeys.
+  int CompareWithEntry(const TorvFieldList& list, const TorvRecord* key, std::uint64_t keyKey,
+                       const TorvIndexEntry& entry, bool useKeys, bool tieBreak);
 
   std::string name_;
   TorvReferences references_;  // stored records in index order; not owned
@@ -132,6 +161,7 @@ class TorvIndex {
   bool row_order_ = false;   // references follow placement; record searches go by ID
   bool internal_;
   int position_ = -1;        // position in the table's index collection
+  int keys_locale_ = -1;     // the locale the entries' keys were made in
 };
 
 }  // namespace tables

@@ -393,6 +393,7 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   void EmptyCursorAndIndexes() override;
   TorvIndexes& Indexes() override { return *indexes_; }
   bool SetupFieldHook(int fieldNo, std::uint8_t& flags) override;
+  bool HasCompareFieldsHook() const override { return static_cast<bool>(OnCompareFields); }
   bool CompareFieldsHook(const std::uint8_t* keyValue, const std::uint8_t* otherValue, fw::TFieldType type,
                          int options, bool& fullCompare, int& result) override;
   bool DecompressFieldHook(const TorvFieldRef& field, const std::uint8_t* data, std::size_t size,

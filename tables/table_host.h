@@ -59,6 +59,9 @@ class TorvTableHost {
     (void)keyValue; (void)otherValue; (void)type; (void)options; (void)fullCompare; (void)result;
     return false;
   }
+  // Whether an OnCompareFields handler is assigned: index entries then keep
+  // no keys of their own, so that every comparison reaches it.
+  virtual bool HasCompareFieldsHook() const = 0;
   // OnDecompressField; returns false when no handler is assigned, else has
   // put the comparable bytes into out.
   virtual bool DecompressFieldHook(const TorvFieldRef& field, const std::uint8_t* data,

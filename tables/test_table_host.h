@@ -56,6 +56,7 @@ class FakeTable : public TorvTableHost {
   TorvIndexes& Indexes() override { return indexes_; }
   void UpdateIndexes() override { indexes_.UpdateFromDefs(index_defs_); }
   bool SetupFieldHook(int fieldNo, std::uint8_t& flags) override;
+  bool HasCompareFieldsHook() const override { return static_cast<bool>(onCompareFields); }
   bool CompareFieldsHook(const std::uint8_t* key, const std::uint8_t* other, fw::TFieldType type, int options,
                          bool& fullCompare, int& result) override;
   TorvFieldRef FindFieldRef(const std::string& name) override;

@@ -58,6 +58,18 @@ int CompareText(const std::uint8_t* key, std::size_t keySize, const std::uint8_t
   return r - 2;
 }
 
+// The key of a text: its first seven bytes, a zero for each one past its end,
+// under a one so that even the empty text has a key.
+std::uint64_t OrdinalTextKey(const unsigned char* s, std::size_t n, bool fold) {
+  std::uint64_t key = 1;
+  for (std::size_t i = 0; i < 7; ++i) {
+    unsigned c = i < n ? s[i] : 0;
+    if (fold && c >= 'a' && c <= 'z') c -= 'a' - 'A';
+    key = (key << 8) | c;
+  }
+  return key;
+}
+
 // BCD amounts compare as the platform's 4-place currency; a value that is
 // malformed or beyond the currency range compares equal to anything.
 int CompareBcd(const std::uint8_t* key, const std::uint8_t* other) {
@@ -149,7 +161,60 @@ void ReadOutOfRecord(TorvCommon& storage, const TorvRecord* record, const TorvFi
   }
 }
 
+// The value of one field of a record that is not null: false for a null.
+bool ReadFieldValue(TorvCommon& storage, const TorvRecord* record, const TorvFieldRef& field, FieldValue& value) {
+  const std::uint8_t* ptr = FieldDataPtr(storage, record, field);
+  if (ptr[0] == 0) return false;
+  const std::uint8_t flags = field.FieldNo > 0 ? storage.FieldFlags(field.FieldNo - 1) : 0;
+  if (field.FieldNo > 0 && (flags & kFieldOutOfRecord) != 0) {
+    ReadOutOfRecord(storage, record, field, (flags & kFieldCompressed) != 0, value);
+  } else {
+    value.data = ptr + 1;
+    value.size = static_cast<std::size_t>(FieldStorageSize(field.DataType, field.Size));
+  }
+  return true;
+}
+
 }  // namespace
+
+std::uint64_t RecordKeyPrefix(TorvCommon& storage, const TorvFieldList& list, const TorvRecord* record) {
+  if (record == nullptr || list.Count() == 0) return 0;
+  const TorvFieldRef& field = list.Fields(0);
+  // A calculated value may change under the entry; a handler compares as it
+  // likes; a decompressing one may not be there yet when the key is made.
+  if (field.FieldNo <= 0 || (storage.FieldFlags(field.FieldNo - 1) & kFieldCompressed) != 0) return 0;
+  if (TorvTableHost* owner = storage.Owner(); owner != nullptr && owner->HasCompareFieldsHook()) return 0;
+  const int options = list.Options(0);
+  FieldValue value;
+  if (!ReadFieldValue(storage, record, field, value)) return 0;
+  // Integers move up so that the smallest keeps clear of 0.
+  switch (field.DataType) {
+    case fw::ftString:
+    case fw::ftFixedChar: {
+      const auto* text = reinterpret_cast<const char*>(value.data);
+      const std::size_t n = strnlen(text, value.size);
+      if ((options & mtcoIgnoreLocale) != 0)
+        return OrdinalTextKey(value.data, n, (options & mtcoCaseInsensitive) != 0);
+      return LocaleTextKey(storage.LocaleID(), (options & mtcoCaseInsensitive) != 0, text, n);
+    }
+    case fw::ftSmallint:
+      return static_cast<std::uint64_t>(Read<std::int16_t>(value.data) + 32769);
+    case fw::ftWord:
+      return static_cast<std::uint64_t>(Read<std::uint16_t>(value.data)) + 1;
+    case fw::ftBoolean:
+      return Read<std::uint16_t>(value.data) != 0 ? 2 : 1;
+    case fw::ftInteger:
+    case fw::ftAutoInc:
+    case fw::ftDate:
+    case fw::ftTime:
+      return static_cast<std::uint64_t>(static_cast<std::int64_t>(Read<std::int32_t>(value.data)) + 0x80000001ll);
+    case fw::ftLargeint:
+      // The smallest value comes out as 0: no key, which is allowed.
+      return static_cast<std::uint64_t>(Read<std::int64_t>(value.data)) ^ (1ull << 63);
+    default:
+      return 0;
+  }
+}
 
 int CompareRecordKeys(TorvCommon& storage, const TorvFieldList& list, int maxCount, const TorvRecord* key,
                       const TorvRecord* other, bool ignoreNulls, bool partial) {
@@ -171,18 +236,8 @@ int CompareRecordKeys(TorvCommon& storage, const TorvFieldList& list, int maxCou
       result = keyPtr[0] != 0 ? 1 : (otherPtr[0] != 0 ? -1 : 0);
     } else {
       FieldValue keyValue, otherValue;
-      const std::uint8_t flags = field.FieldNo > 0 ? storage.FieldFlags(field.FieldNo - 1) : 0;
-      if (field.FieldNo > 0 && (flags & kFieldOutOfRecord) != 0) {
-        const bool compressed = (flags & kFieldCompressed) != 0;
-        ReadOutOfRecord(storage, key, field, compressed, keyValue);
-        ReadOutOfRecord(storage, other, field, compressed, otherValue);
-      } else {
-        const auto size = static_cast<std::size_t>(FieldStorageSize(field.DataType, field.Size));
-        keyValue.data = keyPtr + 1;
-        keyValue.size = size;
-        otherValue.data = otherPtr + 1;
-        otherValue.size = size;
-      }
+      ReadFieldValue(storage, key, field, keyValue);
+      ReadFieldValue(storage, other, field, otherValue);
       result = 0;
       if (owner == nullptr ||
           !owner->CompareFieldsHook(keyValue.data, otherValue.data, field.DataType, options, fullCompare, result)) {

@@ -39,4 +39,12 @@ int CompareFieldValues(const std::uint8_t* keyValue, std::size_t keySize, const 
 int CompareRecordKeys(TorvCommon& storage, const TorvFieldList& list, int maxCount, const TorvRecord* key,
                       const TorvRecord* other, bool ignoreNulls, bool partial);
 
+// A key of the first field of list in record for an index entry: when two
+// records' keys are both non-zero and differ, CompareRecordKeys over list
+// (whole keys, nulls not ignored) orders them as their keys do, reversed
+// when the field is descending. It holds a text's first letters (see
+// LocaleTextKey) or a whole integer. 0 when it can give none: a null, a
+// type without one, a compressed value, a compare handler.
+std::uint64_t RecordKeyPrefix(TorvCommon& storage, const TorvFieldList& list, const TorvRecord* record);
+
 }  // namespace tables
