@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <limits>
 #include <random>
 #include <set>
 
 #include "tables/mem_table_error.h"
+#include "tables/record_storage.h"
 #include "tables/test_table_host.h"
 
 namespace tables {
@@ -14,6 +19,30 @@ namespace {
 
 using testing::ErrorText;
 using testing::FakeTable;
+using testing::FieldSpec;
+
+// Every up-to-date index holds exactly the live records, keyed indexes in
+// key order and the row-order index in the model's order. Indexes for which
+// ordered says false are not held to any order.
+void CheckIndexes(FakeTable& table, const std::vector<TorvRecord*>& model, const char* step,
+                  const std::function<bool(TorvIndex&)>& ordered = nullptr) {
+  const std::multiset<TorvRecord*> live(model.begin(), model.end());
+  TorvIndexes& indexes = table.Indexes();
+  for (int n = 0; n < indexes.Count(); ++n) {
+    TorvIndex& index = *indexes.Items(n);
+    if (!index.UpToDate()) continue;
+    const auto& refs = index.References();
+    ASSERT_EQ(std::multiset<TorvRecord*>(refs.begin(), refs.end()), live) << index.Name() << " after " << step;
+    if (index.RowOrder()) {
+      ASSERT_EQ(refs, model) << "row order after " << step;
+      continue;
+    }
+    if (ordered && !ordered(index)) continue;
+    for (std::size_t i = 1; i < refs.size(); ++i)
+      ASSERT_LE(index.CompareIndexRecords(index.FieldList(), refs[i - 1], refs[i], false, false), 0)
+          << index.Name() << " at " << i << " after " << step;
+  }
+}
 
 // Indexes over a table whose text field lives out of the record: the text
 // ascending without regard to case, descending, and case-sensitive unique
@@ -38,24 +67,8 @@ class IndexCollection : public ::testing::Test {
     return table.PostNew(buffer, hint);
   }
 
-  // Every up-to-date index holds exactly the live records, keyed indexes in
-  // key order and the row-order index in the model's order.
   void CheckIndexes(const std::vector<TorvRecord*>& model, const char* step) {
-    const std::multiset<TorvRecord*> live(model.begin(), model.end());
-    TorvIndexes& indexes = table.Indexes();
-    for (int n = 0; n < indexes.Count(); ++n) {
-      TorvIndex& index = *indexes.Items(n);
-      if (!index.UpToDate()) continue;
-      const auto& refs = index.References();
-      ASSERT_EQ(std::multiset<TorvRecord*>(refs.begin(), refs.end()), live) << index.Name() << " after " << step;
-      if (index.RowOrder()) {
-        ASSERT_EQ(refs, model) << "row order after " << step;
-        continue;
-      }
-      for (std::size_t i = 1; i < refs.size(); ++i)
-        ASSERT_LE(index.CompareIndexRecords(index.FieldList(), refs[i - 1], refs[i], false, false), 0)
-            << index.Name() << " at " << i << " after " << step;
-    }
+    tables::CheckIndexes(table, model, step);
   }
 
   FakeTable table;
@@ -338,6 +351,405 @@ TEST_F(IndexCollection, FindKeyAnswersAsALinearScanOfTheIndex) {
       }
     }
     table.accepts_ = nullptr;
+  }
+}
+
+
+// ---- Entry keys ----------------------------------------------------------------
+
+template <typename T>
+std::string Bytes(T value) {
+  std::string bytes(sizeof value, '\0');
+  std::memcpy(bytes.data(), &value, sizeof value);
+  return bytes;
+}
+
+template <typename T>
+std::vector<std::string> AllBytes(std::initializer_list<T> values) {
+  std::vector<std::string> out;
+  for (T v : values) out.push_back(Bytes(v));
+  return out;
+}
+
+// A first index field of one type and the values it takes: texts, or the
+// bytes of integers as the record holds them.
+struct KeyCase {
+  const char* name;
+  fw::TFieldType type;
+  int size;
+  TorvPerformance performance;  // balanced keeps texts out of the record
+  std::vector<std::string> values;
+};
+
+std::vector<KeyCase> KeyCases() {
+  using i16 = std::int16_t;
+  using u16 = std::uint16_t;
+  using i32 = std::int32_t;
+  using i64 = std::int64_t;
+  const i32 int32Min = std::numeric_limits<i32>::min(), int32Max = std::numeric_limits<i32>::max();
+  const i64 int64Min = std::numeric_limits<i64>::min(), int64Max = std::numeric_limits<i64>::max();
+  const std::vector<std::string> int32s =
+      AllBytes<i32>({int32Min, int32Min + 1, -65536, -256, -1, 0, 1, 255, 65536, int32Max - 1, int32Max});
+  // Texts in the table's code page: shared prefixes, differences past the
+  // seventh letter or only in case and accents, Czech "ch", hyphens,
+  // apostrophes, blanks, control bytes, bytes above 0x7F, the empty text.
+  const std::vector<std::string> texts = {
+      "", " ", "a", "A", "\xe1", "\xc1", "ab", "aB", "Ab", "a b", "ab ", "abcdefg", "abcdefgh", "abcdefgH",
+      "abcdefgi", "abcdefg\xe1", "abcdefghijklmnop", "abcdefghijklmnoq", "c", "cert", "Cert", "\xe8" "ert",
+      "\xc8" "ert", "ch", "cH", "Ch", "CH", "chata", "cHata", "hrad", "hz", "i", "co-op", "coop", "co'op",
+      "-coop", "'coop", "co op", "a\x01", "\x01" "a", "\x1f", "\t", "\x7f", "\x80", "\x8a" "ab", "\x9a" "um",
+      "s", "\xdf", "\xff", "\xa0" "x", "r", "\xf8" "ad", "z", "\x9e" "aba", "\x8e" "aba", "P\xd8\xcdJEMCE",
+      "p\xf8\xedjemce", "prijemce"};
+  return {
+      {"Smallint", fw::ftSmallint, 0, mtpfFast,
+       AllBytes<i16>({-32768, -32767, -256, -255, -1, 0, 1, 255, 256, 32766, 32767})},
+      {"Word", fw::ftWord, 0, mtpfFast, AllBytes<u16>({0, 1, 255, 256, 32767, 32768, 65534, 65535})},
+      {"Boolean", fw::ftBoolean, 0, mtpfFast, AllBytes<u16>({0, 1, 2, 0xFFFF})},  // any non-zero word is True
+      {"Integer", fw::ftInteger, 0, mtpfFast, int32s},
+      {"Date", fw::ftDate, 0, mtpfFast, int32s},
+      {"Largeint", fw::ftLargeint, 0, mtpfFast,
+       AllBytes<i64>({int64Min, int64Min + 1, -(i64{1} << 32), -1, 0, 1, (i64{1} << 32) - 1, i64{1} << 32,
+                      int64Max - 1, int64Max})},
+      {"String", fw::ftString, 20, mtpfFast, texts},
+      {"String out of record", fw::ftString, 20, mtpfBalanced, texts},
+      {"FixedChar", fw::ftFixedChar, 20, mtpfFast, texts},
+  };
+}
+
+bool IsText(fw::TFieldType type) { return type == fw::ftString || type == fw::ftFixedChar; }
+
+// Whether any field of the index is compared in the locale.
+bool ComparesInLocale(TorvIndex& index) {
+  const TorvFieldList& list = index.FieldList();
+  for (int i = 0; i < list.Count(); ++i)
+    if (IsText(list.Fields(i).DataType) && (list.Options(i) & mtcoIgnoreLocale) == 0) return true;
+  return false;
+}
+
+// The field letters that search over index's first field as it is ordered.
+std::string FirstFieldLetters(TorvIndex& index) {
+  const int options = index.FieldList().Options(0);
+  std::string letters;
+  if (options & mtcoDescending) letters += 'D';
+  if (options & mtcoCaseInsensitive) letters += 'C';
+  if (options & mtcoIgnoreLocale) letters += 'L';
+  return letters;
+}
+
+// Index entries keep a key of their first field, and searches, insertions
+// and sorts decide by those keys where they can. Whatever they decide must be
+// what comparing the records decides: the same table is kept twice, once
+// with a compare handler that declines every comparison (so that no entry
+// key is ever made or used), and both must hold every index in the same
+// order, answer every search alike, and, while the keyed table has a handler
+// too, call it exactly as often. Indexes are also held to the order of their
+// records and searches to a linear scan, except that an index compared in
+// the locale is left in the old order when the locale changes without a
+// reload.
+TEST(IndexEntryKeys, EveryKeyedTypeOrdersAndFindsAsItsRecordsCompare) {
+  for (const KeyCase& kc : KeyCases()) {
+    SCOPED_TRACE(kc.name);
+    const std::vector<FieldSpec> fields = {{"K", kc.type, kc.size}, {"T", fw::ftInteger}, {"ID", fw::ftInteger}};
+    FakeTable keyed(fields, kc.performance), plain(fields, kc.performance);
+    long keyedCalls = 0, plainCalls = 0;
+    auto declining = [](long& calls) {
+      return [&calls](const std::uint8_t*, const std::uint8_t*, fw::TFieldType, int, bool&, int&) {
+        ++calls;
+        return false;
+      };
+    };
+    plain.onCompareFields = declining(plainCalls);
+    std::vector<TorvIndexDefInfo> defs = {{"ixK", "K", 0},
+                                          {"ixKDesc", "K", fw::ixDescending},
+                                          {"ixKTUnique", "K;T", fw::ixUnique},
+                                          {"ixKTDesc", "K;T", fw::ixDescending},
+                                          {"ixTK", "T;K", 0}};
+    if (IsText(kc.type)) {
+      defs.push_back({"ixKCase", "K", fw::ixCaseInsensitive});
+      defs.push_back({"ixKTCaseDesc", "K;T", fw::ixCaseInsensitive | fw::ixDescending});
+      defs.push_back({"ixKCaseTUnique", "K:C;T", fw::ixUnique});
+      defs.push_back({"ixKOrdinalT", "K:L;T", 0});
+      defs.push_back({"ixKOrdinalCaseDesc", "K:LC", fw::ixDescending});
+    }
+    for (FakeTable* t : {&keyed, &plain}) {
+      t->Storage().SetLocaleID(0x0405);
+      t->index_defs_ = defs;
+      t->Open();
+    }
+    TorvIndexes& indexes = keyed.Indexes();
+    std::mt19937 rng(5150);
+    auto pick = [&](unsigned n) { return static_cast<unsigned>(rng() % n); };
+    // K: a value of the case or null; T: few values, so that first fields tie.
+    struct Values {
+      int k;  // -1: null
+      int t;  // -1: null
+    };
+    auto draw = [&]() { return Values{pick(12) == 0 ? -1 : static_cast<int>(pick(static_cast<unsigned>(kc.values.size()))),
+                                      pick(10) == 0 ? -1 : static_cast<int>(pick(12))}; };
+    auto write = [&](FakeTable& t, TorvRecord* r, Values v) {
+      if (v.k < 0) {
+        t.SetNull(r, "K");
+      } else if (IsText(kc.type)) {
+        t.SetText(r, "K", kc.values[static_cast<std::size_t>(v.k)]);
+      } else {
+        const std::string& bytes = kc.values[static_cast<std::size_t>(v.k)];
+        std::uint8_t* p = FieldDataPtr(t.Storage(), r, t.Field("K"));
+        std::memcpy(p + 1, bytes.data(), bytes.size());
+        p[0] = 1;
+      }
+      if (v.t < 0)
+        t.SetNull(r, "T");
+      else
+        t.SetInt(r, "T", v.t);
+    };
+    std::vector<TorvRecord*> keyedModel, plainModel;  // row order, alike position for position
+    auto id = [&](TorvRecord* r) { return *keyed.Int(r, "ID"); };
+    bool inLocaleOrder = true;  // no locale change since the last reload
+    auto ordered = [&](TorvIndex& index) { return inLocaleOrder || !ComparesInLocale(index); };
+    bool growing = true;
+    int nextId = 0;
+    // Runs f on both tables; while both have a handler, they must have called
+    // it alike.
+    auto onBoth = [&](const std::function<void(FakeTable&, std::vector<TorvRecord*>&)>& f, const char* what) {
+      const long keyedBefore = keyedCalls, plainBefore = plainCalls;
+      f(keyed, keyedModel);
+      f(plain, plainModel);
+      if (keyed.onCompareFields) {
+        EXPECT_EQ(keyedCalls - keyedBefore, plainCalls - plainBefore) << what << ": the handler was passed over";
+      }
+    };
+    // A duplicate of a unique index's key among the live records other than
+    // stored, found by comparing records one by one.
+    auto duplicates = [&](const TorvRecord* values, const TorvRecord* stored) {
+      for (int n = 0; n < indexes.Count(); ++n) {
+        TorvIndex& index = *indexes.Items(n);
+        if ((index.Options() & fw::ixUnique) == 0) continue;
+        for (TorvRecord* r : keyedModel)
+          if (r != stored && index.CompareIndexRecords(index.FieldList(), values, r, false, false) == 0) return true;
+      }
+      return false;
+    };
+    const std::string duplicate = "Duplicate index value. Operation aborted.";
+    const std::string none = ErrorText([] {});
+    // A change's outcome: the keyed table's as the plain one's, and refused
+    // exactly for a duplicate while the indexes are in order (a unique check
+    // searches the index).
+    std::string keyedOutcome;
+    auto outcome = [&](FakeTable& t, const std::string& error, bool refused) {
+      if (&t == &keyed) {
+        keyedOutcome = error;
+        if (inLocaleOrder) {
+          EXPECT_EQ(error, refused ? duplicate : none);
+        }
+      } else {
+        EXPECT_EQ(error, keyedOutcome);
+      }
+    };
+    for (int step = 0; step < 500; ++step) {
+      SCOPED_TRACE("step " + std::to_string(step));
+      const int size = static_cast<int>(keyedModel.size());
+      if (size >= 200) growing = false;
+      if (size <= 10) growing = true;
+      const unsigned op = pick(100);
+      std::string what;
+      if (size == 0 || op < (growing ? 55u : 30u)) {
+        what = "insert";
+        const Values v = draw();
+        TorvRecord* probe = keyed.NewBuffer();
+        write(keyed, probe, v);
+        const bool refused = duplicates(probe, nullptr);
+        onBoth(
+            [&](FakeTable& t, std::vector<TorvRecord*>& model) {
+              TorvRecord* buffer = t.NewBuffer();
+              write(t, buffer, v);
+              t.SetInt(buffer, "ID", nextId);
+              TorvRecord* stored = nullptr;
+              outcome(t, ErrorText([&] { stored = t.PostNew(buffer); }), refused);
+              if (stored != nullptr) model.push_back(stored);
+            },
+            "insert");
+        ++nextId;
+      } else if (op < 70) {
+        what = "edit";
+        const auto i = static_cast<std::size_t>(pick(static_cast<unsigned>(size)));
+        const Values v = draw();
+        const bool keepT = pick(3) == 0;
+        TorvRecord* probe = keyed.EditBuffer(keyedModel[i]);
+        write(keyed, probe, v);
+        if (keepT) {
+          if (auto t = keyed.Int(keyedModel[i], "T")) keyed.SetInt(probe, "T", *t); else keyed.SetNull(probe, "T");
+        }
+        const bool refused = duplicates(probe, keyedModel[i]);
+        onBoth(
+            [&](FakeTable& t, std::vector<TorvRecord*>& model) {
+              TorvRecord* buffer = t.EditBuffer(model[i]);
+              const std::optional<std::int32_t> oldT = t.Int(model[i], "T");
+              write(t, buffer, v);
+              if (keepT) {
+                if (oldT) t.SetInt(buffer, "T", *oldT); else t.SetNull(buffer, "T");
+              }
+              outcome(t, ErrorText([&] { t.PostEdit(model[i], buffer); }), refused);
+            },
+            "edit");
+      } else if (op < 94) {
+        what = "delete";
+        const auto i = static_cast<std::size_t>(pick(static_cast<unsigned>(size)));
+        onBoth(
+            [&](FakeTable& t, std::vector<TorvRecord*>& model) {
+              t.Delete(model[i]);
+              model.erase(model.begin() + static_cast<std::ptrdiff_t>(i));
+            },
+            "delete");
+      } else if (op < 97) {
+        what = "locale";
+        const int locale = keyed.Storage().LocaleID() == 0x0405 ? 0x0409 : 0x0405;
+        const bool reload = pick(3) != 0;
+        bool reloaded = true;
+        std::vector<std::string> keyedErrors;
+        onBoth(
+            [&](FakeTable& t, std::vector<TorvRecord*>& model) {
+              t.Storage().SetLocaleID(locale);
+              if (!reload) return;
+              // Texts that differ in one locale may be equal in the other,
+              // and a unique index then refuses the reload.
+              for (int n = 0; n < t.Indexes().Count(); ++n) {
+                const std::string error = ErrorText([&] { t.Indexes().Items(n)->ReloadIndex(); });
+                if (&t == &keyed) {
+                  reloaded = reloaded && error == none;
+                  keyedErrors.push_back(error);
+                } else {
+                  EXPECT_EQ(error, keyedErrors[static_cast<std::size_t>(n)]) << t.Indexes().Items(n)->Name();
+                }
+              }
+              // The row order comes back in slot order.
+              std::sort(model.begin(), model.end(),
+                        [](TorvRecord* x, TorvRecord* y) { return x->RecordID < y->RecordID; });
+            },
+            "locale");
+        inLocaleOrder = (reload && reloaded) || !IsText(kc.type);
+      } else {
+        what = "handler";
+        if (keyed.onCompareFields)
+          keyed.onCompareFields = nullptr;
+        else
+          keyed.onCompareFields = declining(keyedCalls);
+      }
+      SCOPED_TRACE(what);
+      CheckIndexes(keyed, keyedModel, what.c_str(), ordered);
+      CheckIndexes(plain, plainModel, what.c_str(), ordered);
+      if (::testing::Test::HasFatalFailure()) return;
+      for (int n = 0; n < indexes.Count(); ++n) {
+        TorvIndex& index = *indexes.Items(n);
+        TorvIndex& twin = *plain.Indexes().Items(n);
+        ASSERT_EQ(index.Count(), twin.Count()) << index.Name();
+        for (int i = 0; i < index.Count(); ++i)
+          ASSERT_EQ(id(index.Record(i)), *plain.Int(twin.Record(i), "ID")) << index.Name() << " at " << i;
+      }
+
+      // Searches: a drawn key, and a live record's own values.
+      const Values v = draw();
+      std::vector<TorvRecord*> keys;
+      for (FakeTable* t : {&keyed, &plain}) {
+        keys.push_back(t->NewBuffer());
+        write(*t, keys.back(), v);
+      }
+      const int pickedIndex = static_cast<int>(pick(static_cast<unsigned>(indexes.Count())));
+      const int own = keyedModel.empty() ? -1 : static_cast<int>(pick(static_cast<unsigned>(keyedModel.size())));
+      for (int n = 0; n < indexes.Count(); ++n) {
+        TorvIndex& index = *indexes.Items(n);
+        TorvIndex& twin = *plain.Indexes().Items(n);
+        if (index.RowOrder()) continue;
+        int found = -2, twinFound = -2;
+        int result = 0, twinResult = 0;
+        onBoth(
+            [&](FakeTable& t, std::vector<TorvRecord*>&) {
+              if (&t == &keyed)
+                result = index.FindInIndex(nullptr, keys[0], false, false, found);
+              else
+                twinResult = twin.FindInIndex(nullptr, keys[1], false, false, twinFound);
+            },
+            "FindInIndex");
+        EXPECT_EQ(found, twinFound) << index.Name();
+        EXPECT_EQ(result == 0, twinResult == 0) << index.Name();
+        if (ordered(index)) {
+          int first = -1, below = 0;
+          for (int i = 0; i < index.Count(); ++i) {
+            const int c = index.CompareIndexRecords(index.FieldList(), keys[0], index.Record(i), false, false);
+            if (c == 0 && first < 0) first = i;
+            if (c > 0) ++below;
+          }
+          if (first >= 0) {
+            EXPECT_EQ(result, 0) << index.Name();
+            EXPECT_EQ(found, first) << index.Name();
+          } else {
+            EXPECT_NE(result, 0) << index.Name();
+            if (index.Count() > 20) {
+              EXPECT_EQ(found, below) << index.Name() << ": the insertion place";
+            }
+          }
+        }
+        if (own >= 0) {
+          TorvRecord* mine = keyedModel[static_cast<std::size_t>(own)];
+          onBoth(
+              [&](FakeTable& t, std::vector<TorvRecord*>& model) {
+                TorvIndex& ix = &t == &keyed ? index : twin;
+                int at = -2;
+                ix.FindRecordInIndex(model[static_cast<std::size_t>(own)], false, at);
+                (&t == &keyed ? found : twinFound) = at;
+              },
+              "FindRecordInIndex");
+          EXPECT_EQ(found, twinFound) << index.Name();
+          if (ordered(index)) {
+            const auto& refs = index.References();
+            EXPECT_EQ(found, std::find(refs.begin(), refs.end(), mine) - refs.begin()) << index.Name();
+          }
+        }
+        if (n != pickedIndex) continue;
+        // The table's own search (Locate, FindKey) over the current index,
+        // with the index's order, a cut key, and an order that misfits.
+        const std::string first = index.FieldList().Fields(0).DisplayName;
+        const std::string letters = FirstFieldLetters(index);
+        auto flip = [&](char letter) {
+          std::string flipped = letters;
+          const auto at = flipped.find(letter);
+          if (at == std::string::npos) flipped += letter; else flipped.erase(at, 1);
+          return flipped;
+        };
+        for (const std::string& names : {letters, letters + "P", flip('C'), flip('D')}) {
+          const std::string listNames = names.empty() ? first : first + ":" + names;
+          for (bool partial : {false, true}) {
+            onBoth(
+                [&](FakeTable& t, std::vector<TorvRecord*>&) {
+                  const bool isKeyed = &t == &keyed;
+                  TorvFieldList list;
+                  ParseFieldNames(t, list, listNames);
+                  t.SetCurrentIndex(isKeyed ? &index : &twin);
+                  int& at = isKeyed ? found : twinFound;
+                  at = -2;
+                  (isKeyed ? result : twinResult) = t.Indexes().FindKey(list, keys[isKeyed ? 0 : 1], at, true, partial);
+                },
+                "FindKey");
+            EXPECT_EQ(found, twinFound) << index.Name() << " " << listNames << " partial " << partial;
+            EXPECT_EQ(result == 0, twinResult == 0) << index.Name() << " " << listNames;
+            if (ordered(index) && index.Count() > 0) {
+              TorvFieldList list;
+              ParseFieldNames(keyed, list, listNames);
+              int scanned = -2;
+              const int scanResult = index.ScanIndex(list, 0, index.Count() - 1, keys[0], partial, true, scanned);
+              // A cut key over a descending field: a bisection goes by the
+              // whole key, whose place lies behind the records it cuts to;
+              // only the scan finds those.
+              if (partial && (list.Options(0) & mtcoDescending) != 0) continue;
+              EXPECT_EQ(found, scanned) << index.Name() << " " << listNames << " partial " << partial;
+              if (scanned >= 0) {
+                EXPECT_EQ(result == 0, scanResult == 0) << index.Name() << " " << listNames;
+              }
+            }
+          }
+        }
+      }
+      if (::testing::Test::HasFailure()) return;
+    }
   }
 }
 
