@@ -451,14 +451,19 @@ TEST(IndexEntryKeys, EveryKeyedTypeOrdersAndFindsAsItsRecordsCompare) {
     SCOPED_TRACE(kc.name);
     const std::vector<FieldSpec> fields = {{"K", kc.type, kc.size}, {"T", fw::ftInteger}, {"ID", fw::ftInteger}};
     FakeTable keyed(fields, kc.performance), plain(fields, kc.performance);
+    // While the keyed table has a handler, both tables' handlers take every
+    // two values for equal; otherwise the plain table's declines.
     long keyedCalls = 0, plainCalls = 0;
-    auto declining = [](long& calls) {
-      return [&calls](const std::uint8_t*, const std::uint8_t*, fw::TFieldType, int, bool&, int&) {
+    bool tying = false;
+    auto handler = [&tying](long& calls) {
+      return [&calls, &tying](const std::uint8_t*, const std::uint8_t*, fw::TFieldType, int, bool&, int& result) {
         ++calls;
-        return false;
+        if (!tying) return false;
+        result = 0;
+        return true;
       };
     };
-    plain.onCompareFields = declining(plainCalls);
+    plain.onCompareFields = handler(plainCalls);
     std::vector<TorvIndexDefInfo> defs = {{"ixK", "K", 0},
                                           {"ixKDesc", "K", fw::ixDescending},
                                           {"ixKTUnique", "K;T", fw::ixUnique},
@@ -504,8 +509,11 @@ TEST(IndexEntryKeys, EveryKeyedTypeOrdersAndFindsAsItsRecordsCompare) {
     };
     std::vector<TorvRecord*> keyedModel, plainModel;  // row order, alike position for position
     auto id = [&](TorvRecord* r) { return *keyed.Int(r, "ID"); };
-    bool inLocaleOrder = true;  // no locale change since the last reload
-    auto ordered = [&](TorvIndex& index) { return inLocaleOrder || !ComparesInLocale(index); };
+    bool inLocaleOrder = true;   // no locale change since the last reload
+    bool inHandlerOrder = true;  // no handler removed since the last reload
+    auto ordered = [&](TorvIndex& index) {
+      return inHandlerOrder && (inLocaleOrder || !ComparesInLocale(index));
+    };
     bool growing = true;
     int nextId = 0;
     // Runs f on both tables; while both have a handler, they must have called
@@ -538,7 +546,7 @@ TEST(IndexEntryKeys, EveryKeyedTypeOrdersAndFindsAsItsRecordsCompare) {
     auto outcome = [&](FakeTable& t, const std::string& error, bool refused) {
       if (&t == &keyed) {
         keyedOutcome = error;
-        if (inLocaleOrder) {
+        if (inHandlerOrder && (inLocaleOrder || !IsText(kc.type))) {
           EXPECT_EQ(error, refused ? duplicate : none);
         }
       } else {
@@ -600,39 +608,50 @@ TEST(IndexEntryKeys, EveryKeyedTypeOrdersAndFindsAsItsRecordsCompare) {
               model.erase(model.begin() + static_cast<std::ptrdiff_t>(i));
             },
             "delete");
-      } else if (op < 97) {
-        what = "locale";
-        const int locale = keyed.Storage().LocaleID() == 0x0405 ? 0x0409 : 0x0405;
-        const bool reload = pick(3) != 0;
-        bool reloaded = true;
-        std::vector<std::string> keyedErrors;
-        onBoth(
-            [&](FakeTable& t, std::vector<TorvRecord*>& model) {
-              t.Storage().SetLocaleID(locale);
-              if (!reload) return;
-              // Texts that differ in one locale may be equal in the other,
-              // and a unique index then refuses the reload.
-              for (int n = 0; n < t.Indexes().Count(); ++n) {
-                const std::string error = ErrorText([&] { t.Indexes().Items(n)->ReloadIndex(); });
-                if (&t == &keyed) {
-                  reloaded = reloaded && error == none;
-                  keyedErrors.push_back(error);
-                } else {
-                  EXPECT_EQ(error, keyedErrors[static_cast<std::size_t>(n)]) << t.Indexes().Items(n)->Name();
-                }
-              }
-              // The row order comes back in slot order.
-              std::sort(model.begin(), model.end(),
-                        [](TorvRecord* x, TorvRecord* y) { return x->RecordID < y->RecordID; });
-            },
-            "locale");
-        inLocaleOrder = (reload && reloaded) || !IsText(kc.type);
       } else {
-        what = "handler";
-        if (keyed.onCompareFields)
-          keyed.onCompareFields = nullptr;
-        else
-          keyed.onCompareFields = declining(keyedCalls);
+        const bool locale = op < 97;
+        what = locale ? "locale" : "handler";
+        const int newLocale = keyed.Storage().LocaleID() == 0x0405 ? 0x0409 : 0x0405;
+        if (locale) {
+          keyed.Storage().SetLocaleID(newLocale);
+          plain.Storage().SetLocaleID(newLocale);
+        } else {
+          tying = !keyed.onCompareFields;
+          if (tying)
+            keyed.onCompareFields = handler(keyedCalls);
+          else
+            keyed.onCompareFields = nullptr;
+        }
+        // A changed order leaves the indexes as they are, or they are
+        // reloaded; texts that differ in one locale may be equal in the
+        // other, and a unique index then refuses the reload.
+        bool reloaded = pick(3) != 0;
+        if (reloaded) {
+          std::vector<std::string> keyedErrors;
+          onBoth(
+              [&](FakeTable& t, std::vector<TorvRecord*>& model) {
+                for (int n = 0; n < t.Indexes().Count(); ++n) {
+                  const std::string error = ErrorText([&] { t.Indexes().Items(n)->ReloadIndex(); });
+                  if (&t == &keyed) {
+                    reloaded = reloaded && error == none;
+                    keyedErrors.push_back(error);
+                  } else {
+                    EXPECT_EQ(error, keyedErrors[static_cast<std::size_t>(n)]) << t.Indexes().Items(n)->Name();
+                  }
+                }
+                // The row order comes back in slot order.
+                std::sort(model.begin(), model.end(),
+                          [](TorvRecord* x, TorvRecord* y) { return x->RecordID < y->RecordID; });
+              },
+              "reload");
+        }
+        if (reloaded) {
+          inLocaleOrder = inHandlerOrder = true;
+        } else if (locale) {
+          inLocaleOrder = !IsText(kc.type) && inLocaleOrder;
+        } else {
+          inHandlerOrder = false;
+        }
       }
       SCOPED_TRACE(what);
       CheckIndexes(keyed, keyedModel, what.c_str(), ordered);
@@ -681,7 +700,7 @@ TEST(IndexEntryKeys, EveryKeyedTypeOrdersAndFindsAsItsRecordsCompare) {
           if (first >= 0) {
             EXPECT_EQ(result, 0) << index.Name();
             EXPECT_EQ(found, first) << index.Name();
-          } else {
+          } else if (index.Count() > 0) {  // an empty index answers 0
             EXPECT_NE(result, 0) << index.Name();
             if (index.Count() > 20) {
               EXPECT_EQ(found, below) << index.Name() << ": the insertion place";
@@ -736,10 +755,10 @@ TEST(IndexEntryKeys, EveryKeyedTypeOrdersAndFindsAsItsRecordsCompare) {
               ParseFieldNames(keyed, list, listNames);
               int scanned = -2;
               const int scanResult = index.ScanIndex(list, 0, index.Count() - 1, keys[0], partial, true, scanned);
-              // A cut key over a descending field: a bisection goes by the
-              // whole key, whose place lies behind the records it cuts to;
-              // only the scan finds those.
-              if (partial && (list.Options(0) & mtcoDescending) != 0) continue;
+              // A bisection goes by the whole key: where a cut key matches
+              // nothing whole, it need not stop where a scan does. Cut keys
+              // are held to the plain table only.
+              if (partial) continue;
               EXPECT_EQ(found, scanned) << index.Name() << " " << listNames << " partial " << partial;
               if (scanned >= 0) {
                 EXPECT_EQ(result == 0, scanResult == 0) << index.Name() << " " << listNames;
