@@ -577,7 +577,7 @@ TEST(IndexEntryKeys, EveryKeyedTypeOrdersAndFindsAsItsRecordsCompare) {
             },
             "insert");
         ++nextId;
-      } else if (op < 70) {
+      } else if (op < 67) {
         what = "edit";
         const auto i = static_cast<std::size_t>(pick(static_cast<unsigned>(size)));
         const Values v = draw();
@@ -599,7 +599,7 @@ TEST(IndexEntryKeys, EveryKeyedTypeOrdersAndFindsAsItsRecordsCompare) {
               outcome(t, ErrorText([&] { t.PostEdit(model[i], buffer); }), refused);
             },
             "edit");
-      } else if (op < 94) {
+      } else if (op < 90) {
         what = "delete";
         const auto i = static_cast<std::size_t>(pick(static_cast<unsigned>(size)));
         onBoth(
@@ -609,7 +609,7 @@ TEST(IndexEntryKeys, EveryKeyedTypeOrdersAndFindsAsItsRecordsCompare) {
             },
             "delete");
       } else {
-        const bool locale = op < 97;
+        const bool locale = op < 96;
         what = locale ? "locale" : "handler";
         const int newLocale = keyed.Storage().LocaleID() == 0x0405 ? 0x0409 : 0x0405;
         if (locale) {
@@ -625,7 +625,7 @@ TEST(IndexEntryKeys, EveryKeyedTypeOrdersAndFindsAsItsRecordsCompare) {
         // A changed order leaves the indexes as they are, or they are
         // reloaded; texts that differ in one locale may be equal in the
         // other, and a unique index then refuses the reload.
-        bool reloaded = pick(3) != 0;
+        bool reloaded = pick(2) != 0;
         if (reloaded) {
           std::vector<std::string> keyedErrors;
           onBoth(
