@@ -62,7 +62,9 @@ void PrintMachine(std::ostream& out, const std::string& loadBefore, const std::s
       << "- Build: g++ " << __VERSION__ << ", release; SQLite " << sqlite3_libversion()
       << " in memory; load average before the run " << loadBefore << ", after " << loadAfter << "\n"
       << "- Run: " << when << ", one thread, " << rounds
-      << " rounds of each case with the sides interleaved; every figure is the median of its rounds. A time is "
+      << " rounds of each case at the largest size and, at a smaller size, as many times more as it is "
+         "smaller (at most ten times more), the sides interleaved; every figure is the median of its rounds. "
+         "A time is "
          "one operation on a table of that many rows: the whole fill, walk, rebuild, edit, insertion or "
          "deletion; one locate; one memo written and read back. Growth: this size's median over the previous "
          "size's, engine / SQLite / floor.\n\n";
@@ -144,7 +146,10 @@ int main(int argc, char** argv) {
     const std::vector<int> sizes = op.sized ? rowCounts : std::vector<int>{0};
     for (int rows : sizes) {
       auto& row = results[op.key][rows];
-      for (int round = 0; round < rounds; ++round) {
+      // A smaller size runs briefly, so the machine's moments weigh more on
+      // it; more rounds steady its median, which every growth figure divides by.
+      const int scale = rows > 0 ? std::clamp(rowCounts.back() / rows, 1, 10) : 1;
+      for (int round = 0; round < rounds * scale; ++round) {
         for (Side side : sides) {
           const bench::Measure measure = sideCases[static_cast<int>(side)]->*op.measure;
           Cell& cell = row[side];

@@ -161,9 +161,10 @@ void ReadOutOfRecord(TorvCommon& storage, const TorvRecord* record, const TorvFi
   }
 }
 
-// The value of one field of a record that is not null: false for a null.
-bool ReadFieldValue(TorvCommon& storage, const TorvRecord* record, const TorvFieldRef& field, FieldValue& value) {
-  const std::uint8_t* ptr = FieldDataPtr(storage, record, field);
+// The value of one field of a record whose field data (null byte first) is
+// at ptr: false for a null.
+bool ReadFieldValue(TorvCommon& storage, const TorvRecord* record, const TorvFieldRef& field,
+                    const std::uint8_t* ptr, FieldValue& value) {
   if (ptr[0] == 0) return false;
   const std::uint8_t flags = field.FieldNo > 0 ? storage.FieldFlags(field.FieldNo - 1) : 0;
   if (field.FieldNo > 0 && (flags & kFieldOutOfRecord) != 0) {
@@ -186,7 +187,7 @@ std::uint64_t RecordKeyPrefix(TorvCommon& storage, const TorvFieldList& list, co
   if (TorvTableHost* owner = storage.Owner(); owner != nullptr && owner->HasCompareFieldsHook()) return 0;
   const int options = list.Options(0);
   FieldValue value;
-  if (!ReadFieldValue(storage, record, field, value)) return 0;
+  if (!ReadFieldValue(storage, record, field, FieldDataPtr(storage, record, field), value)) return 0;
   // Integers move up so that the smallest keeps clear of 0.
   switch (field.DataType) {
     case fw::ftString:
@@ -236,8 +237,18 @@ int CompareRecordKeys(TorvCommon& storage, const TorvFieldList& list, int maxCou
       result = keyPtr[0] != 0 ? 1 : (otherPtr[0] != 0 ? -1 : 0);
     } else {
       FieldValue keyValue, otherValue;
-      ReadFieldValue(storage, key, field, keyValue);
-      ReadFieldValue(storage, other, field, otherValue);
+      const std::uint8_t flags = field.FieldNo > 0 ? storage.FieldFlags(field.FieldNo - 1) : 0;
+      if (field.FieldNo > 0 && (flags & kFieldOutOfRecord) != 0) {
+        const bool compressed = (flags & kFieldCompressed) != 0;
+        ReadOutOfRecord(storage, key, field, compressed, keyValue);
+        ReadOutOfRecord(storage, other, field, compressed, otherValue);
+      } else {
+        const auto size = static_cast<std::size_t>(FieldStorageSize(field.DataType, field.Size));
+        keyValue.data = keyPtr + 1;
+        keyValue.size = size;
+        otherValue.data = otherPtr + 1;
+        otherValue.size = size;
+      }
       result = 0;
       if (owner == nullptr ||
           !owner->CompareFieldsHook(keyValue.data, otherValue.data, field.DataType, options, fullCompare, result)) {
