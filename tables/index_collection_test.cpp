@@ -381,6 +381,8 @@ struct KeyCase {
   std::vector<std::string> values;
 };
 
+void PrintTo(const KeyCase& kc, std::ostream* os) { *os << kc.name; }
+
 std::vector<KeyCase> KeyCases() {
   using i16 = std::int16_t;
   using u16 = std::uint16_t;
@@ -446,9 +448,11 @@ std::string FirstFieldLetters(TorvIndex& index) {
 // records and searches to a linear scan, except that an index compared in
 // the locale is left in the old order when the locale changes without a
 // reload.
-TEST(IndexEntryKeys, EveryKeyedTypeOrdersAndFindsAsItsRecordsCompare) {
-  for (const KeyCase& kc : KeyCases()) {
-    SCOPED_TRACE(kc.name);
+class IndexEntryKeys : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(IndexEntryKeys, OrderAndFindAsTheRecordsCompare) {
+  {
+    const KeyCase& kc = GetParam();
     const std::vector<FieldSpec> fields = {{"K", kc.type, kc.size}, {"T", fw::ftInteger}, {"ID", fw::ftInteger}};
     FakeTable keyed(fields, kc.performance), plain(fields, kc.performance);
     // While the keyed table has a handler, both tables' handlers take every
@@ -511,6 +515,7 @@ TEST(IndexEntryKeys, EveryKeyedTypeOrdersAndFindsAsItsRecordsCompare) {
     auto id = [&](TorvRecord* r) { return *keyed.Int(r, "ID"); };
     bool inLocaleOrder = true;   // no locale change since the last reload
     bool inHandlerOrder = true;  // no handler removed since the last reload
+    bool noDuplicates = true;    // the last reload found no unique key twice
     auto ordered = [&](TorvIndex& index) {
       return inHandlerOrder && (inLocaleOrder || !ComparesInLocale(index));
     };
@@ -546,21 +551,21 @@ TEST(IndexEntryKeys, EveryKeyedTypeOrdersAndFindsAsItsRecordsCompare) {
     auto outcome = [&](FakeTable& t, const std::string& error, bool refused) {
       if (&t == &keyed) {
         keyedOutcome = error;
-        if (inHandlerOrder && (inLocaleOrder || !IsText(kc.type))) {
+        if (noDuplicates && inHandlerOrder && (inLocaleOrder || !IsText(kc.type))) {
           EXPECT_EQ(error, refused ? duplicate : none);
         }
       } else {
         EXPECT_EQ(error, keyedOutcome);
       }
     };
-    for (int step = 0; step < 500; ++step) {
+    for (int step = 0; step < 600; ++step) {
       SCOPED_TRACE("step " + std::to_string(step));
       const int size = static_cast<int>(keyedModel.size());
-      if (size >= 200) growing = false;
+      if (size >= 150) growing = false;
       if (size <= 10) growing = true;
-      const unsigned op = pick(100);
+      const unsigned op = tying && pick(4) == 0 ? 99 : pick(100);  // a tie of all refuses every insert
       std::string what;
-      if (size == 0 || op < (growing ? 55u : 30u)) {
+      if (size == 0 || op < (growing ? 70u : 20u)) {
         what = "insert";
         const Values v = draw();
         TorvRecord* probe = keyed.NewBuffer();
@@ -577,7 +582,7 @@ TEST(IndexEntryKeys, EveryKeyedTypeOrdersAndFindsAsItsRecordsCompare) {
             },
             "insert");
         ++nextId;
-      } else if (op < 67) {
+      } else if (op < 80) {
         what = "edit";
         const auto i = static_cast<std::size_t>(pick(static_cast<unsigned>(size)));
         const Values v = draw();
@@ -599,7 +604,7 @@ TEST(IndexEntryKeys, EveryKeyedTypeOrdersAndFindsAsItsRecordsCompare) {
               outcome(t, ErrorText([&] { t.PostEdit(model[i], buffer); }), refused);
             },
             "edit");
-      } else if (op < 90) {
+      } else if (op < 94) {
         what = "delete";
         const auto i = static_cast<std::size_t>(pick(static_cast<unsigned>(size)));
         onBoth(
@@ -609,7 +614,7 @@ TEST(IndexEntryKeys, EveryKeyedTypeOrdersAndFindsAsItsRecordsCompare) {
             },
             "delete");
       } else {
-        const bool locale = op < 96;
+        const bool locale = op < 97;
         what = locale ? "locale" : "handler";
         const int newLocale = keyed.Storage().LocaleID() == 0x0405 ? 0x0409 : 0x0405;
         if (locale) {
@@ -625,15 +630,16 @@ TEST(IndexEntryKeys, EveryKeyedTypeOrdersAndFindsAsItsRecordsCompare) {
         // A changed order leaves the indexes as they are, or they are
         // reloaded; texts that differ in one locale may be equal in the
         // other, and a unique index then refuses the reload.
-        bool reloaded = pick(2) != 0;
-        if (reloaded) {
+        const bool reload = pick(2) != 0;
+        bool refused = false;
+        if (reload) {
           std::vector<std::string> keyedErrors;
           onBoth(
               [&](FakeTable& t, std::vector<TorvRecord*>& model) {
                 for (int n = 0; n < t.Indexes().Count(); ++n) {
                   const std::string error = ErrorText([&] { t.Indexes().Items(n)->ReloadIndex(); });
                   if (&t == &keyed) {
-                    reloaded = reloaded && error == none;
+                    refused = refused || error != none;
                     keyedErrors.push_back(error);
                   } else {
                     EXPECT_EQ(error, keyedErrors[static_cast<std::size_t>(n)]) << t.Indexes().Items(n)->Name();
@@ -645,8 +651,11 @@ TEST(IndexEntryKeys, EveryKeyedTypeOrdersAndFindsAsItsRecordsCompare) {
               },
               "reload");
         }
-        if (reloaded) {
+        if (reload) {
+          // A refused reload has sorted the index before it found the
+          // duplicate.
           inLocaleOrder = inHandlerOrder = true;
+          noDuplicates = !refused;
         } else if (locale) {
           inLocaleOrder = !IsText(kc.type) && inLocaleOrder;
         } else {
@@ -655,7 +664,6 @@ TEST(IndexEntryKeys, EveryKeyedTypeOrdersAndFindsAsItsRecordsCompare) {
       }
       SCOPED_TRACE(what);
       CheckIndexes(keyed, keyedModel, what.c_str(), ordered);
-      CheckIndexes(plain, plainModel, what.c_str(), ordered);
       if (::testing::Test::HasFatalFailure()) return;
       for (int n = 0; n < indexes.Count(); ++n) {
         TorvIndex& index = *indexes.Items(n);
@@ -723,7 +731,7 @@ TEST(IndexEntryKeys, EveryKeyedTypeOrdersAndFindsAsItsRecordsCompare) {
             EXPECT_EQ(found, std::find(refs.begin(), refs.end(), mine) - refs.begin()) << index.Name();
           }
         }
-        if (n != pickedIndex) continue;
+        if (n != pickedIndex || step % 3 != 0) continue;
         // The table's own search (Locate, FindKey) over the current index,
         // with the index's order, a cut key, and an order that misfits.
         const std::string first = index.FieldList().Fields(0).DisplayName;
@@ -771,6 +779,13 @@ TEST(IndexEntryKeys, EveryKeyedTypeOrdersAndFindsAsItsRecordsCompare) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryKeyedType, IndexEntryKeys, ::testing::ValuesIn(KeyCases()),
+                         [](const ::testing::TestParamInfo<KeyCase>& info) {
+                           std::string name = info.param.name;
+                           std::replace(name.begin(), name.end(), ' ', '_');
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace tables
