@@ -1,11 +1,13 @@
 // The floor: the plainest C++ that does each job, what the engine is
 // measured against. Rows in a std::vector; an index is a vector of row
-// pointers sorted with the engine's own collation (std::sort to build or
-// rebuild it, lower_bound to search it). Work that a vector can only do row
+// pointers, each beside the key of its text's first letters, sorted with the
+// engine's own collation (std::sort to build or rebuild it, lower_bound to
+// search it), the texts compared only where the keys are equal. Work that a vector can only do row
 // by row in quadratic time is done the way one would write it, in one step:
 // an index is sorted once after the rows are in, rows in the middle go in
 // or out as one range, and moved rows are sorted in again.
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -25,18 +27,27 @@ struct Row {
 
 constexpr int kLocale = 1024;  // the tables' default locale
 
-// The engine's order of its case-insensitive index (CompareStringA's 1/2/3).
-bool TextLessNoCase(const Row* a, const Row* b) {
-  return tables::CompareLocaleText(kLocale, true, a->text.data(), a->text.size(), b->text.data(),
-                                   b->text.size()) == 1;
-}
-bool TextLessCase(const Row* a, const Row* b) {
-  return tables::CompareLocaleText(kLocale, false, a->text.data(), a->text.size(), b->text.data(),
-                                   b->text.size()) == 1;
-}
-bool IdLess(const Row* a, const Row* b) { return a->id < b->id; }
+// An index entry: the row and the key of its text in the index's order.
+struct Entry {
+  std::uint64_t key;
+  const Row* row;
+};
+using Index = std::vector<Entry>;
 
-using Index = std::vector<const Row*>;
+// The engine's order of its text indexes (CompareStringA's 1/2/3).
+template <bool IgnoreCase>
+bool TextLess(const Entry& a, const Entry& b) {
+  if (a.key != b.key && a.key != 0 && b.key != 0) return a.key < b.key;
+  return tables::CompareLocaleText(kLocale, IgnoreCase, a.row->text.data(), a.row->text.size(),
+                                   b.row->text.data(), b.row->text.size()) == 1;
+}
+constexpr auto TextLessNoCase = TextLess<true>;
+constexpr auto TextLessCase = TextLess<false>;
+bool IdLess(const Entry& a, const Entry& b) { return a.row->id < b.row->id; }
+
+Entry EntryOf(const Row& row, bool ignoreCase) {
+  return {tables::LocaleTextKey(kLocale, ignoreCase, row.text.data(), row.text.size()), &row};
+}
 
 std::vector<Row> Filled(int rows) {
   const auto& texts = Texts(rows);
@@ -45,10 +56,11 @@ std::vector<Row> Filled(int rows) {
   return table;
 }
 
-Index Sorted(const std::vector<Row>& table, bool (*less)(const Row*, const Row*)) {
+Index Sorted(const std::vector<Row>& table, bool (*less)(const Entry&, const Entry&)) {
+  const bool ignoreCase = less == TextLessNoCase;
   Index index;
   index.reserve(table.size());
-  for (const Row& row : table) index.push_back(&row);
+  for (const Row& row : table) index.push_back(less == IdLess ? Entry{0, &row} : EntryOf(row, ignoreCase));
   std::sort(index.begin(), index.end(), less);
   return index;
 }
@@ -112,8 +124,9 @@ double LocateIndexed(int rows) {
   return SecondsPerRun([&] {
     for (int n = 0; n < 1000; ++n) {
       const Row key{0, AsciiLower(texts[k])};
-      const auto it = std::lower_bound(index.begin(), index.end(), &key, TextLessNoCase);
-      Check(it != index.end() && !TextLessNoCase(&key, *it), "key not found");
+      const Entry entry = EntryOf(key, true);
+      const auto it = std::lower_bound(index.begin(), index.end(), entry, TextLessNoCase);
+      Check(it != index.end() && !TextLessNoCase(entry, *it), "key not found");
       k = (k + 7919) % texts.size();
     }
   }) / 1000;
@@ -141,9 +154,9 @@ double EditMoves(int rows) {
   }
   Index moved;
   index.erase(std::remove_if(index.begin(), index.end(),
-                             [&](const Row* r) {
-                               if (edited[static_cast<std::size_t>(r - table.data())] == 0) return false;
-                               moved.push_back(r);
+                             [&](const Entry& e) {
+                               if (edited[static_cast<std::size_t>(e.row - table.data())] == 0) return false;
+                               moved.push_back(EntryOf(*e.row, true));
                                return true;
                              }),
               index.end());
