@@ -3,10 +3,12 @@
 // falls on every side alike, then prints the machine and the table of
 // medians, their ratios and their growth from one size to the next.
 //   table_bench [--rows=N,N...] [--sides=engine,sqlite,floor] [--rounds=N] [--cases=KEY,KEY...]
+#include <malloc.h>
 #include <sqlite3.h>
 #include <sys/utsname.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <ctime>
 #include <exception>
@@ -100,6 +102,12 @@ std::string Ratio(const Cell* a, const Cell* b) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Freed memory stays in the process, so that every round but the first
+  // runs on memory already mapped, at every size alike. Left to itself the
+  // allocator keeps up to 64 MB: a table of 10^5 rows is refilled in place,
+  // one of 10^6 rows has its pages mapped and zeroed afresh each round.
+  mallopt(M_MMAP_MAX, 0);
+  mallopt(M_TRIM_THRESHOLD, INT_MAX);
   std::vector<int> rowCounts = bench::DefaultRowCounts();
   std::vector<Side> sides = {Side::kEngine, Side::kSqlite, Side::kFloor};
   std::vector<std::string> only;
