@@ -498,14 +498,19 @@ class CountedList {
     inner->firsts[c] = First(child);
     // Two neighbours that fit in one node become one, so that nodes stay
     // more than half full on average however entries are removed.
-    if (c > 0 && Fits(inner->children[c - 1], child))
+    if (c > 0 && Fits(inner, c - 1, child->leaf))
       Merge(inner, c - 1);
-    else if (c + 1 < inner->count && Fits(child, inner->children[c + 1]))
+    else if (c + 1 < inner->count && Fits(inner, c, child->leaf))
       Merge(inner, c);
   }
 
-  static bool Fits(const Node* a, const Node* b) {
-    return a->count + b->count <= (a->leaf ? kLeafCapacity : kInnerCapacity);
+  // Whether children k and k + 1 of inner, leaves or not as leaves says,
+  // fit in one node. A leaf's count is what inner already knows, so a
+  // neighbour leaf, elsewhere in memory, is not read for it.
+  static bool Fits(const Inner* inner, int k, bool leaves) {
+    if (!leaves) return inner->children[k]->count + inner->children[k + 1]->count <= kInnerCapacity;
+    const std::size_t start = k == 0 ? 0 : inner->ends[k - 1];
+    return inner->ends[k + 1] - start <= static_cast<std::size_t>(kLeafCapacity);
   }
 
   // Moves child c + 1 of inner into child c and drops it.
