@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
   std::vector<int> rowCounts = bench::DefaultRowCounts();
   std::vector<Side> sides = {Side::kEngine, Side::kSqlite, Side::kFloor};
   std::vector<std::string> only;
-  int rounds = 3;
+  int rounds = 5;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg.rfind("--rows=", 0) == 0) {
