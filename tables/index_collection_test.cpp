@@ -787,5 +787,43 @@ INSTANTIATE_TEST_SUITE_P(EveryKeyedType, IndexEntryKeys, ::testing::ValuesIn(Key
                            return name;
                          });
 
+// A field whose option cuts the other text to the key's length orders by a
+// comparison that takes "bCh1" and "bCh11" for equal: no key of a text's
+// first letters can agree with it, so such an index keeps none. Its order
+// must be the one a table without keys gives.
+TEST(IndexEntryKeysCut, AnIndexThatCutsTextsOrdersAsWithoutKeys) {
+  const std::vector<FieldSpec> fields = {{"B", fw::ftString, 20}, {"ID", fw::ftInteger}};
+  FakeTable keyed(fields), plain(fields);
+  plain.onCompareFields = [](const std::uint8_t*, const std::uint8_t*, fw::TFieldType, int, bool&, int&) {
+    return false;  // declines, and so keeps the entries free of keys
+  };
+  const std::vector<TorvIndexDefInfo> defs = {
+      {"ixCut", "B:P", 0}, {"ixOrdinalCut", "B:LCP", 0}, {"ixOrdinalCutDesc", "B:LP", fw::ixDescending}};
+  const char* texts[] = {"bCh1", "bCh11", "bCh", "b", "aCh0", "aCh05", "BCH1", "bch111", "c", "", "bCh2"};
+  for (FakeTable* t : {&keyed, &plain}) {
+    t->index_defs_ = defs;
+    t->Open();
+  }
+  for (int round = 0; round < 2; ++round) {  // placed one by one, then sorted by a reload
+    for (int i = 0; i < 44; ++i) {
+      for (FakeTable* t : {&keyed, &plain}) {
+        TorvRecord* buffer = t->NewBuffer();
+        t->SetText(buffer, "B", texts[(i * 7 + round) % (sizeof texts / sizeof texts[0])]);
+        t->SetInt(buffer, "ID", round * 100 + i);
+        t->PostNew(buffer);
+      }
+    }
+    if (round == 1)
+      for (FakeTable* t : {&keyed, &plain}) t->Indexes().ReBuildAll();
+    for (const TorvIndexDefInfo& def : defs) {
+      TorvIndex& a = *keyed.Indexes().FindByName(def.Name);
+      TorvIndex& b = *plain.Indexes().FindByName(def.Name);
+      ASSERT_EQ(a.Count(), b.Count());
+      for (int i = 0; i < a.Count(); ++i)
+        ASSERT_EQ(*keyed.Int(a.Record(i), "ID"), *plain.Int(b.Record(i), "ID")) << def.Name << " at " << i;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tables

@@ -186,6 +186,9 @@ std::uint64_t RecordKeyPrefix(TorvCommon& storage, const TorvFieldList& list, co
   if (field.FieldNo <= 0 || (storage.FieldFlags(field.FieldNo - 1) & kFieldCompressed) != 0) return 0;
   if (TorvTableHost* owner = storage.Owner(); owner != nullptr && owner->HasCompareFieldsHook()) return 0;
   const int options = list.Options(0);
+  // A comparison that cuts texts to the key's length takes "ab" and "abc"
+  // for equal: no key of first letters agrees with that.
+  if ((options & mtcoPartialKey) != 0) return 0;
   FieldValue value;
   if (!ReadFieldValue(storage, record, field, FieldDataPtr(storage, record, field), value)) return 0;
   // Integers move up so that the smallest keeps clear of 0.

@@ -44,7 +44,8 @@ int CompareRecordKeys(TorvCommon& storage, const TorvFieldList& list, int maxCou
 // (whole keys, nulls not ignored) orders them as their keys do, reversed
 // when the field is descending. It holds a text's first letters (see
 // LocaleTextKey) or a whole integer. 0 when it can give none: a null, a
-// type without one, a compressed value, a compare handler.
+// type without one, a field that cuts texts (mtcoPartialKey), a compressed
+// value, a compare handler.
 std::uint64_t RecordKeyPrefix(TorvCommon& storage, const TorvFieldList& list, const TorvRecord* record);
 
 }  // namespace tables
