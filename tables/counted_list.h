@@ -143,17 +143,12 @@ class CountedList {
     std::size_t base = 0;
     while (!node->leaf) {
       const Inner* inner = static_cast<const Inner*>(node);
-      PrefetchBytes(inner->ends, sizeof inner->ends);
-      PrefetchBytes(inner->children, sizeof inner->children);
       // The point is in that child or at its end.
       const int c = ChildBelow(inner, below);
       if (c > 0) base += inner->ends[c - 1];
       node = inner->children[c];
-      PrefetchBytes(node, sizeof(Leaf));
     }
-    const Leaf* leaf = static_cast<const Leaf*>(node);
-    return base + static_cast<std::size_t>(std::partition_point(leaf->items, leaf->items + leaf->count, below) -
-                                           leaf->items);
+    return base + LeafPoint(static_cast<const Leaf*>(node), below);
   }
 
   // Inserts value before position i (i == size() appends).
@@ -402,25 +397,30 @@ class CountedList {
   static Node* InsertAtPoint(Node* node, Below& below, T value, std::size_t& position) {
     if (node->leaf) {
       Leaf* leaf = static_cast<Leaf*>(node);
-      const auto i = static_cast<std::size_t>(std::partition_point(leaf->items, leaf->items + leaf->count, below) -
-                                              leaf->items);
+      const std::size_t i = LeafPoint(leaf, below);
       position += i;
       return InsertIntoLeaf(leaf, i, value);
     }
     Inner* inner = static_cast<Inner*>(node);
-    PrefetchBytes(inner->ends, sizeof inner->ends);
-    PrefetchBytes(inner->children, sizeof inner->children);
     const int c = ChildBelow(inner, below);
     const std::size_t start = c == 0 ? 0 : inner->ends[c - 1];
     position += start;
-    Node* child = inner->children[c];
-    PrefetchBytes(child, sizeof(Leaf));
-    return AfterChildInsert(inner, c, start, InsertAtPoint(child, below, value, position));
+    return AfterChildInsert(inner, c, start, InsertAtPoint(inner->children[c], below, value, position));
   }
 
-  // The last child of inner whose first entry is below, or the first child.
+  // The partition point of below within a leaf.
+  template <class Below>
+  static std::size_t LeafPoint(const Leaf* leaf, Below& below) {
+    return static_cast<std::size_t>(std::partition_point(leaf->items, leaf->items + leaf->count, below) -
+                                    leaf->items);
+  }
+
+  // The last child of inner whose first entry is below, or the first child;
+  // that child's lines are asked for at once.
   template <class Below>
   static int ChildBelow(const Inner* inner, Below& below) {
+    PrefetchBytes(inner->ends, sizeof inner->ends);
+    PrefetchBytes(inner->children, sizeof inner->children);
     int low = 1, high = inner->count;
     while (low < high) {
       const int middle = low + (high - low) / 2;
@@ -429,6 +429,7 @@ class CountedList {
       else
         high = middle;
     }
+    PrefetchBytes(inner->children[low - 1], sizeof(Leaf));
     return low - 1;
   }
 

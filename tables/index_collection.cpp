@@ -229,8 +229,7 @@ void TorvIndexes::ReflectRecordChange(int kind, TorvRecord* stored, int position
         if (!index.IndexAcceptsRecord(stored)) break;
         int place;
         if (index.RowOrder()) {
-          place = std::min(isCurrent && position >= 0 ? std::max(position - 1, 0) : index.Count(), index.Count());
-          index.InsertReference(place, stored);
+          place = index.InsertReference(isCurrent && position >= 0 ? position - 1 : index.Count(), stored);
         } else {
           place = index.InsertInOrder(stored, stored);
         }

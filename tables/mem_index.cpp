@@ -117,9 +117,10 @@ int TorvIndex::CompareWithEntry(const TorvFieldList& list, const TorvRecord* key
   return result;
 }
 
-void TorvIndex::InsertReference(int place, TorvRecord* record) {
+int TorvIndex::InsertReference(int place, TorvRecord* record) {
   place = std::clamp(place, 0, Count());
-  references_.insert(static_cast<std::size_t>(place), TorvIndexEntry(record, EntryKey(record)));
+  references_.insert(static_cast<std::size_t>(place), TorvIndexEntry(record));
+  return place;
 }
 
 int TorvIndex::CompareIndexRecords(const TorvFieldList& list, const TorvRecord* key, const TorvRecord* record,

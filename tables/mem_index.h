@@ -74,9 +74,10 @@ class TorvIndex {
   int Count() const { return static_cast<int>(references_.size()); }
   TorvRecord* Record(int i) const { return references_.at(static_cast<std::size_t>(i)).record; }
   TorvReferences& References() { return references_; }
-  // Puts record in at place (clamped to the references), as the row-order
-  // index places records.
-  void InsertReference(int place, TorvRecord* record);
+  // Puts record in at place, clamped to the references, as the row-order
+  // index places records (without a key: that order compares none).
+  // Returns the place used.
+  int InsertReference(int place, TorvRecord* record);
   // As Record; O(1) for a position in or just after the finger's leaf,
   // which is where a stepping cursor goes next.
   TorvRecord* Record(int i, TorvReferences::Finger& finger) const {

@@ -161,19 +161,21 @@ void ReadOutOfRecord(TorvCommon& storage, const TorvRecord* record, const TorvFi
   }
 }
 
-// The value of one field of a record whose field data (null byte first) is
-// at ptr: false for a null.
-bool ReadFieldValue(TorvCommon& storage, const TorvRecord* record, const TorvFieldRef& field,
-                    const std::uint8_t* ptr, FieldValue& value) {
-  if (ptr[0] == 0) return false;
-  const std::uint8_t flags = field.FieldNo > 0 ? storage.FieldFlags(field.FieldNo - 1) : 0;
-  if (field.FieldNo > 0 && (flags & kFieldOutOfRecord) != 0) {
+// The storage flags of a field; a calculated one has none.
+std::uint8_t FlagsOf(const TorvCommon& storage, const TorvFieldRef& field) {
+  return field.FieldNo > 0 ? storage.FieldFlags(field.FieldNo - 1) : 0;
+}
+
+// The value of one field of a record that is not null, whose field data
+// (null byte first) is at ptr; flags are the field's (FlagsOf).
+void ReadFieldValue(TorvCommon& storage, const TorvRecord* record, const TorvFieldRef& field,
+                    const std::uint8_t* ptr, std::uint8_t flags, FieldValue& value) {
+  if ((flags & kFieldOutOfRecord) != 0) {
     ReadOutOfRecord(storage, record, field, (flags & kFieldCompressed) != 0, value);
   } else {
     value.data = ptr + 1;
     value.size = static_cast<std::size_t>(FieldStorageSize(field.DataType, field.Size));
   }
-  return true;
 }
 
 }  // namespace
@@ -183,14 +185,17 @@ std::uint64_t RecordKeyPrefix(TorvCommon& storage, const TorvFieldList& list, co
   const TorvFieldRef& field = list.Fields(0);
   // A calculated value may change under the entry; a handler compares as it
   // likes; a decompressing one may not be there yet when the key is made.
-  if (field.FieldNo <= 0 || (storage.FieldFlags(field.FieldNo - 1) & kFieldCompressed) != 0) return 0;
+  const std::uint8_t flags = FlagsOf(storage, field);
+  if (field.FieldNo <= 0 || (flags & kFieldCompressed) != 0) return 0;
   if (TorvTableHost* owner = storage.Owner(); owner != nullptr && owner->HasCompareFieldsHook()) return 0;
   const int options = list.Options(0);
   // A comparison that cuts texts to the key's length takes "ab" and "abc"
   // for equal: no key of first letters agrees with that.
   if ((options & mtcoPartialKey) != 0) return 0;
+  const std::uint8_t* ptr = FieldDataPtr(storage, record, field);
+  if (ptr[0] == 0) return 0;
   FieldValue value;
-  if (!ReadFieldValue(storage, record, field, FieldDataPtr(storage, record, field), value)) return 0;
+  ReadFieldValue(storage, record, field, ptr, flags, value);
   // Integers move up so that the smallest keeps clear of 0.
   switch (field.DataType) {
     case fw::ftString:
@@ -240,18 +245,9 @@ int CompareRecordKeys(TorvCommon& storage, const TorvFieldList& list, int maxCou
       result = keyPtr[0] != 0 ? 1 : (otherPtr[0] != 0 ? -1 : 0);
     } else {
       FieldValue keyValue, otherValue;
-      const std::uint8_t flags = field.FieldNo > 0 ? storage.FieldFlags(field.FieldNo - 1) : 0;
-      if (field.FieldNo > 0 && (flags & kFieldOutOfRecord) != 0) {
-        const bool compressed = (flags & kFieldCompressed) != 0;
-        ReadOutOfRecord(storage, key, field, compressed, keyValue);
-        ReadOutOfRecord(storage, other, field, compressed, otherValue);
-      } else {
-        const auto size = static_cast<std::size_t>(FieldStorageSize(field.DataType, field.Size));
-        keyValue.data = keyPtr + 1;
-        keyValue.size = size;
-        otherValue.data = otherPtr + 1;
-        otherValue.size = size;
-      }
+      const std::uint8_t flags = FlagsOf(storage, field);
+      ReadFieldValue(storage, key, field, keyPtr, flags, keyValue);
+      ReadFieldValue(storage, other, field, otherPtr, flags, otherValue);
       result = 0;
       if (owner == nullptr ||
           !owner->CompareFieldsHook(keyValue.data, otherValue.data, field.DataType, options, fullCompare, result)) {
