@@ -7,6 +7,7 @@
 
 #include "framework/core/exceptions.h"
 #include "framework/core/streams.h"
+#include "framework/data/numeric_fields.h"
 #include "tables/binary_format.h"
 #include "tables/format_common.h"
 #include "tables/record_storage.h"
@@ -124,9 +125,23 @@ class BinaryReader {
       case fw::ftFloat:
         f.SetAsFloat(r_.ReadFloat());
         break;
-      case fw::ftCurrency: case fw::ftBCD:
-        f.SetAsFloat(std::round(r_.ReadFloat() * 10000.0) / 10000.0);
+      case fw::ftCurrency: {
+        // Rounded to four places exactly; beyond the range of amounts a
+        // double holds no fraction to round.
+        const TorvExtended80 v = r_.ReadExtended();
+        std::int64_t amount = 0;
+        f.SetAsFloat(ExtendedToCurrency(v, amount) ? CurrencyToDouble(amount) : ExtendedToDouble(v));
         break;
+      }
+      case fw::ftBCD: {
+        const TorvExtended80 v = r_.ReadExtended();
+        std::int64_t amount = 0;
+        if (ExtendedToCurrency(v, amount))
+          dynamic_cast<fw::TBCDField&>(f).SetAsBcdCurrency(fw::TCurrency{amount});
+        else
+          f.SetAsFloat(ExtendedToDouble(v));  // refused by the field, with its own message
+        break;
+      }
       case fw::ftDate: case fw::ftTime: case fw::ftDateTime: {
         const double v = r_.ReadFloat();
         // Files without null flags stored a missing date as 0; newer ones

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "framework/core/streams.h"
+#include "framework/data/numeric_fields.h"
 #include "tables/binary_format.h"
 #include "tables/extended80.h"
 #include "tables/format_common.h"
@@ -23,7 +24,12 @@ void WriteValue(TorvValueWriter& w, fw::TField& f) {
       // Exact: a double would lose digits above 2^53.
       w.WriteExtended(Int64ToExtended(f.AsLargeInt()));
       break;
-    case fw::ftFloat: case fw::ftDate: case fw::ftTime: case fw::ftDateTime: case fw::ftCurrency: case fw::ftBCD:
+    case fw::ftBCD:
+      // The exact amount: its 64-bit mantissa holds every amount closely
+      // enough to give it back, where a double loses the last digits.
+      w.WriteExtended(CurrencyToExtended(dynamic_cast<fw::TBCDField&>(f).AsBcdCurrency().Value));
+      break;
+    case fw::ftFloat: case fw::ftDate: case fw::ftTime: case fw::ftDateTime: case fw::ftCurrency:
       w.WriteFloat(f.AsFloat());
       break;
     default:

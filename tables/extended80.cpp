@@ -28,6 +28,71 @@ void Unpack(const TorvExtended80& v, bool& negative, int& exponent, std::uint64_
   exponent = static_cast<int>(se & 0x7FFFu);
 }
 
+constexpr std::uint32_t kCurrencyScale = 10000;
+
+std::uint64_t Magnitude(std::int64_t value) {
+  return value < 0 ? ~static_cast<std::uint64_t>(value) + 1 : static_cast<std::uint64_t>(value);
+}
+
+// magnitude / divisor as mantissa * 2^exponent, the mantissa having exactly
+// `bits` significant bits, rounded to nearest with ties to even. Long
+// division bit by bit: no 128-bit type is needed on 32-bit targets.
+// REQUIRES: magnitude > 0; magnitude / divisor < 2^bits; bits <= 64.
+void DivideToBinary(std::uint64_t magnitude, std::uint32_t divisor, int bits, std::uint64_t& mantissa,
+                    int& exponent) {
+  std::uint64_t m = magnitude / divisor;
+  std::uint64_t rem = magnitude % divisor;
+  int e = 0;
+  while (std::bit_width(m) < static_cast<unsigned>(bits)) {
+    rem *= 2;
+    m *= 2;
+    if (rem >= divisor) {
+      rem -= divisor;
+      m |= 1;
+    }
+    --e;
+  }
+  if (2 * rem > divisor || (2 * rem == divisor && (m & 1) != 0)) {
+    const std::uint64_t top = bits == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bits) - 1;
+    if (m == top) {
+      m = std::uint64_t{1} << (bits - 1);
+      ++e;
+    } else {
+      ++m;
+    }
+  }
+  mantissa = m;
+  exponent = e;
+}
+
+// An unsigned 128-bit number as two halves, for a mantissa times 10000.
+struct U128 {
+  std::uint64_t hi = 0, lo = 0;
+};
+
+U128 MultiplyBy(std::uint64_t a, std::uint32_t b) {
+  const std::uint64_t low = (a & 0xFFFFFFFFu) * b;
+  const std::uint64_t high = (a >> 32) * b;  // < 2^64 since b < 2^32
+  U128 r;
+  r.lo = low + (high << 32);
+  r.hi = (high >> 32) + (r.lo < low ? 1 : 0);
+  return r;
+}
+
+// Bits [shift, shift + 64) of x.
+std::uint64_t BitsFrom(const U128& x, int shift) {
+  if (shift >= 128) return 0;
+  if (shift >= 64) return x.hi >> (shift - 64);
+  if (shift == 0) return x.lo;
+  return (x.lo >> shift) | (x.hi << (64 - shift));
+}
+
+// Bit i of x.
+bool BitOf(const U128& x, int i) {
+  if (i < 0 || i >= 128) return false;
+  return ((i >= 64 ? x.hi >> (i - 64) : x.lo >> i) & 1) != 0;
+}
+
 }  // namespace
 
 TorvExtended80 DoubleToExtended(double value) {
@@ -108,6 +173,56 @@ bool ExtendedToInt64(const TorvExtended80& value, std::int64_t& out) {
     out = static_cast<std::int64_t>(magnitude);
   }
   return true;
+}
+
+TorvExtended80 CurrencyToExtended(std::int64_t tenThousandths) {
+  if (tenThousandths == 0) return Pack(false, 0, 0);
+  std::uint64_t mantissa;
+  int e;
+  DivideToBinary(Magnitude(tenThousandths), kCurrencyScale, 64, mantissa, e);
+  // value = mantissa * 2^e, the mantissa's top bit at 63.
+  return Pack(tenThousandths < 0, e + 63 + kBias80, mantissa);
+}
+
+bool ExtendedToCurrency(const TorvExtended80& value, std::int64_t& tenThousandths) {
+  bool negative;
+  int exponent;
+  std::uint64_t mantissa;
+  Unpack(value, negative, exponent, mantissa);
+  if (exponent == 0x7FFF) return false;
+  if (mantissa == 0) {
+    tenThousandths = 0;
+    return true;
+  }
+  // value * 10000 = (mantissa * 10000) * 2^-shift (denormals: exponent 0 counts as 1).
+  const int shift = kBias80 + 63 - (exponent == 0 ? 1 : exponent);
+  const U128 scaled = MultiplyBy(mantissa, kCurrencyScale);  // below 2^78
+  const std::uint64_t limit = negative ? std::uint64_t{1} << 63 : static_cast<std::uint64_t>(INT64_MAX);
+  std::uint64_t magnitude;
+  if (shift <= 0) {
+    if (scaled.hi != 0 || shift < -63 || std::bit_width(scaled.lo) + static_cast<unsigned>(-shift) > 64) return false;
+    magnitude = scaled.lo << -shift;
+  } else {
+    if (shift < 64 && (scaled.hi >> shift) != 0) return false;
+    magnitude = BitsFrom(scaled, shift);
+    // Ties round away from zero, so the first bit dropped decides alone.
+    if (BitOf(scaled, shift - 1)) {
+      if (magnitude == ~std::uint64_t{0}) return false;
+      ++magnitude;
+    }
+  }
+  if (magnitude > limit) return false;
+  tenThousandths = negative ? static_cast<std::int64_t>(~magnitude + 1) : static_cast<std::int64_t>(magnitude);
+  return true;
+}
+
+double CurrencyToDouble(std::int64_t tenThousandths) {
+  if (tenThousandths == 0) return 0.0;
+  std::uint64_t mantissa;
+  int e;
+  DivideToBinary(Magnitude(tenThousandths), kCurrencyScale, 53, mantissa, e);
+  const double v = std::ldexp(static_cast<double>(mantissa), e);
+  return tenThousandths < 0 ? -v : v;
 }
 
 }  // namespace tables

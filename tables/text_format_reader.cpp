@@ -1,6 +1,7 @@
 // The text reader.
 #include <algorithm>
 #include <cctype>
+#include <cfloat>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,12 @@ int ParseInteger(const std::string& text) {
   if (v < INT32_MIN || v > INT32_MAX)
     throw fw::EConvertError(fw::Format("'%s' is not a valid integer value", text.c_str()));
   return static_cast<int>(v);
+}
+
+// Files written with 15 significant digits hold the largest doubles rounded
+// up beyond the range; they meant the largest double.
+bool IsRoundedLargestDouble(const std::string& text) {
+  return text == "1.79769313486232E308" || text == "-1.79769313486232E308";
 }
 
 class TextReader {
@@ -216,6 +223,8 @@ class TextReader {
       f.SetAsString(DecodeCsvBinary(tok.Text));
     } else if (f.DataType() == fw::ftBoolean) {
       f.SetAsBoolean(tok.Text == t_.CSVTrueString());
+    } else if ((f.DataType() == fw::ftFloat || f.DataType() == fw::ftCurrency) && IsRoundedLargestDouble(tok.Text)) {
+      f.SetAsFloat(tok.Text[0] == '-' ? -DBL_MAX : DBL_MAX);
     } else {
       f.SetAsString(tok.Text);
     }

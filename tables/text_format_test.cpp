@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+
 #include "framework/core/exceptions.h"
 #include "framework/data/blob_field.h"
 #include "framework/data/numeric_fields.h"
@@ -38,6 +40,27 @@ TEST(TextFormat, EveryTypeRoundTripsWithDefinitions) {
     ASSERT_TRUE(target.Active());
     EXPECT_EQ(Dump(target), Dump(source)) << StreamText(s);
   }
+}
+
+// Files written before floats carried every digit rounded the largest
+// doubles up beyond the range; they read as the largest double, and the
+// records after them load.
+TEST(TextFormat, ReadsTheLargestDoublesOfOlderFiles) {
+  TorvMemTable t;
+  t.AddField<fw::TIntegerField>("ID");
+  t.AddField<fw::TFloatField>("F");
+  t.Open();
+  fw::TMemoryStream s;
+  SetStreamText(s, "\"ID\",\"F\",\r\n\"1\",\"1.79769313486232E308\",\r\n\"2\",\"-1.79769313486232E308\",\r\n"
+                   "\"3\",\"0.333333333333333\",\r\n");
+  ReadTextFormat(t, s);
+  ASSERT_EQ(t.RecordCount(), 3);
+  t.First();
+  EXPECT_EQ(t.FieldByName("F").AsFloat(), DBL_MAX);
+  t.Next();
+  EXPECT_EQ(t.FieldByName("F").AsFloat(), -DBL_MAX);
+  t.Next();
+  EXPECT_EQ(t.FieldByName("F").AsFloat(), 0.333333333333333);
 }
 
 TEST(TextFormat, LayoutOfLines) {

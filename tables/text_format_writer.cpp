@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "framework/core/exceptions.h"
+#include "framework/core/number_text.h"
 #include "framework/core/streams.h"
 #include "tables/csv_codec.h"
 #include "tables/format_common.h"
@@ -130,6 +131,10 @@ class TextWriter {
         value = EncodeCsvBinary(f.AsString());
       else if (f.DataType() == fw::ftBoolean)
         value = f.AsBoolean() ? t_.CSVTrueString() : t_.CSVFalseString();
+      else if (f.DataType() == fw::ftFloat || f.DataType() == fw::ftCurrency)
+        // Every digit the value needs to read back as itself; the field's
+        // own text keeps 15 for the screen.
+        value = fw::FloatToStrExact(f.AsFloat(), t_.FormatSettings());
       else
         value = f.AsString();
       s += Unquotable(Q(value), f);

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <vector>
+#include <cstdio>
+#include <cstdlib>
 
 #include "framework/core/exceptions.h"
 #include "framework/core/streams.h"
@@ -84,6 +87,63 @@ TEST(ValueStream, ExtendedRoundTrips) {
   EXPECT_FALSE(ExtendedToInt64(DoubleToExtended(1e300), out));
   // Rounded to nearest, ties to even, when the mantissa has more bits.
   EXPECT_EQ(ExtendedToDouble(Int64ToExtended(9007199254740993LL)), 9007199254740992.0);
+}
+
+// An amount of ten-thousandths goes through the extended number and back
+// unchanged, the currency range's ends included; as a double it becomes the
+// double nearest to it, as reading its decimal text would give.
+TEST(ValueStream, AmountsPassTheExtendedNumberExactly) {
+  std::vector<std::int64_t> amounts = {0,
+                                       1,
+                                       -1,
+                                       5,
+                                       1234567890123456,
+                                       999999999999999999,
+                                       -999999999999999999,
+                                       INT64_MAX,
+                                       INT64_MIN,
+                                       INT64_MAX - 1,
+                                       INT64_MIN + 1};
+  std::mt19937_64 rng(7);
+  for (int i = 0; i < 20000; ++i) amounts.push_back(static_cast<std::int64_t>(rng() >> (rng() % 64)));
+  for (std::int64_t a : amounts) {
+    std::int64_t back = 42;
+    ASSERT_TRUE(ExtendedToCurrency(CurrencyToExtended(a), back)) << a;
+    ASSERT_EQ(back, a);
+    const std::uint64_t m = a < 0 ? ~static_cast<std::uint64_t>(a) + 1 : static_cast<std::uint64_t>(a);
+    char text[40];
+    std::snprintf(text, sizeof text, "%s%llu.%04llu", a < 0 ? "-" : "", static_cast<unsigned long long>(m / 10000),
+                  static_cast<unsigned long long>(m % 10000));
+    ASSERT_EQ(CurrencyToDouble(a), std::strtod(text, nullptr)) << text;
+  }
+  // Doubles round to the nearest ten-thousandth, halves (n/32 with n odd)
+  // away from zero.
+  const struct {
+    double value;
+    bool fits;
+    std::int64_t amount;
+  } doubles[] = {
+      {0.5, true, 5000},
+      {0.03125, true, 313},
+      {-0.03125, true, -313},
+      {0.09375, true, 938},
+      {1.00005, true, 10001},  // the double lies just above the half
+      {1e-300, true, 0},
+      {922337203685477.5, true, 9223372036854775000},
+      {922337203685477.625, false, 0},
+      {-922337203685477.625, false, 0},
+      {1e300, false, 0},
+      {std::numeric_limits<double>::infinity(), false, 0},
+      {std::nan(""), false, 0},
+  };
+  for (const auto& d : doubles) {
+    SCOPED_TRACE(d.value);
+    std::int64_t amount = 42;
+    EXPECT_EQ(ExtendedToCurrency(DoubleToExtended(d.value), amount), d.fits);
+    if (d.fits) {
+      EXPECT_EQ(amount, d.amount);
+    }
+  }
 }
 
 TEST(ValueStream, ReaderRejectsBadInput) {

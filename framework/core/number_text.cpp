@@ -201,6 +201,50 @@ std::string FloatToStr(double value, const TFormatSettings& fs) {
   return out;
 }
 
+std::string FloatToStrExact(double value, const TFormatSettings& fs) {
+  if (std::isnan(value)) return "NAN";
+  if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
+  // The shortest digits that read back as the value, as d.ddde[+-]x.
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+  const std::string c(buffer, result.ptr);
+  const std::size_t e = c.find('e');
+  const bool negative = c[0] == '-';
+  std::string digits;
+  for (std::size_t i = negative ? 1 : 0; i < e; ++i)
+    if (c[i] != '.') digits += c[i];
+  const int exponent = std::stoi(c.substr(e + 1));
+  std::string out = negative ? "-" : "";
+  // Fixed notation where FloatToStr uses it, scientific beyond.
+  if (exponent >= -4 && exponent < 15) {
+    if (exponent < 0) {
+      out += '0';
+      out += fs.DecimalSeparator;
+      out.append(static_cast<std::size_t>(-exponent - 1), '0');
+      out += digits;
+    } else {
+      const std::size_t whole = static_cast<std::size_t>(exponent) + 1;
+      if (digits.size() <= whole) {
+        out += digits;
+        out.append(whole - digits.size(), '0');
+      } else {
+        out += digits.substr(0, whole);
+        out += fs.DecimalSeparator;
+        out += digits.substr(whole);
+      }
+    }
+    return out;
+  }
+  out += digits[0];
+  if (digits.size() > 1) {
+    out += fs.DecimalSeparator;
+    out += digits.substr(1);
+  }
+  out += 'E';
+  out += std::to_string(exponent);
+  return out;
+}
+
 std::string CurrToStr(TCurrency value, const TFormatSettings& fs) {
   const bool negative = value.Value < 0;
   const std::uint64_t magnitude =

@@ -39,6 +39,10 @@ double StrToFloat(std::string_view text, const TFormatSettings& fs);
 // as the platform writes reals: "0.1", "1E15", "1.5E-5", "-2,5" (with ','
 // as the decimal separator); "NAN", "INF", "-INF" for the special values.
 std::string FloatToStr(double value, const TFormatSettings& fs);
+// The same notation with as many significant digits as the value needs to
+// read back as the very same double (at most 17): "0.30000000000000004",
+// "1.7976931348623157E308". Zero keeps its sign ("-0").
+std::string FloatToStrExact(double value, const TFormatSettings& fs);
 
 // Currency: a 64-bit count of ten-thousandths.
 struct TCurrency {

@@ -112,5 +112,48 @@ TEST(NumberText, RealsAndCurrencyToTextAndBack) {
   EXPECT_EQ(Trim("příjemce"), "příjemce");  // bytes above 0x80 are not blanks
 }
 
+// The exact form keeps FloatToStr's notation and adds only the digits a
+// value needs to read back as the same double.
+TEST(NumberText, ExactRealTextReadsBackAsTheSameDouble) {
+  TFormatSettings comma;
+  comma.DecimalSeparator = ',';
+  constexpr double kMax = std::numeric_limits<double>::max();
+  constexpr double kTiny = std::numeric_limits<double>::denorm_min();
+  struct Case {
+    double value;
+    const char* dot;
+  } cases[] = {
+      {0, "0"},
+      {-0.0, "-0"},
+      {0.1, "0.1"},
+      {-2.5, "-2.5"},
+      {0.1 + 0.2, "0.30000000000000004"},
+      {1.0 / 3.0, "0.3333333333333333"},
+      {1e14, "100000000000000"},
+      {1e15, "1E15"},
+      {0.0001, "0.0001"},
+      {1.5e-5, "1.5E-5"},
+      {123456789012.3456, "123456789012.3456"},
+      {123456789012345678.0, "1.2345678901234568E17"},
+      {kMax, "1.7976931348623157E308"},
+      {-kMax, "-1.7976931348623157E308"},
+      {std::numeric_limits<double>::min(), "2.2250738585072014E-308"},
+      {kTiny, "5E-324"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dot);
+    const std::string dot = FloatToStrExact(c.value, FixedFormatSettings());
+    EXPECT_EQ(dot, c.dot);
+    const std::string withComma = FloatToStrExact(c.value, comma);
+    EXPECT_EQ(withComma.find('.'), std::string::npos);
+    for (const auto& [text, settings] : {std::pair{dot, FixedFormatSettings()}, std::pair{withComma, comma}}) {
+      double back = 1;
+      ASSERT_TRUE(TryStrToFloat(text, back, settings)) << text;
+      EXPECT_EQ(std::signbit(back), std::signbit(c.value));
+      EXPECT_EQ(back, c.value);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace fw

@@ -1,0 +1,172 @@
+// Every stored type at its extremes, through both formats, with and without
+// definitions: what is written reads back exactly (floats by their bits).
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "framework/core/date_time.h"
+#include "framework/core/streams.h"
+#include "framework/data/field_factory.h"
+#include "framework/data/numeric_fields.h"
+#include "tables/binary_format.h"
+#include "tables/format_test_support.h"
+#include "tables/text_format.h"
+
+namespace tables {
+namespace {
+
+using Setter = std::function<void(fw::TField&)>;
+
+struct ValueCase {
+  const char* name;
+  fw::TFieldType type;
+  std::vector<Setter> values;
+};
+
+Setter Int(std::int32_t v) {
+  return [v](fw::TField& f) { f.SetAsInteger(v); };
+}
+Setter Big(std::int64_t v) {
+  return [v](fw::TField& f) { f.SetAsLargeInt(v); };
+}
+Setter Float(double v) {
+  return [v](fw::TField& f) { f.SetAsFloat(v); };
+}
+// An exact amount in ten-thousandths.
+Setter Amount(std::int64_t tenThousandths) {
+  return [tenThousandths](fw::TField& f) {
+    dynamic_cast<fw::TBCDField&>(f).SetAsBcdCurrency(fw::TCurrency{tenThousandths});
+  };
+}
+Setter Date(int y, int m, int d, double time = 0) {
+  return [=](fw::TField& f) { f.SetAsDateTime(fw::EncodeDate(y, m, d) + time); };
+}
+Setter Time(int h, int n, int s) {
+  return [=](fw::TField& f) { f.SetAsDateTime(fw::EncodeTime(h, n, s, 0)); };
+}
+
+constexpr std::int64_t kCurrMax = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t kCurrMin = std::numeric_limits<std::int64_t>::min();
+
+const std::vector<ValueCase>& Cases() {
+  static const double oneThird = 1.0 / 3.0;
+  static const double pointThree = 0.1 + 0.2;
+  static const std::vector<ValueCase> cases = {
+      {"SmallInt", fw::ftSmallint, {Int(-32768), Int(32767), Int(0)}},
+      {"Integer", fw::ftInteger, {Int(INT32_MIN), Int(INT32_MAX), Int(-1)}},
+      {"Word", fw::ftWord, {Int(0), Int(65535)}},
+      {"LargeInt",
+       fw::ftLargeint,
+       {Big(INT64_MIN), Big(INT64_MAX), Big((std::int64_t{1} << 53) + 1), Big(-1)}},
+      {"Float",
+       fw::ftFloat,
+       {Float(DBL_MAX), Float(-DBL_MAX), Float(DBL_MIN), Float(std::numeric_limits<double>::denorm_min()),
+        Float(-std::numeric_limits<double>::denorm_min()), Float(pointThree), Float(oneThird), Float(-0.0),
+        Float(1e15), Float(123456789012345678.0), Float(1.5e-5), Float(0.1)}},
+      {"Currency",
+       fw::ftCurrency,
+       {Float(922337203685477.5807), Float(-922337203685477.5808), Float(123456789012.3456),
+        Float(99999999999999.9999), Float(0.0001), Float(-0.0001), Float(1234.5678)}},
+      {"BCD",
+       fw::ftBCD,
+       {Amount(kCurrMax), Amount(kCurrMin), Amount(999999999999999999), Amount(-999999999999999999),
+        Amount(1234567890123456), Amount(1), Amount(-1), Amount(0)}},
+      {"Date", fw::ftDate, {Date(1, 1, 1), Date(9999, 12, 31), Date(1899, 12, 30), Date(2024, 2, 29)}},
+      {"DateTime",
+       fw::ftDateTime,
+       {Date(1, 1, 1), Date(9999, 12, 31, fw::EncodeTime(23, 59, 59, 0)), Date(1899, 12, 30),
+        Date(1970, 1, 1, fw::EncodeTime(12, 0, 1, 0))}},
+      {"Time", fw::ftTime, {Time(0, 0, 0), Time(23, 59, 59), Time(12, 30, 0)}},
+  };
+  return cases;
+}
+
+// The value as the exact thing the field stores: an amount for BCD, the
+// native bytes (a float's bits) for everything else.
+std::string Exact(fw::TField& f) {
+  if (f.IsNull()) return "<null>";
+  if (f.DataType() == fw::ftBCD) return std::to_string(dynamic_cast<fw::TBCDField&>(f).AsBcdCurrency().Value);
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(f.DataSize()));
+  f.GetData(bytes.data());
+  std::string hex;
+  for (unsigned char b : bytes) {
+    static const char digits[] = "0123456789abcdef";
+    hex += digits[b >> 4];
+    hex += digits[b & 15];
+  }
+  return hex + " (" + f.AsString() + ")";
+}
+
+void Declare(TorvMemTable& t, fw::TFieldType type) {
+  t.AddField<fw::TIntegerField>("ID");
+  std::unique_ptr<fw::TField> f = fw::CreateFieldForType(type);
+  if (!f) f = fw::CreateMoreFieldForType(type);
+  ASSERT_TRUE(f);
+  f->SetFieldName("V");
+  t.AddField(std::move(f));
+}
+
+std::vector<std::string> Values(TorvMemTable& t) {
+  std::vector<std::string> out;
+  for (t.First(); !t.Eof(); t.Next())
+    out.push_back(t.FieldByName("ID").AsString() + ": " + Exact(t.FieldByName("V")));
+  return out;
+}
+
+TEST(FormatValues, EveryStoredTypeReadsBackExactlyAtItsExtremes) {
+  for (const ValueCase& c : Cases()) {
+    TorvMemTable source;
+    Declare(source, c.type);
+    source.Open();
+    int id = 0;
+    for (const Setter& set : c.values) {
+      source.Append();
+      source.FieldByName("ID").SetAsInteger(++id);
+      set(source.FieldByName("V"));
+      source.Post();
+    }
+    // A null and a plain record after the extremes: a value that fails to
+    // load would cost these too.
+    source.Append();
+    source.FieldByName("ID").SetAsInteger(++id);
+    source.Post();
+    const std::vector<std::string> expected = Values(source);
+    for (bool binary : {false, true}) {
+      for (bool definitions : {false, true}) {
+        SCOPED_TRACE(::testing::Message() << c.name << (binary ? " binary" : " text")
+                                          << (definitions ? " with definitions" : " without definitions"));
+        TorvMemTableSaveFlags flags = SaveFlag(mtfSaveData);
+        if (definitions) flags |= SaveFlag(mtfSaveDef);
+        fw::TMemoryStream s;
+        if (binary)
+          WriteBinaryFormat(source, s, flags);
+        else
+          WriteTextFormat(source, s, flags);
+        TorvMemTable target;
+        if (!definitions) {
+          Declare(target, c.type);
+          target.Open();
+        }
+        s.SetPosition(0);
+        try {
+          if (binary)
+            ReadBinaryFormat(target, s);
+          else
+            ReadTextFormat(target, s);
+        } catch (const std::exception& e) {
+          ADD_FAILURE() << e.what() << "\n" << (binary ? std::string() : testing::StreamText(s));
+        }
+        EXPECT_EQ(Values(target), expected) << (binary ? std::string() : testing::StreamText(s));
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tables
