@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "framework/core/char_tables.h"
 #include "framework/core/exceptions.h"
 #include "framework/core/streams.h"
 #include "framework/data/numeric_fields.h"
@@ -18,7 +19,10 @@ namespace tables {
 
 namespace {
 
+// The versions whose layout the reader knows: a file without a version
+// number counts as the oldest.
 constexpr int kNoVersion = 100;
+constexpr int kNewestVersion = kBinaryFormatVersion;
 
 class BinaryReader {
  public:
@@ -27,16 +31,90 @@ class BinaryReader {
 
   bool ReopenDue() const { return reopenDue_; }
 
+  // Reads the first block and every block appended after it (each saved
+  // with mtfSaveAppend adds one, with its own signature, version and
+  // definitions).
   void Run() {
     r_.ReadSignature();
-    version_ = r_.NextValue() == vaList ? kNoVersion : r_.ReadInteger();
+    ReadVersion();
     ReadFieldDefinitions();
     if (!t_.Active()) t_.Open();
     if (version_ >= 200) ReadIndexDefinitions();
+    SelectFields();
+    TorvFormatAccess::LoadedCount(t_) = 0;
+    TorvFormatAccess::LoadedCompletely(t_) = true;
     ReadRecords();
+    while (!limitReached_ && r_.BytesLeft() > 0) {
+      r_.ReadSignature();
+      ReadVersion();
+      CheckAppendedFieldDefinitions();
+      if (version_ >= 200) SkipIndexDefinitions();
+      ReadRecords();
+    }
+    if (indexesRead_) t_.UpdateIndexes();
   }
 
  private:
+  // Before anything of the block is used: a layout the reader does not
+  // know would misread every record.
+  void ReadVersion() {
+    version_ = r_.NextValue() == vaList ? kNoVersion : r_.ReadInteger();
+    if (version_ < kNoVersion || version_ > kNewestVersion)
+      throw EMemTableError(fw::Format("Unknown file version (%d)", version_));
+  }
+
+  void SelectFields() {
+    if (definitions_ || flags_ == nullptr)
+      selected_.assign(static_cast<std::size_t>(t_.FieldCount()), true);
+    else
+      selected_ = SelectWrittenFields(t_, *flags_, true);
+  }
+
+  // An appended block's records are read into the fields the first block
+  // set up, so its definitions, when it has any, must name those fields in
+  // their order, with their types and sizes.
+  void CheckAppendedFieldDefinitions() {
+    r_.ReadListBegin();
+    if (r_.EndOfList()) return;
+    int i = 0;
+    auto nextSelected = [this, &i]() -> fw::TField* {
+      while (i < t_.FieldCount() && !selected_[static_cast<std::size_t>(i)]) ++i;
+      return i < t_.FieldCount() ? &t_.Fields(i++) : nullptr;
+    };
+    do {
+      const std::string name = r_.ReadText();
+      const std::string typeName = r_.ReadText();
+      const int size = r_.ReadInteger();
+      r_.ReadText();     // display name
+      r_.ReadText();     // edit mask
+      r_.ReadInteger();  // display width
+      r_.ReadBoolean();  // required
+      r_.ReadBoolean();  // read-only
+      if (version_ >= 250) r_.ReadText();  // kind
+      if (version_ >= 251) r_.ReadText();  // default expression
+      const fw::TField* f = nextSelected();
+      if (f == nullptr || !fw::SameText(f->FieldName(), name) || TorvFieldTypeName(f->DataType()) != typeName ||
+          f->Size() != size)
+        Mismatch(name);
+    } while (!r_.EndOfList());
+    if (const fw::TField* f = nextSelected()) Mismatch(f->FieldName());
+  }
+
+  [[noreturn]] static void Mismatch(const std::string& name) {
+    throw EMemTableError(fw::Format("Appended records do not match the table's fields (%s)", name.c_str()));
+  }
+
+  // The first block's index definitions stand.
+  void SkipIndexDefinitions() {
+    r_.ReadListBegin();
+    while (!r_.EndOfList()) {
+      r_.ReadText();
+      r_.ReadText();
+      r_.ReadText();
+      for (int b = 0; b < 4; ++b) r_.ReadBoolean();
+    }
+  }
+
   void ReadFieldDefinitions() {
     r_.ReadListBegin();
     int count = 0;
@@ -176,13 +254,7 @@ class BinaryReader {
   }
 
   void ReadRecords() {
-    if (definitions_ || flags_ == nullptr)
-      selected_.assign(static_cast<std::size_t>(t_.FieldCount()), true);
-    else
-      selected_ = SelectWrittenFields(t_, *flags_, true);
     TorvCommon& storage = t_.Storage();
-    TorvFormatAccess::LoadedCount(t_) = 0;
-    TorvFormatAccess::LoadedCompletely(t_) = true;
     TorvStorageLock lock(storage);
     TorvRecord*& target = TorvFormatAccess::OverrideRecord(t_);
     const fw::TDataSetState oldState = TorvFormatAccess::SetTempState(t_, fw::dsInsert);
@@ -246,7 +318,6 @@ class BinaryReader {
       ++TorvFormatAccess::LoadedCount(t_);
     }
     target = nullptr;
-    if (indexesRead_) t_.UpdateIndexes();
   }
 
   TorvCustomMemTable& t_;

@@ -60,12 +60,17 @@ TEST(BinaryFormat, EveryTypeRoundTripsWithDefinitions) {
   EXPECT_EQ(again.FieldByName("Dt").AsDateTime(), 0.0);
 }
 
-// Builds a file by hand, as older writers did.
-std::string OldFile(int version) {
+// Builds a file by hand, as older writers did; `stated` is the version
+// number the file gives (by default the one whose layout it has).
+constexpr int kLayoutVersion = INT32_MIN;
+std::string OldFile(int version, int stated = kLayoutVersion) {
   fw::TMemoryStream s;
   TorvValueWriter w(s);
   w.WriteSignature();
-  if (version != 100) w.WriteInteger(version);
+  if (stated != kLayoutVersion)
+    w.WriteInteger(stated);
+  else if (version != 100)
+    w.WriteInteger(version);
   w.WriteListBegin();
   for (const char* name : {"ID", "D"}) {
     w.WriteText(name);
@@ -113,6 +118,102 @@ TEST(BinaryFormat, ReadsOlderVersions) {
     EXPECT_EQ(t.FieldByName("D").IsNull(), version < 249) << version;
     t.Next();
     EXPECT_EQ(t.FieldByName("D").AsFloat(), 45000.5) << version;
+  }
+}
+
+// A version number the reader does not know may have any layout: reading
+// it by a known one's would misread the records, so nothing is loaded.
+TEST(BinaryFormat, UnknownVersionsAreRefused) {
+  for (int stated : {-1, 0, 99, 252, 1000, INT32_MAX}) {
+    SCOPED_TRACE(stated);
+    TorvMemTable t;
+    t.AddField<fw::TIntegerField>("Kept");
+    t.Open();
+    t.Append();
+    t.FieldByName("Kept").SetAsInteger(7);
+    t.Post();
+    fw::TMemoryStream s;
+    SetStreamText(s, OldFile(stated < 100 ? 100 : 251, stated));
+    try {
+      ReadBinaryFormat(t, s);
+      ADD_FAILURE() << "no error";
+    } catch (const EMemTableError& e) {
+      EXPECT_EQ(std::string(e.what()), "Unknown file version (" + std::to_string(stated) + ")");
+    }
+    EXPECT_EQ(Dump(t), (std::vector<std::string>{"Kept=7|"}));
+  }
+}
+
+// Saving with mtfSaveAppend adds a whole block (signature, version,
+// definitions, records) after the ones before; every block's records load.
+TEST(BinaryFormat, AppendedBlocksReadBack) {
+  auto block = [](std::initializer_list<int> ids, TorvMemTableSaveFlags flags, const char* name = "ID") {
+    TorvMemTable t;
+    t.AddField<fw::TIntegerField>(name);
+    t.AddField<fw::TStringField>("Name", 10);
+    t.Open();
+    for (int id : ids) {
+      t.Append();
+      t.FieldByName(name).SetAsInteger(id);
+      t.FieldByName("Name").SetAsString("n" + std::to_string(id));
+      t.Post();
+    }
+    fw::TMemoryStream s;
+    WriteBinaryFormat(t, s, flags);
+    return StreamText(s);
+  };
+  const TorvMemTableSaveFlags data = SaveFlag(mtfSaveData);
+  const TorvMemTableSaveFlags defs = data | SaveFlag(mtfSaveDef);
+  auto load = [](const std::string& bytes, bool declared, int limit, std::string& error, bool& complete) {
+    TorvMemTable t;
+    if (declared) {
+      t.AddField<fw::TIntegerField>("ID");
+      t.AddField<fw::TStringField>("Name", 10);
+      t.Open();
+    }
+    t.SetLoadLimit(limit);
+    fw::TMemoryStream s;
+    SetStreamText(s, bytes);
+    error.clear();
+    try {
+      ReadBinaryFormat(t, s);
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+    std::vector<int> ids;
+    for (t.First(); !t.Eof(); t.Next()) ids.push_back(t.FieldByName("ID").AsInteger());
+    complete = t.LoadedCompletely();
+    return ids;
+  };
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool declared;
+    int limit;
+    std::vector<int> ids;
+    std::string error;
+    bool complete = true;
+  } cases[] = {
+      {"with definitions", block({1, 2}, defs) + block({3}, defs), false, -1, {1, 2, 3}, ""},
+      {"without definitions", block({1, 2}, data) + block({3}, data), true, -1, {1, 2, 3}, ""},
+      {"three blocks", block({1}, defs) + block({}, defs) + block({2, 3}, data), false, -1, {1, 2, 3}, ""},
+      {"limit inside the second", block({1, 2}, defs) + block({3, 4}, defs), false, 3, {1, 2, 3}, "", false},
+      {"limit at the end", block({1, 2}, defs) + block({3}, defs), false, 3, {1, 2, 3}, ""},
+      {"other fields", block({1, 2}, defs) + block({3}, defs, "Other"), false, -1, {1, 2},
+       "Appended records do not match the table's fields (Other)"},
+      {"other layout", block({1, 2}, defs) + OldFile(251), false, -1, {1, 2},
+       "Appended records do not match the table's fields (D)"},
+      {"unknown version", block({1}, defs) + OldFile(251, 252), false, -1, {1}, "Unknown file version (252)"},
+      {"bytes after the blocks", block({1}, defs) + "TPF", false, -1, {1}, "Invalid stream format"},
+      {"cut block", block({1}, defs) + block({2}, defs).substr(0, 20), false, -1, {1}, "Stream read error"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string error;
+    bool complete = true;
+    EXPECT_EQ(load(c.bytes, c.declared, c.limit, error, complete), c.ids);
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(complete, c.complete);
   }
 }
 
