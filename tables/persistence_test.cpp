@@ -159,6 +159,21 @@ TEST_F(Persistence, AppendOpensAsThePartsSay) {
   EXPECT_EQ(IDs(u), (std::vector<int>{1, 1}));
 }
 
+// What cannot be read is an error in both formats, not an empty file.
+TEST_F(Persistence, ReadErrorsRaiseInBothFormats) {
+  for (bool binary : {false, true}) {
+    SCOPED_TRACE(binary ? "binary" : "text");
+    TorvMemTable t;
+    Declare(t);
+    t.Open();
+    // A folder opens natively and fails at the first read; the Windows
+    // build refuses to open it.
+    EXPECT_THROW(binary ? ReadBinaryFile(t, dir_.string()) : ReadTextFile(t, dir_.string()), fw::EStreamError);
+    EXPECT_TRUE(t.Active());
+    EXPECT_EQ(t.RecordCount(), 0);
+  }
+}
+
 TEST_F(Persistence, FormDataLoadsOnceAtTheNextOpen) {
   TorvMemTable t;
   Declare(t);

@@ -35,6 +35,8 @@ class TFileStream : public TStream {
 
   const std::string& FileName() const { return fileName_; }
 
+  // 0 at the end of the file; a read the system refuses raises EReadError
+  // "Stream read error".
   std::int32_t Read(void* buffer, std::int32_t count) override;
   std::int32_t Write(const void* buffer, std::int32_t count) override;
   // A position before the start leaves the position unchanged and returns -1.

@@ -32,7 +32,9 @@ std::int32_t TFileStream::Read(void* buffer, std::int32_t count) {
   while (total < count) {
     const ssize_t n = ::read(handle_, static_cast<char*>(buffer) + total, static_cast<size_t>(count - total));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    // Only 0 is the end: a refused read would look like a shorter file.
+    if (n < 0) throw EReadError("Stream read error");
+    if (n == 0) break;
     total += static_cast<std::int32_t>(n);
   }
   return total;

@@ -40,7 +40,9 @@ TFileStream::~TFileStream() {
 std::int32_t TFileStream::Read(void* buffer, std::int32_t count) {
   if (count <= 0) return 0;
   DWORD read = 0;
-  if (!ReadFile(handle_, buffer, static_cast<DWORD>(count), &read, nullptr)) return 0;
+  // Only a successful read of 0 bytes is the end: a refused read would
+  // look like a shorter file.
+  if (!ReadFile(handle_, buffer, static_cast<DWORD>(count), &read, nullptr)) throw EReadError("Stream read error");
   return static_cast<std::int32_t>(read);
 }
 

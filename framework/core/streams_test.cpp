@@ -140,6 +140,26 @@ TEST_F(FileStreamTest, OpenAndCreateFailuresNameTheFile) {
   EXPECT_THROW(TFileStream(missing, fmOpenReadWrite), EFileStreamError);
 }
 
+// A read the system refuses is an error, never the end of the file: a
+// reader would take what it got so far for the whole content.
+TEST_F(FileStreamTest, ReadErrorsRaise) {
+  const std::string name = Path("write-only.dat");
+  { TFileStream create(name, fmCreate); create.WriteBuffer("abc", 3); }
+  TFileStream writeOnly(name, fmOpenWrite | fmShareDenyNone);
+  char buffer[4];
+  try {
+    writeOnly.Read(buffer, 3);
+    FAIL() << "no error";
+  } catch (const EReadError& e) {
+    EXPECT_EQ(e.Message(), "Stream read error");
+  }
+  EXPECT_THROW(writeOnly.ReadBuffer(buffer, 3), EReadError);
+  TFileStream reader(name, fmOpenRead | fmShareDenyNone);
+  EXPECT_EQ(reader.Read(buffer, 0), 0);
+  EXPECT_EQ(reader.Read(buffer, 4), 3);
+  EXPECT_EQ(reader.Read(buffer, 4), 0);  // the end is no error
+}
+
 #if defined(_WIN32)
 TEST_F(FileStreamTest, ShareModesKeepOtherWritersOut) {
   const std::string name = Path("shared.dat");
