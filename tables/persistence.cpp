@@ -7,6 +7,7 @@
 #include "framework/core/file_system.h"
 #include "framework/core/streams.h"
 #include "tables/binary_format.h"
+#include "tables/file_replace.h"
 #include "tables/format_common.h"
 #include "tables/text_format.h"
 
@@ -14,7 +15,6 @@ namespace tables {
 
 namespace {
 
-constexpr std::uint16_t kAppendMode = fw::fmOpenReadWrite | fw::fmShareDenyWrite;
 constexpr std::uint16_t kLoadMode = fw::fmOpenRead | fw::fmShareDenyWrite;
 
 void ReadBinaryFileWith(TorvCustomMemTable& table, const std::string& fileName, const TorvMemTableSaveFlags* flags) {
@@ -26,35 +26,49 @@ void ReadBinaryFileWith(TorvCustomMemTable& table, const std::string& fileName, 
     ReadBinaryFormat(table, file);
 }
 
+// OnSave, then the format's writer.
+void SaveInto(TorvCustomMemTable& table, fw::TStream& stream, TorvMemTableStorageType type,
+              TorvMemTableSaveFlags flags) {
+  if (table.OnSave) table.OnSave(table, type, stream);
+  if (type == mtstTextFile)
+    WriteTextFormat(table, stream, flags);
+  else
+    WriteBinaryFormat(table, stream, flags);
+}
+
+void SaveReplacing(TorvCustomMemTable& table, const std::string& fileName, const std::string& backup,
+                   TorvMemTableStorageType type, TorvMemTableSaveFlags flags) {
+  WriteFileReplacing(fileName, backup, [&](fw::TStream& file) { SaveInto(table, file, type, flags); });
+}
+
 }  // namespace
 
 void WriteTextFile(TorvCustomMemTable& table, const std::string& fileName, TorvMemTableSaveFlags flags) {
-  std::unique_ptr<fw::TFileStream> file;
-  if ((flags & SaveFlag(mtfSaveAppend)) != 0 && fw::FileExists(fileName)) {
-    file = std::make_unique<fw::TFileStream>(fileName, kAppendMode);
+  if ((flags & SaveFlag(mtfSaveAppend)) == 0 || !fw::FileExists(fileName)) {
+    SaveReplacing(table, fileName, std::string(), mtstTextFile, flags);
+    return;
+  }
+  WriteFileAppending(fileName, [&](fw::TStream& file, std::int64_t length) {
     // A second definition block or header in the middle of a file would
     // read back as records: a file that has them keeps its own.
-    if (file->Seek(0, fw::TSeekOrigin::soEnd) > 0) {
-      flags &= ~SaveFlag(mtfSaveDef);
-      flags |= SaveFlag(mtfSaveNoHeader);
+    TorvMemTableSaveFlags appended = flags;
+    if (length > 0) {
+      appended &= ~SaveFlag(mtfSaveDef);
+      appended |= SaveFlag(mtfSaveNoHeader);
     }
-  } else {
-    file = std::make_unique<fw::TFileStream>(fileName, fw::fmCreate);
-  }
-  if (table.OnSave) table.OnSave(table, mtstTextFile, *file);
-  WriteTextFormat(table, *file, flags);
+    SaveInto(table, file, mtstTextFile, appended);
+  });
 }
 
 void WriteBinaryFile(TorvCustomMemTable& table, const std::string& fileName, TorvMemTableSaveFlags flags) {
-  std::unique_ptr<fw::TFileStream> file;
-  if ((flags & SaveFlag(mtfSaveAppend)) != 0) {
-    file = std::make_unique<fw::TFileStream>(fileName, kAppendMode);
-    file->Seek(0, fw::TSeekOrigin::soEnd);
-  } else {
-    file = std::make_unique<fw::TFileStream>(fileName, fw::fmCreate);
+  if ((flags & SaveFlag(mtfSaveAppend)) == 0) {
+    SaveReplacing(table, fileName, std::string(), mtstBinaryFile, flags);
+    return;
   }
-  if (table.OnSave) table.OnSave(table, mtstBinaryFile, *file);
-  WriteBinaryFormat(table, *file, flags);
+  // Each append adds a whole block, which the reader takes after the ones
+  // before.
+  WriteFileAppending(fileName,
+                     [&](fw::TStream& file, std::int64_t) { SaveInto(table, file, mtstBinaryFile, flags); });
 }
 
 void ReadTextFile(TorvCustomMemTable& table, const std::string& fileName) {
@@ -72,22 +86,12 @@ void WritePersistentFile(TorvCustomMemTable& table) {
       !table.Persistent() || table.PersistentFile().empty())
     return;
   const std::string& target = table.PersistentFile();
-  const std::string temp = fw::ChangeFileExt(target, ".$$$");
-  const TorvMemTableSaveFlags flags = table.PersistentSaveOptions();
-  if (table.PersistentSaveFormat() == mtsfCSV)
-    WriteTextFile(table, temp, flags);
-  else
-    WriteBinaryFile(table, temp, flags);
-  // The old file is replaced in one step, so a failure or a crash never
-  // leaves the table without a file; a failed replace is reported and the
-  // new data stays in the temporary file.
-  if (table.PersistentBackup() && fw::FileExists(target)) {
-    const std::string backup = fw::ChangeFileExt(target, table.PersistentBackupExt());
-    fw::RemoveFile(backup);
-    fw::RenameFile(target, backup);
-  }
-  if (!ReplaceFileWith(temp, target))
-    throw fw::EFCreateError(fw::Format("Cannot create file %s", target.c_str()));
+  const std::string backup =
+      table.PersistentBackup() ? fw::ChangeFileExt(target, table.PersistentBackupExt()) : std::string();
+  // The file is written whole (an append flag among the options has
+  // nothing before it to append to).
+  SaveReplacing(table, target, backup, table.PersistentSaveFormat() == mtsfCSV ? mtstTextFile : mtstBinaryFile,
+                table.PersistentSaveOptions());
   TorvFormatAccess::PersistentSaved(table) = true;
 }
 

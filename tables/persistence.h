@@ -18,11 +18,14 @@ inline constexpr TorvMemTableSaveFlags kFormDataFlags =
     SaveFlag(mtfSaveData) | SaveFlag(mtfSaveNonVisible) | SaveFlag(mtfSaveBlobs) | SaveFlag(mtfSaveDef) |
     SaveFlag(mtfSaveFiltered) | SaveFlag(mtfSaveIgnoreRange) | SaveFlag(mtfSaveIgnoreMasterDetail);
 
-// Open the file (text: appended to when mtfSaveAppend and it exists, else
-// created; binary: mtfSaveAppend requires it to exist), call OnSave with
-// storage type 3 or 4 and write. Other processes may read the file while
-// it is written but not write it. Errors are the file stream's and the
-// format's; the file is closed in every case.
+// Save the table into the file (text: appended to when mtfSaveAppend and it
+// exists, else replaced; binary: mtfSaveAppend requires it to exist): call
+// OnSave with storage type 3 or 4 and the stream, then write. A replacing
+// save writes a temporary file beside the file and puts it in its place
+// only when the whole save succeeded; an appending one cuts the file back
+// when it fails. So a failed save raises (the file stream's and the
+// format's errors) and leaves the file as it was. Other processes may read
+// an appended file while it is written but not write it.
 void WriteTextFile(TorvCustomMemTable& table, const std::string& fileName, TorvMemTableSaveFlags flags);
 void WriteBinaryFile(TorvCustomMemTable& table, const std::string& fileName, TorvMemTableSaveFlags flags);
 // Open the file read-only (others may read, not write), call OnLoad with
@@ -30,12 +33,13 @@ void WriteBinaryFile(TorvCustomMemTable& table, const std::string& fileName, Tor
 void ReadTextFile(TorvCustomMemTable& table, const std::string& fileName);
 void ReadBinaryFile(TorvCustomMemTable& table, const std::string& fileName);
 
-// Writes PersistentFile through a temporary ".$$$" file that replaces the
-// old one in one step (the old one kept under PersistentBackupExt when
-// PersistentBackup). Does nothing when not Persistent, without a file
-// name, when it already ran during this close, or after a failed load (so
-// a partial table never overwrites the file). A failure leaves the old file
-// in place and raises; the temporary file may remain.
+// Writes PersistentFile through a temporary ".$$$" file (another name when
+// that is the backup's) that replaces the old one in one step, the old one
+// kept under PersistentBackupExt when PersistentBackup. Does nothing when
+// not Persistent, without a file name, when it already ran during this
+// close, or after a failed load (so a partial table never overwrites the
+// file). A failure leaves the old file in place, removes the temporary
+// file and raises.
 void WritePersistentFile(TorvCustomMemTable& table);
 // Reads PersistentFile when Persistent, named and existing, then moves to
 // the first record. A failed read is remembered (see WritePersistentFile)
@@ -51,8 +55,5 @@ bool WriteFormData(TorvCustomMemTable& table, fw::TStream& stream);
 void ReadFormData(TorvCustomMemTable& table, fw::TStream& stream);
 // At open: loads held form data when StoreDataOnForm, and drops it.
 void LoadHeldFormData(TorvCustomMemTable& table);
-
-// Renames temp to target, replacing target in one step; false on failure.
-bool ReplaceFileWith(const std::string& temp, const std::string& target);
 
 }  // namespace tables

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <filesystem>
+#include <set>
 
+#include "framework/core/char_tables.h"
 #include "framework/core/exceptions.h"
 #include "framework/core/file_stream.h"
 #include "framework/core/file_system.h"
@@ -14,6 +17,7 @@
 #include "framework/data/string_field.h"
 #include "tables/binary_format.h"
 #include "tables/format_test_support.h"
+#include "tables/mem_table_error.h"
 
 namespace tables {
 namespace {
@@ -45,8 +49,154 @@ class Persistence : public ::testing::Test {
     return ids;
   }
 
+  // The names of the files in the test's folder.
+  std::set<std::string> Files() const {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir_)) names.insert(e.path().filename().string());
+    return names;
+  }
+  static std::string Content(const std::string& file) {
+    fw::TFileStream f(file, fw::fmOpenRead);
+    std::string bytes(static_cast<std::size_t>(f.Size()), '\0');
+    f.ReadBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    return bytes;
+  }
+
   std::filesystem::path dir_;
 };
+
+// Takes `room` bytes and then fails as a full disk does: the bytes that fit
+// are written, the rest refused.
+class TFullDisk : public fw::TStream {
+ public:
+  TFullDisk(fw::TStream& target, std::int64_t room) : target_(target), room_(room) {}
+  std::int32_t Read(void*, std::int32_t) override { return 0; }
+  std::int32_t Write(const void* buffer, std::int32_t count) override {
+    const auto n = static_cast<std::int32_t>(std::min<std::int64_t>(count, room_));
+    if (n > 0) target_.WriteBuffer(buffer, n);
+    room_ -= n;
+    return n;
+  }
+  std::int64_t Seek(std::int64_t offset, fw::TSeekOrigin origin) override { return target_.Seek(offset, origin); }
+  void SetSize(std::int64_t size) override { target_.SetSize(size); }
+
+ private:
+  fw::TStream& target_;
+  std::int64_t room_;
+};
+
+// A save that fails at any byte leaves the file it would replace or append
+// to byte for byte as it was, and nothing else behind.
+TEST_F(Persistence, FailedSavesKeepThePreviousFile) {
+  const TorvMemTableSaveFlags flags = SaveFlag(mtfSaveData) | SaveFlag(mtfSaveBlobs) | SaveFlag(mtfSaveDef);
+  for (bool binary : {false, true}) {
+    for (bool append : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << (binary ? "binary" : "text") << (append ? ", append" : ""));
+      const std::string file = Path(binary ? "f.dat" : "f.csv");
+      TorvMemTable t;
+      Declare(t);
+      t.Open();
+      Add(t, 1);
+      auto save = [&](TorvMemTableSaveFlags f) {
+        if (binary)
+          WriteBinaryFile(t, file, f);
+        else
+          WriteTextFile(t, file, f);
+      };
+      save(flags);
+      const std::string previous = Content(file);
+      const std::set<std::string> files = Files();
+      Add(t, 2);
+      Add(t, 3);
+      const TorvMemTableSaveFlags again = append ? flags | SaveFlag(mtfSaveAppend) : flags;
+      std::int64_t room = 0;
+      bool failed = true;
+      t.OnCompressSave = [&room](fw::TStream& plain, fw::TStream& target) {
+        TFullDisk disk(target, room);
+        disk.CopyFrom(plain, 0);
+      };
+      for (; failed; ++room) {
+        try {
+          save(again);
+          failed = false;
+        } catch (const fw::EWriteError&) {
+          ASSERT_EQ(Content(file), previous) << room << " bytes";
+          ASSERT_EQ(Files(), files) << room << " bytes";
+        }
+      }
+      EXPECT_GT(room, 20);
+      t.OnCompressSave = nullptr;
+      TorvMemTable u;
+      if (binary)
+        ReadBinaryFile(u, file);
+      else
+        ReadTextFile(u, file);
+      EXPECT_EQ(IDs(u), append ? (std::vector<int>{1, 1, 2, 3}) : (std::vector<int>{1, 2, 3}));
+      EXPECT_EQ(Files(), files);
+    }
+  }
+}
+
+// A text save the writer refuses part way (a delimiter in a value that no
+// quote protects, at the third record) keeps the previous file as well.
+TEST_F(Persistence, RefusedTextSaveKeepsThePreviousFile) {
+  for (bool append : {false, true}) {
+    SCOPED_TRACE(append ? "append" : "replace");
+    const std::string file = Path("r.csv");
+    TorvMemTable t;
+    Declare(t);
+    t.SetCSVQuote('\0');
+    t.Open();
+    Add(t, 1);
+    WriteTextFile(t, file, SaveFlag(mtfSaveData));
+    const std::string previous = Content(file);
+    Add(t, 2);
+    t.Append();
+    t.FieldByName("ID").SetAsInteger(3);
+    t.Post();
+    t.Edit();
+    t.FieldByName("Memo").SetAsString("a,b");
+    t.Post();
+    const TorvMemTableSaveFlags flags = SaveFlag(mtfSaveData) | SaveFlag(mtfSaveBlobs);
+    EXPECT_THROW(WriteTextFile(t, file, append ? flags | SaveFlag(mtfSaveAppend) : flags), EMemTableError);
+    EXPECT_EQ(Content(file), previous);
+    EXPECT_EQ(Files(), std::set<std::string>{"r.csv"});
+  }
+}
+
+// A persistent table whose save fails on close keeps its previous file and
+// leaves no temporary file.
+TEST_F(Persistence, FailedPersistentSaveKeepsThePreviousFile) {
+  const std::string file = Path("p.dat");
+  {
+    TorvMemTable t;
+    Declare(t);
+    t.SetPersistent(true);
+    t.SetPersistentFile(file);
+    t.Open();
+    Add(t, 1);
+  }
+  const std::string previous = Content(file);
+  for (bool backup : {false, true}) {
+    TorvMemTable t;
+    Declare(t);
+    t.SetPersistent(true);
+    t.SetPersistentFile(file);
+    t.SetPersistentBackup(backup);
+    t.SetPersistentBackupExt(".$$$");
+    t.Open();
+    Add(t, 2);
+    t.OnCompressSave = [](fw::TStream& plain, fw::TStream& target) {
+      TFullDisk disk(target, 10);
+      disk.CopyFrom(plain, 0);
+    };
+    EXPECT_THROW(t.Close(), fw::EWriteError);
+    EXPECT_EQ(Content(file), previous);
+    EXPECT_EQ(Files(), std::set<std::string>{"p.dat"});
+    t.OnCompressSave = nullptr;
+    t.SetPersistent(false);
+  }
+}
 
 TEST_F(Persistence, CloseWritesOnceAndOpenReadsBack) {
   for (TorvMemTablePersistentSaveFormat format : {mtsfBinary, mtsfCSV}) {
@@ -112,6 +262,51 @@ TEST_F(Persistence, BackupKeepsThePreviousFile) {
   }
 }
 
+// With any backup extension, the temporary file included, the new data
+// ends in the persistent file and the previous file under the backup name
+// (or nowhere when that name is the file's own).
+TEST_F(Persistence, BackupUnderAnyExtension) {
+  for (const char* ext : {".bak", ".$$$", ".dat", ".DAT", ""}) {
+    SCOPED_TRACE(std::string("extension \"") + ext + "\"");
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    const std::string file = Path("b.dat");
+    const std::string old = fw::ChangeFileExt(file, ext);
+    auto session = [&](std::initializer_list<int> add) {
+      TorvMemTable t;
+      Declare(t);
+      t.SetPersistent(true);
+      t.SetPersistentFile(file);
+      t.SetPersistentBackup(true);
+      t.SetPersistentBackupExt(ext);
+      t.Open();
+      for (int id : add) Add(t, id);
+      std::vector<int> ids = IDs(t);
+      t.Close();
+      return ids;
+    };
+    EXPECT_EQ(session({1}), (std::vector<int>{1}));
+    EXPECT_EQ(session({2}), (std::vector<int>{1, 2}));
+    EXPECT_EQ(session({}), (std::vector<int>{1, 2}));
+#if defined(_WIN32)
+    const bool ownName = fw::AnsiSameText(old, file);  // names differing in case only are one file
+#else
+    const bool ownName = old == file;
+#endif
+    std::set<std::string> expected = {"b.dat"};
+    if (!ownName) {
+      expected.insert(std::filesystem::path(old).filename().string());
+      TorvMemTable b;
+      Declare(b);
+      b.Open();
+      fw::TFileStream backup(old, fw::fmOpenRead);
+      ReadBinaryFormatWrittenWith(b, backup, b.PersistentSaveOptions());
+      EXPECT_EQ(IDs(b), (std::vector<int>{1, 2}));  // the file before the last session's
+    }
+    EXPECT_EQ(Files(), expected);
+  }
+}
+
 TEST_F(Persistence, NothingWithoutAFileNameAndNoOverwriteAfterAFailedLoad) {
   TorvMemTable t;
   Declare(t);
@@ -154,9 +349,17 @@ TEST_F(Persistence, AppendOpensAsThePartsSay) {
     EXPECT_EQ(count("\"1\","), 2) << text;
   }
   EXPECT_THROW(WriteBinaryFile(t, Path("missing.dat"), append), fw::EFOpenError);
+  EXPECT_FALSE(fw::FileExists(Path("missing.dat")));
   TorvMemTable u;
   ReadTextFile(u, Path("a.csv"));
   EXPECT_EQ(IDs(u), (std::vector<int>{1, 1}));
+  // What a binary save appends reads back after what was there.
+  WriteBinaryFile(t, Path("a.dat"), append & ~SaveFlag(mtfSaveAppend));
+  Add(t, 2);
+  WriteBinaryFile(t, Path("a.dat"), append);
+  TorvMemTable v;
+  ReadBinaryFile(v, Path("a.dat"));
+  EXPECT_EQ(IDs(v), (std::vector<int>{1, 1, 2}));
 }
 
 // What cannot be read is an error in both formats, not an empty file.
