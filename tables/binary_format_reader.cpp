@@ -214,10 +214,11 @@ class BinaryReader {
       case fw::ftBCD: {
         const TorvExtended80 v = r_.ReadExtended();
         std::int64_t amount = 0;
-        if (ExtendedToCurrency(v, amount))
-          dynamic_cast<fw::TBCDField&>(f).SetAsBcdCurrency(fw::TCurrency{amount});
+        auto* bcd = dynamic_cast<fw::TBCDField*>(&f);
+        if (bcd != nullptr && ExtendedToCurrency(v, amount))
+          bcd->SetAsBcdCurrency(fw::TCurrency{amount});
         else
-          f.SetAsFloat(ExtendedToDouble(v));  // refused by the field, with its own message
+          f.SetAsFloat(ExtendedToDouble(v));  // beyond the range the field refuses it, with its own message
         break;
       }
       case fw::ftDate: case fw::ftTime: case fw::ftDateTime: {

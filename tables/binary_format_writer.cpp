@@ -27,8 +27,11 @@ void WriteValue(TorvValueWriter& w, fw::TField& f) {
     case fw::ftBCD:
       // The exact amount: its 64-bit mantissa holds every amount closely
       // enough to give it back, where a double loses the last digits.
-      w.WriteExtended(CurrencyToExtended(dynamic_cast<fw::TBCDField&>(f).AsBcdCurrency().Value));
-      break;
+      if (const auto* bcd = dynamic_cast<const fw::TBCDField*>(&f)) {
+        w.WriteExtended(CurrencyToExtended(bcd->AsBcdCurrency().Value));
+        break;
+      }
+      [[fallthrough]];
     case fw::ftFloat: case fw::ftDate: case fw::ftTime: case fw::ftDateTime: case fw::ftCurrency:
       w.WriteFloat(f.AsFloat());
       break;

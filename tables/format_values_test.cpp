@@ -47,8 +47,8 @@ Setter Amount(std::int64_t tenThousandths) {
 Setter Date(int y, int m, int d, double time = 0) {
   return [=](fw::TField& f) { f.SetAsDateTime(fw::EncodeDate(y, m, d) + time); };
 }
-Setter Time(int h, int n, int s) {
-  return [=](fw::TField& f) { f.SetAsDateTime(fw::EncodeTime(h, n, s, 0)); };
+Setter Time(int h, int n, int s, int ms = 0) {
+  return [=](fw::TField& f) { f.SetAsDateTime(fw::EncodeTime(h, n, s, ms)); };
 }
 
 constexpr std::int64_t kCurrMax = std::numeric_limits<std::int64_t>::max();
@@ -81,8 +81,12 @@ const std::vector<ValueCase>& Cases() {
       {"DateTime",
        fw::ftDateTime,
        {Date(1, 1, 1), Date(9999, 12, 31, fw::EncodeTime(23, 59, 59, 0)), Date(1899, 12, 30),
-        Date(1970, 1, 1, fw::EncodeTime(12, 0, 1, 0))}},
-      {"Time", fw::ftTime, {Time(0, 0, 0), Time(23, 59, 59), Time(12, 30, 0)}},
+        Date(1970, 1, 1, fw::EncodeTime(12, 0, 1, 0)), Date(9999, 12, 31, fw::EncodeTime(23, 59, 59, 999)),
+        Date(1, 1, 1, fw::EncodeTime(0, 0, 0, 1)), Date(1899, 12, 30, fw::EncodeTime(0, 0, 0, 5)),
+        Date(1899, 12, 29, fw::EncodeTime(6, 0, 0, 120))}},
+      {"Time",
+       fw::ftTime,
+       {Time(0, 0, 0), Time(23, 59, 59), Time(12, 30, 0), Time(23, 59, 59, 999), Time(0, 0, 0, 1)}},
   };
   return cases;
 }

@@ -12,7 +12,8 @@ namespace tables {
 
 // Writes the table's records (and, with mtfSaveDef, its definitions) at
 // the stream's position, with the fixed number and date settings unless
-// mtfSaveInLocalFormat. Raises EMemTableError "Saving deltas is supported
+// mtfSaveInLocalFormat. Floats and currency carry every digit they need to
+// read back as the same double (their text on screen keeps 15). Raises EMemTableError "Saving deltas is supported
 // only in binary format." for mtfSaveDeltas before anything is written, and
 // when a value holds a delimiter that no quote character protects.
 // REQUIRES: an open table.

@@ -1,7 +1,9 @@
 // The text writer.
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "framework/core/date_time.h"
 #include "framework/core/exceptions.h"
 #include "framework/core/number_text.h"
 #include "framework/core/streams.h"
@@ -113,6 +115,22 @@ class TextWriter {
     return value;
   }
 
+  // The field's text, and its milliseconds after the seconds when it has
+  // any, which the time text leaves out and the reader takes back. A long
+  // time format that does not end with the seconds keeps the text as it is.
+  std::string WithMilliseconds(const fw::TField& f) const {
+    std::string text = f.AsString();
+    int hour, minute, second, msec;
+    fw::DecodeTime(f.AsDateTime(), hour, minute, second, msec);
+    const std::string& picture = t_.FormatSettings().LongTimeFormat;
+    if (msec == 0 || picture.size() < 2 || picture.compare(picture.size() - 2, 2, "ss") != 0) return text;
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%03d", msec);
+    text += t_.FormatSettings().DecimalSeparator;
+    text += digits;
+    return text;
+  }
+
   void WriteRecord() {
     std::string s;
     bool first = true;
@@ -135,6 +153,8 @@ class TextWriter {
         // Every digit the value needs to read back as itself; the field's
         // own text keeps 15 for the screen.
         value = fw::FloatToStrExact(f.AsFloat(), t_.FormatSettings());
+      else if (f.DataType() == fw::ftTime || f.DataType() == fw::ftDateTime)
+        value = WithMilliseconds(f);
       else
         value = f.AsString();
       s += Unquotable(Q(value), f);
