@@ -1,5 +1,7 @@
 #include "tables/file_replace.h"
 
+#include <memory>
+
 #include "framework/core/exceptions.h"
 #include "framework/core/file_stream.h"
 #include "framework/core/file_system.h"
@@ -44,11 +46,18 @@ std::string TemporaryFileFor(const std::string& target, const std::string& avoid
 void WriteFileReplacing(const std::string& target, const std::string& backup,
                         const std::function<void(fw::TStream&)>& write) {
   const std::string temp = TemporaryFileFor(target, backup);
+  std::unique_ptr<fw::TFileStream> file;
   try {
-    fw::TFileStream file(temp, fw::fmCreate);
-    write(file);
+    file = std::make_unique<fw::TFileStream>(temp, fw::fmCreate);
+  } catch (const fw::EFCreateError&) {
+    // The caller knows the file it saves, not the temporary one.
+    throw fw::EFCreateError(fw::Format("Cannot create file %s", target.c_str()));
+  }
+  try {
+    write(*file);
+    file.reset();
   } catch (...) {
-    // The stream is closed by now, so the file can go.
+    file.reset();
     fw::RemoveFile(temp);
     throw;
   }

@@ -349,6 +349,13 @@ TEST_F(Persistence, AppendOpensAsThePartsSay) {
     EXPECT_EQ(count("\"1\","), 2) << text;
   }
   EXPECT_THROW(WriteBinaryFile(t, Path("missing.dat"), append), fw::EFOpenError);
+  const std::string noFolder = Path("no folder") + "/x.csv";
+  try {
+    WriteTextFile(t, noFolder, SaveFlag(mtfSaveData));
+    ADD_FAILURE() << "no error";
+  } catch (const fw::EFCreateError& e) {
+    EXPECT_EQ(e.Message(), "Cannot create file " + noFolder);  // the file saved, not a temporary one
+  }
   EXPECT_FALSE(fw::FileExists(Path("missing.dat")));
   TorvMemTable u;
   ReadTextFile(u, Path("a.csv"));
