@@ -125,12 +125,10 @@ TEST_F(RadioGroup, AnArrowKeyChecksTheButtonItReaches) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
-    form_ = std::make_unique<TChoiceForm>();
     for (fw::TRadioButton* radio : form_->Radios()) {
       radio->SetChecked(radio->Name() == c.checked);
       radio->SetEnabled(std::string(c.disabled).find(radio->Name()) == std::string::npos);
     }
-    form_->Show();
     form_->clicks.clear();
     for (fw::TWindow* control : std::vector<fw::TWindow*>{&form_->a, &form_->b, &form_->c, &form_->ok}) {
       if (control->Name() == c.focus) form_->SetActiveControl(*control);
