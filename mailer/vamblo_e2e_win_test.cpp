@@ -241,6 +241,61 @@ TEST_F(VambloRun, KeyboardReachesTheClientChoiceOnlyOnItsCheckedButton) {
   }
 }
 
+// An arrow key that moves the focus within the client choice chooses the
+// button it reaches, with its click (the grid follows), and the tab stop
+// goes with it; a keyboard user then tabs to Uložit and saves that choice.
+TEST_F(VambloRun, KeyboardArrowsChooseTheClientAndUlozitSavesIt) {
+  struct Case {
+    const char* clientType;         // in vamblo.ini; nullptr: no file
+    std::vector<std::string> keys;  // pressed on the checked button
+    const char* checked;            // the button checked and focused afterwards
+    bool gridEnabled;
+    const char* saved;              // ClientType that Uložit writes
+  } cases[] = {
+      {nullptr, {"down"}, "rbDirectRadioBtn", true, "3"},
+      {nullptr, {"up"}, "rbAutomaticRadioBtn", false, "1"},
+      {"3", {"up"}, "rbMapiRadioBtn", false, "2"},
+      {"3", {"up", "up"}, "rbAutomaticRadioBtn", false, "1"},
+      {"1", {"down", "down"}, "rbDirectRadioBtn", true, "3"},
+  };
+  for (const Case& c : cases) {
+    std::string keys;
+    for (const std::string& key : c.keys) keys += key + " ";
+    SCOPED_TRACE(std::string("ClientType=") + (c.clientType ? c.clientType : "(none)") + ", keys " + keys);
+    DeleteFileA((folder_ + "vamblo.ini").c_str());
+    if (c.clientType) {
+      std::ofstream ini(folder_ + "vamblo.ini", std::ios::binary | std::ios::trunc);
+      ini << "[MAIN]\r\nClientType=" << c.clientType << "\r\n";
+    }
+    auto app = Start("");
+    const testing::TUiDriver ui(app->Pid());
+    ASSERT_TRUE(ui.Wait(kSettingsTitle));
+    const std::string checked = "name:" + std::string(c.checked);
+    for (const std::string& key : c.keys) ASSERT_TRUE(ui.Press(kSettingsTitle, key));
+    EXPECT_TRUE(ui.WaitState(kSettingsTitle, checked, "checked")) << ui.List(kSettingsTitle);
+    EXPECT_TRUE(ui.WaitState(kSettingsTitle, checked, "focused")) << ui.List(kSettingsTitle);
+    EXPECT_TRUE(ui.WaitState(kSettingsTitle, "name:grEmailKlient", c.gridEnabled ? "enabled" : "disabled"));
+    const std::string list = ui.List(kSettingsTitle);
+    for (const char* radio : {"rbAutomaticRadioBtn", "rbMapiRadioBtn", "rbDirectRadioBtn"}) {
+      const std::size_t at = list.find("\t" + std::string(radio) + "\t");
+      ASSERT_NE(at, std::string::npos) << list;
+      const std::string line = list.substr(at, list.find('\n', at) - at);
+      const bool chosen = std::string(radio) == c.checked;
+      EXPECT_EQ(line.find(" checked") != std::string::npos, chosen) << line;
+      EXPECT_EQ(line.find(" tabstop") != std::string::npos, chosen) << line;
+    }
+    // Tab leaves the choice (through the grid when it is enabled) for Uložit.
+    for (int tab = 0; tab < (c.gridEnabled ? 2 : 1); ++tab) ASSERT_TRUE(ui.Press(kSettingsTitle, "tab"));
+    ASSERT_TRUE(ui.WaitState(kSettingsTitle, "name:btnUlozit", "focused")) << ui.List(kSettingsTitle);
+    ASSERT_TRUE(ui.Press(kSettingsTitle, "space"));
+    DWORD code = 99;
+    ASSERT_TRUE(app->WaitExit(kExitTimeoutMs, &code));
+    EXPECT_EQ(code, 0u);
+    const std::string ini = IniText();
+    EXPECT_NE(ini.find(std::string("ClientType=") + c.saved + "\r\n"), std::string::npos) << ini;
+  }
+}
+
 TEST_F(VambloRun, ReportsSettingsThatCannotBeWritten) {
   // A folder in the file's place: the profile functions cannot write it.
   ASSERT_TRUE(CreateDirectoryA((folder_ + "vamblo.ini").c_str(), nullptr));

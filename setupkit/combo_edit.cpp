@@ -13,6 +13,12 @@ constexpr int kOemCombo = 32738;            // the system's combo-box arrow bitm
 
 bool KeyDown(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 
+// The key of a key-down message with the shift keys held, as a shortcut.
+TShortCut PressedShortCut(UINT message, WPARAM wParam) {
+  return ShortCutOf(static_cast<uint16_t>(wParam), KeyDown(VK_SHIFT), KeyDown(VK_CONTROL),
+                    message == WM_SYSKEYDOWN || KeyDown(VK_MENU));
+}
+
 }  // namespace
 
 // The plain child window of the edit that holds the button.
@@ -116,7 +122,39 @@ LRESULT TCustomComboEdit::DefaultEditProc(UINT message, WPARAM wParam, LPARAM lP
   return DefSubclassProc(Handle(), message, wParam, lParam);
 }
 
+bool TCustomComboEdit::ChangesSelection(UINT message, WPARAM wParam) const {
+  switch (message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      // Shift, Ctrl and Alt alone move nothing; the ClickKey opens the
+      // dialog on the selection as it stands.
+      if (wParam == VK_SHIFT || wParam == VK_CONTROL || wParam == VK_MENU) return false;
+      return PressedShortCut(message, wParam) != ClickKey;
+    case WM_CHAR:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case EM_SETSEL:
+    case EM_REPLACESEL:
+    case WM_SETTEXT:
+    case WM_PASTE:
+    case WM_CUT:
+    case WM_CLEAR:
+    case WM_UNDO:
+    case EM_UNDO:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TCustomComboEdit::SelectWholeTextAsOwn() {
+  SendMessageW(Handle(), EM_SETSEL, 0, -1);
+  ownSelection_ = true;
+}
+
 LRESULT TCustomComboEdit::EditProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (ChangesSelection(message, wParam)) ownSelection_ = false;
   switch (message) {
     case WM_GETDLGCODE: {
       // One line: Enter, Escape and Tab belong to the form, unless a popup
@@ -128,9 +166,7 @@ LRESULT TCustomComboEdit::EditProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
-      const TShortCut key = ShortCutOf(static_cast<uint16_t>(wParam), KeyDown(VK_SHIFT), KeyDown(VK_CONTROL),
-                                       message == WM_SYSKEYDOWN || KeyDown(VK_MENU));
-      if (key == ClickKey && buttonWidth_ > 0) {
+      if (PressedShortCut(message, wParam) == ClickKey && buttonWidth_ > 0) {
         RunButtonAction();
         return 0;
       }
@@ -180,7 +216,7 @@ LRESULT TCustomComboEdit::EditProc(UINT message, WPARAM wParam, LPARAM lParam) {
       const bool entering = !entered_;
       entered_ = true;
       const LRESULT r = DefaultEditProc(message, wParam, lParam);
-      if (entering && AutoSelect && !lButtonDown_ && directInput_) SendMessageW(Handle(), EM_SETSEL, 0, -1);
+      if (entering && AutoSelect && !lButtonDown_ && directInput_) SelectWholeTextAsOwn();
       hasFocus_ = true;
       ShowEditCaret();
       return r;
@@ -363,7 +399,7 @@ void TCustomComboEdit::ClosePopup(bool accept) {
   popupVisible_ = false;
   if (accept && PopupAcceptsValue(value) && !buttonReadOnly_) {
     TakePopupValue(value);
-    if (hasFocus_) SendMessageW(Handle(), EM_SETSEL, 0, -1);
+    if (hasFocus_) SelectWholeTextAsOwn();
   }
 }
 

@@ -162,6 +162,10 @@ class TCustomComboEdit : public fw::TWindow {
   void RebuildGlyph();
   // Replaces the selection with text (1250), as typing does.
   void ReplaceSelection(const std::wstring& text);
+  // The selection is the whole text as the edit selected it by itself, on
+  // entry (AutoSelect) or on taking a popup's value: no key, press, paste or
+  // program came since that could have made a selection of the user's.
+  bool SelectionIsOwn() const { return ownSelection_; }
 
  private:
   class THost;
@@ -175,6 +179,11 @@ class TCustomComboEdit : public fw::TWindow {
   int TextLineHeight() const;
   // A caret one text line high (two pixels wide for a bold font), shown.
   void ShowEditCaret();
+  // Selects the whole text as the edit's own selection (SelectionIsOwn).
+  void SelectWholeTextAsOwn();
+  // The message can change the selection or the text on behalf of the user
+  // or the program.
+  bool ChangesSelection(UINT message, WPARAM wParam) const;
   static HBITMAP MakeEllipsisGlyph(int buttonWidth);
 
   std::unique_ptr<THost> host_;           // the plain window that holds the button
@@ -192,6 +201,7 @@ class TCustomComboEdit : public fw::TWindow {
   // back from another window is no new entry.
   bool entered_ = false;
   bool lButtonDown_ = false;              // a left press on the edit is handled
+  bool ownSelection_ = false;             // see SelectionIsOwn
   bool sizing_ = false;                   // the height is being snapped
   TGlyphKind glyphKind_ = TGlyphKind::gkCustom;
   fw::TWindow* popup_ = nullptr;          // not owned

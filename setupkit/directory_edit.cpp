@@ -116,7 +116,10 @@ void TDirectoryEdit::ButtonAction() {
   if (IsWindowEnabled(Handle()) && IsWindowVisible(Handle())) ::SetFocus(Handle());
   AfterDialogHook(folder, action);
   if (!action) return;
-  ReplaceSelection(L"");
+  // The whole text that entering the edit selected is no choice of the
+  // user's: however the dialog was opened, the folder joins the list. Only
+  // a selection the user made gives way to it.
+  if (!SelectionIsOwn()) ReplaceSelection(L"");
   SetText(JoinFolderText(Text(), folder, MultipleDirs));
   if (!folder.empty() && FolderExists(folder)) InitialDir = folder;
 }

@@ -100,7 +100,8 @@ class TDirectoryEdit : public TFileDirEdit {
  protected:
   // The folder dialog: starts at the text's folder (or InitialDir, or the
   // root when that does not exist) and writes the chosen folder into the
-  // text, replacing the selection.
+  // text, replacing a selection the user made (not the one the edit made
+  // on entry); with MultipleDirs it joins the list.
   void ButtonAction() override;
   void TakeDroppedPath(const std::string& path) override;
 };

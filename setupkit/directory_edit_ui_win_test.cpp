@@ -193,6 +193,11 @@ class FolderEditForm : public ::testing::Test {
     HWND button = form_->edtSlozkaMoney->Button().Handle();
     PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(8, 8));
     PostMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(8, 8));
+    return TakeTheStartFolder();
+  }
+  // From the player's thread: takes the folder the browser that opens
+  // starts at with OK. False when no browser came.
+  bool TakeTheStartFolder() {
     HWND browser = WaitBrowser(uiThread_);
     if (!browser) return false;
     // The browser walks its tree down to the start folder before OK means it.
@@ -380,6 +385,80 @@ TEST_F(FolderEditForm, AFolderChosenWithMultipleDirsJoinsTheText) {
   // Coming back from the browser is no new entry: nothing got selected.
   EXPECT_NE(afterwards, (std::pair<DWORD, DWORD>{0, static_cast<DWORD>(joined.size())}));
 }
+
+// The folder edit worked with the system's mouse and keyboard (the UI
+// driver's input), for each dialog kind: the press on the button that brings
+// the focus from another control makes the entry's selection, as Shift+Tab
+// back into the edit does, and that selection is no choice of the user's.
+class FolderEditByHand : public FolderEditForm, public ::testing::WithParamInterface<TDirDialogKind> {};
+
+TEST_P(FolderEditByHand, AChosenFolderJoinsTheListUnlessTheUserSelectedText) {
+  struct Case {
+    const char* title;
+    bool multipleDirs;
+    bool autoSelect;
+    bool userSelects;   // the user selects the whole text in the edit first ...
+    bool leavesIt;      // ... and then tabs to OK; else the focus starts on OK
+    bool joins;         // the text becomes C:\A;folder, else folder
+    bool byKeys = false;  // Shift+Tab into the edit and Alt+Down, not the mouse
+  } cases[] = {
+      {"from OK, entry selects the list", true, true, false, false, true},
+      {"from OK, entry selects, one folder", false, true, false, false, false},
+      {"from OK without AutoSelect", true, false, false, false, true},
+      {"the user's selection left behind, entry selects anew", true, true, true, true, true},
+      {"the user's selection left behind, kept without AutoSelect", true, false, true, true, false},
+      {"the user's selection, the edit still focused", true, true, true, false, false},
+      {"the user's selection left behind, one folder", false, false, true, true, false},
+      {"from OK by Shift+Tab, entry selects, Alt+Down", true, true, false, false, true, true},
+  };
+  TDirectoryEdit& edit = *form_->edtSlozkaMoney;
+  edit.DialogKind = GetParam();
+  // The browser starts at the test's folder, so that its OK returns it.
+  edit.onBeforeDialog = [&](std::string& name, bool&) { name = folder_; };
+  form_->Show();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    edit.MultipleDirs = c.multipleDirs;
+    edit.AutoSelect = c.autoSelect;
+    edit.SetText("C:\\A");
+    // The caret after the text, as typing leaves it, and the focus elsewhere.
+    SendMessageW(edit_, EM_SETSEL, 4, 4);
+    form_->btnOK->SetFocus();
+    const std::wstring expected = fw::ToWide(c.joins ? "C:\\A;" + folder_ : folder_);
+    bool selected = !c.userSelects, left = !c.leavesIt, clicked = false, chosen = false;
+    Play([&] {
+      testing::TUiDriver ui(GetCurrentProcessId());
+      if (c.userSelects) {
+        // A press on the text enters the edit without selecting; the keys
+        // then select the whole text.
+        selected = ui.MouseClick(kTitle, "name:edtSlozkaMoney") &&
+                   WaitFor([&] { return FocusOf(form_->Handle()) == edit_; }) && ui.Press(kTitle, "end") &&
+                   ui.Press(kTitle, "shift+home") &&
+                   WaitFor([&] { return SelectionOf(edit_) == std::pair<DWORD, DWORD>{0, 4}; });
+        if (c.leavesIt) {
+          left = ui.Press(kTitle, "tab") && WaitFor([&] { return FocusOf(form_->Handle()) == form_->btnOK->Handle(); });
+        }
+      }
+      if (c.byKeys) {
+        clicked = ui.Press(kTitle, "shift+tab") && WaitFor([&] { return FocusOf(form_->Handle()) == edit_; }) &&
+                  ui.Press(kTitle, "alt+down") && TakeTheStartFolder();
+      } else {
+        clicked = ui.MouseClick(kTitle, "class:TSkSpeedButton:1") && TakeTheStartFolder();
+      }
+      chosen = WaitFor([&] { return TextOf(edit_) == expected; }, 5000);
+    });
+    EXPECT_TRUE(selected);
+    EXPECT_TRUE(left);
+    EXPECT_TRUE(clicked);
+    EXPECT_TRUE(chosen) << fw::FromWide(TextOf(edit_));
+    EXPECT_EQ(edit.InitialDir, folder_);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(DialogKinds, FolderEditByHand, ::testing::Values(dkWin32, dkVCL),
+                         [](const ::testing::TestParamInfo<TDirDialogKind>& info) {
+                           return std::string(info.param == dkWin32 ? "dkWin32" : "dkVCL");
+                         });
 
 TEST_F(FolderEditForm, TabEntrySelectsTheTextOnlyWithAutoSelectAndDirectInput) {
   struct Case {

@@ -109,9 +109,37 @@ void TApplication::ProcessMessages() {
   }
 }
 
+namespace {
+
+bool IsArrowKeyDown(const MSG& msg) {
+  return msg.message == WM_KEYDOWN &&
+         (msg.wParam == VK_LEFT || msg.wParam == VK_RIGHT || msg.wParam == VK_UP || msg.wParam == VK_DOWN);
+}
+
+// The dialog manager moves the focus on an arrow key but leaves the control
+// it reached to act on that by itself: that control is told here.
+void TellFocusArrivedByArrowKey(HWND top, HWND from, HWND to) {
+  if (to == from || !from || !IsChild(top, from)) return;
+  TWindow* reached = TWindow::FromHandle(to);
+  if (!reached) return;
+  try {
+    reached->FocusArrivedByArrowKey(from);
+  } catch (...) {
+    Application().HandleException(std::current_exception());
+  }
+}
+
+}  // namespace
+
 void DispatchUiMessage(MSG& msg) {
   HWND top = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
-  if (top && TWindow::FromHandle(top) && IsDialogMessageW(top, &msg)) return;
+  if (top && TWindow::FromHandle(top)) {
+    const HWND before = GetFocus();
+    if (IsDialogMessageW(top, &msg)) {
+      if (IsArrowKeyDown(msg)) TellFocusArrivedByArrowKey(top, before, GetFocus());
+      return;
+    }
+  }
   TranslateMessage(&msg);
   DispatchMessageW(&msg);
 }

@@ -58,6 +58,12 @@ void TRadioButton::SetChecked(bool checked) {
   if (changed && checked && onClicked) onClicked();
 }
 
+void TRadioButton::FocusArrivedByArrowKey(HWND from) {
+  // Only a move within the group is a choice: the focus arriving from
+  // another kind of control checks nothing.
+  if (dynamic_cast<TRadioButton*>(FromHandle(from)) && GetParent(from) == GetParent(Handle())) SetChecked(true);
+}
+
 void TRadioButton::OnCommand(WORD code) {
   if (code == BN_CLICKED) SetChecked(true);
 }

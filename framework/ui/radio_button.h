@@ -31,8 +31,12 @@ class TRadioButton : public TWindow {
   // nothing. A disabled button can be checked.
   void SetChecked(bool checked);
 
-  // A click by the user (or the UI driver) checks the button.
+  // A click by the user (or the UI driver) checks the button, and so does
+  // an arrow key that moves the focus to it from another button of its
+  // group, as the platform's radio buttons do.
   std::function<void()> onClicked;
+
+  void FocusArrivedByArrowKey(HWND from) override;
 
  protected:
   void OnCommand(WORD code) override;

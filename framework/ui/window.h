@@ -72,6 +72,11 @@ class TWindow {
   bool ParentShowHint() const { return parentShowHint_; }
   void SetParentShowHint(bool value) { parentShowHint_ = value; }
 
+  // The dialog manager moved the focus to this control with an arrow key,
+  // from the control `from` (a window of the same form). The default does
+  // nothing; a radio button takes it as a choice.
+  virtual void FocusArrivedByArrowKey(HWND /*from*/) {}
+
   // Our object behind a window, or nullptr for a window we did not create.
   static TWindow* FromHandle(HWND wnd);
 

@@ -80,6 +80,15 @@ class TUiDriver {
   bool Key(const std::string& window, const std::string& key) const {
     return Run({"key", window, key}).Ok();
   }
+  // Keyboard and mouse as the user works them (system input); see the
+  // driver's press and mouse-click commands. Tests that use them must run
+  // while no other test's window can take the front or the pointer.
+  bool Press(const std::string& window, const std::string& keys) const {
+    return Run({"press", window, keys}).Ok();
+  }
+  bool MouseClick(const std::string& window, const std::string& control) const {
+    return Run({"mouse-click", window, control}).Ok();
+  }
   bool SelectRow(const std::string& window, const std::string& grid, int row) const {
     return Run({"select-row", window, grid, std::to_string(row)}).Ok();
   }

@@ -40,14 +40,29 @@
 //   answer WINDOW CONTROL          the same, for a message box
 //   check WINDOW CONTROL           click a radio button, wait until it is checked
 //   type WINDOW CONTROL TEXT       replace an edit's text
-//   key WINDOW KEY                 press enter, escape, tab or space in the
-//                                  window, brought to the front first
+//   key WINDOW KEY                 post KEY (a key name, below) to the
+//                                  window's focus, the window brought to the
+//                                  front first
+//   press WINDOW KEYS              press KEYS on the keyboard, as the user
+//                                  does (system input: the key state, Alt and
+//                                  the dialog manager see it), the window
+//                                  brought to the front first: a key name,
+//                                  after "shift+", "ctrl+" or "alt+" as held
+//                                  (e.g. down, shift+home, alt+down)
+//   mouse-click WINDOW CONTROL     move the mouse pointer to the middle of the
+//                                  control and click its left button (system
+//                                  input), the window brought to the front
+//                                  first; refused when another window covers
+//                                  that point
 //   rows WINDOW CONTROL            print a grid: the column titles, then one
 //                                  line per row, cells separated by tabs, the
 //                                  selected row preceded by "*"
 //   select-row WINDOW CONTROL ROW  select grid row ROW (0-based); waits until
 //                                  the grid shows it selected
 //   close WINDOW                   close the window as its close button does
+//
+// Key names: enter, escape, tab, space, up, down, left, right, home, end,
+// delete, backspace, a single letter or digit.
 //
 // Exit code: 0 done; 1 not found, timed out or refused; 2 wrong command line.
 // Waits poll every 20 ms up to the timeout; nothing sleeps a fixed time.
@@ -476,23 +491,34 @@ bool HasState(HWND wnd, const std::wstring& state) {
   return false;
 }
 
+// Waits for the control and until it is enabled and visible. nullptr, with
+// why set, when it is missing or stays disabled or hidden.
+HWND WaitUsableControl(const std::wstring& title, const std::wstring& selector, HWND* top, std::wstring& why) {
+  HWND control = WaitControl(title, selector, top);
+  if (!control) {
+    why = L"no control " + selector + L" in " + title;
+    return nullptr;
+  }
+  if (!WaitFor([&] { return IsWindowEnabled(control) && IsWindowVisible(control); })) {
+    why = L"control " + selector + L" stays disabled or hidden";
+    return nullptr;
+  }
+  return control;
+}
+
 int CmdClick(const std::wstring& title, const std::wstring& selector) {
   HWND top = nullptr;
-  HWND button = WaitControl(title, selector, &top);
-  if (!button) return Fail(L"no control " + selector + L" in " + title);
-  if (!WaitFor([&] { return IsWindowEnabled(button) && IsWindowVisible(button); })) {
-    return Fail(L"control " + selector + L" stays disabled or hidden");
-  }
+  std::wstring why;
+  HWND button = WaitUsableControl(title, selector, &top, why);
+  if (!button) return Fail(why);
   return PostMessageW(button, BM_CLICK, 0, 0) ? 0 : Fail(L"cannot click " + selector);
 }
 
 int CmdCheck(const std::wstring& title, const std::wstring& selector) {
   HWND top = nullptr;
-  HWND radio = WaitControl(title, selector, &top);
-  if (!radio) return Fail(L"no control " + selector + L" in " + title);
-  if (!WaitFor([&] { return IsWindowEnabled(radio) && IsWindowVisible(radio); })) {
-    return Fail(L"control " + selector + L" stays disabled or hidden");
-  }
+  std::wstring why;
+  HWND radio = WaitUsableControl(title, selector, &top, why);
+  if (!radio) return Fail(why);
   if (!IsChecked(radio)) PostMessageW(radio, BM_CLICK, 0, 0);
   return WaitFor([&] { return IsChecked(radio); }) ? 0 : Fail(L"control " + selector + L" not checked");
 }
@@ -508,23 +534,113 @@ int CmdType(const std::wstring& title, const std::wstring& selector, const std::
   return WaitFor([&] { return TextOf(edit) == text; }) ? 0 : Fail(L"text of " + selector + L" did not change");
 }
 
+// The virtual key of a key name; 0 for a name not known.
+UINT VirtualKeyOf(const std::wstring& name) {
+  static const struct {
+    const wchar_t* name;
+    UINT vk;
+  } keys[] = {
+      {L"enter", VK_RETURN}, {L"escape", VK_ESCAPE}, {L"tab", VK_TAB},       {L"space", VK_SPACE},
+      {L"up", VK_UP},        {L"down", VK_DOWN},     {L"left", VK_LEFT},     {L"right", VK_RIGHT},
+      {L"home", VK_HOME},    {L"end", VK_END},       {L"delete", VK_DELETE}, {L"backspace", VK_BACK},
+  };
+  for (const auto& k : keys) {
+    if (name == k.name) return k.vk;
+  }
+  if (name.size() == 1 && std::iswalnum(name[0]) && name[0] < 0x80) return std::towupper(name[0]);
+  return 0;
+}
+
+// The window's focus once the window is in front, or the window itself
+// when none shows: a key sent while the window has no focus would start
+// from nowhere.
+HWND KeyTarget(HWND top) {
+  HWND target = nullptr;
+  WaitFor([&] { return (target = FrontFocusOf(top)) != nullptr; }, 2000);
+  return target ? target : top;
+}
+
 int CmdKey(const std::wstring& title, const std::wstring& key) {
   HWND top = WaitTopWindow(title);
   if (!top) return Fail(L"no window " + title);
-  UINT vk = 0;
-  if (key == L"enter") vk = VK_RETURN;
-  else if (key == L"escape") vk = VK_ESCAPE;
-  else if (key == L"tab") vk = VK_TAB;
-  else if (key == L"space") vk = VK_SPACE;
-  else return Fail(L"unknown key " + key);
-  // A key sent while the window has no focus would start from nowhere.
-  HWND target = nullptr;
-  WaitFor([&] { return (target = FrontFocusOf(top)) != nullptr; }, 2000);
-  if (!target) target = top;
+  const UINT vk = VirtualKeyOf(key);
+  if (!vk) return Fail(L"unknown key " + key);
+  HWND target = KeyTarget(top);
   const UINT scan = MapVirtualKeyW(vk, 0);
   PostMessageW(target, WM_KEYDOWN, vk, 1 | (scan << 16));
   PostMessageW(target, WM_KEYUP, vk, 1 | (scan << 16) | 0xC0000000u);
   return 0;
+}
+
+// One key going down or up, as the keyboard sends it.
+INPUT KeyInput(UINT vk, bool up) {
+  INPUT input{};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = static_cast<WORD>(vk);
+  input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, 0));
+  const bool extended = vk == VK_UP || vk == VK_DOWN || vk == VK_LEFT || vk == VK_RIGHT || vk == VK_HOME ||
+                        vk == VK_END || vk == VK_DELETE;
+  input.ki.dwFlags = (up ? KEYEVENTF_KEYUP : 0) | (extended ? KEYEVENTF_EXTENDEDKEY : 0);
+  return input;
+}
+
+int CmdPress(const std::wstring& title, const std::wstring& keys) {
+  HWND top = WaitTopWindow(title);
+  if (!top) return Fail(L"no window " + title);
+  std::vector<UINT> held;
+  std::wstring rest = keys;
+  for (;;) {
+    const size_t plus = rest.find(L'+');
+    if (plus == std::wstring::npos || plus + 1 == rest.size()) break;
+    const std::wstring modifier = rest.substr(0, plus);
+    if (modifier == L"shift") held.push_back(VK_SHIFT);
+    else if (modifier == L"ctrl") held.push_back(VK_CONTROL);
+    else if (modifier == L"alt") held.push_back(VK_MENU);
+    else return Fail(L"unknown key " + keys);
+    rest.erase(0, plus + 1);
+  }
+  const UINT vk = VirtualKeyOf(rest);
+  if (!vk) return Fail(L"unknown key " + keys);
+  if (!WaitFor([&] { return FrontFocusOf(top) != nullptr; }, 2000)) {
+    return Fail(L"window " + title + L" does not come to the front");
+  }
+  std::vector<INPUT> inputs;
+  for (UINT modifier : held) inputs.push_back(KeyInput(modifier, false));
+  inputs.push_back(KeyInput(vk, false));
+  inputs.push_back(KeyInput(vk, true));
+  for (auto it = held.rbegin(); it != held.rend(); ++it) inputs.push_back(KeyInput(*it, true));
+  const UINT sent = SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+  return sent == inputs.size() ? 0 : Fail(L"cannot press " + keys);
+}
+
+int CmdMouseClick(const std::wstring& title, const std::wstring& selector) {
+  HWND top = nullptr;
+  std::wstring why;
+  HWND control = WaitUsableControl(title, selector, &top, why);
+  if (!control) return Fail(why);
+  if (GetForegroundWindow() != top) SetForegroundWindow(top);
+  RECT rect{};
+  GetWindowRect(control, &rect);
+  const POINT at{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+  // The press goes to whatever window lies under the pointer.
+  if (!WaitFor([&] {
+        HWND under = WindowFromPoint(at);
+        return under == control || IsChild(control, under);
+      }, 2000)) {
+    return Fail(L"control " + selector + L" is covered at its middle");
+  }
+  SetCursorPos(at.x, at.y);
+  if (!WaitFor([&] {
+        POINT now{};
+        return GetCursorPos(&now) && now.x == at.x && now.y == at.y;
+      }, 2000)) {
+    return Fail(L"the pointer does not reach " + selector);
+  }
+  INPUT inputs[2] = {};
+  inputs[0].type = inputs[1].type = INPUT_MOUSE;
+  inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  return SendInput(2, inputs, sizeof(INPUT)) == 2 ? 0 : Fail(L"cannot click " + selector);
 }
 
 int CmdRows(const std::wstring& title, const std::wstring& selector) {
@@ -557,7 +673,7 @@ int CmdSelectRow(const std::wstring& title, const std::wstring& selector, int ro
 int Usage() {
   Print(L"usage: uidriver [--pid N] [--exe NAME] [--timeout MS] [--utf8] COMMAND ARGS... "
         L"(commands: wait-title, wait, wait-gone, list, text, wait-text, wait-state, click, answer, "
-        L"check, type, key, rows, select-row, close)");
+        L"check, type, key, press, mouse-click, rows, select-row, close)");
   return 2;
 }
 
@@ -618,6 +734,8 @@ int Run(const std::vector<std::wstring>& args) {
   if (command == L"check" && need(2)) return CmdCheck(a[0], a[1]);
   if (command == L"type" && need(3)) return CmdType(a[0], a[1], a[2]);
   if (command == L"key" && need(2)) return CmdKey(a[0], a[1]);
+  if (command == L"press" && need(2)) return CmdPress(a[0], a[1]);
+  if (command == L"mouse-click" && need(2)) return CmdMouseClick(a[0], a[1]);
   if (command == L"rows" && need(2)) return CmdRows(a[0], a[1]);
   if (command == L"select-row" && need(3)) return CmdSelectRow(a[0], a[1], _wtoi(a[2].c_str()));
   if (command == L"close" && need(1)) {
