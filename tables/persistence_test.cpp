@@ -327,7 +327,7 @@ TEST_F(Persistence, NothingWithoutAFileNameAndNoOverwriteAfterAFailedLoad) {
   EXPECT_EQ(std::filesystem::file_size(file), 11u);  // left as it was
 }
 
-TEST_F(Persistence, AppendOpensAsThePartsSay) {
+TEST_F(Persistence, AppendAddsToTheFileOrCreatesIt) {
   TorvMemTable t;
   Declare(t);
   t.Open();
