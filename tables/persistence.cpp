@@ -102,6 +102,7 @@ void ReadPersistentFile(TorvCustomMemTable& table) {
     return;
   }
   TorvFormatAccess::PersistentLoadFailed(table) = true;
+  TorvFormatAccess::LoadedCompletely(table) = true;  // an empty file loads no records and leaves it
   if (table.PersistentSaveFormat() == mtsfCSV) {
     ReadTextFile(table, table.PersistentFile());
   } else {
@@ -110,7 +111,9 @@ void ReadPersistentFile(TorvCustomMemTable& table) {
     const TorvMemTableSaveFlags flags = table.PersistentSaveOptions();
     ReadBinaryFileWith(table, table.PersistentFile(), &flags);
   }
-  TorvFormatAccess::PersistentLoadFailed(table) = false;
+  // A load that LoadLimit stopped holds only part of the file, which must
+  // not be written over the whole at the close.
+  TorvFormatAccess::PersistentLoadFailed(table) = !table.LoadedCompletely();
   table.First();
 }
 
