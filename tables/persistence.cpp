@@ -89,9 +89,10 @@ void WritePersistentFile(TorvCustomMemTable& table) {
   const std::string backup =
       table.PersistentBackup() ? fw::ChangeFileExt(target, table.PersistentBackupExt()) : std::string();
   // The file is written whole (an append flag among the options has
-  // nothing before it to append to).
+  // nothing before it to append to), and a text file with its header: the
+  // reader takes the first line for it, which would cost a record.
   SaveReplacing(table, target, backup, table.PersistentSaveFormat() == mtsfCSV ? mtstTextFile : mtstBinaryFile,
-                table.PersistentSaveOptions());
+                table.PersistentSaveOptions() & ~SaveFlag(mtfSaveNoHeader));
   TorvFormatAccess::PersistentSaved(table) = true;
 }
 

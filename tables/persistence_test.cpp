@@ -361,6 +361,26 @@ TEST_F(Persistence, NoOverwriteAfterALoadCutByTheLimit) {
   }
 }
 
+// The text reader takes the first line after the definitions for the
+// header whatever it holds: a persistent text file keeps its header even
+// when the save options leave it out, else each session would lose the
+// first record.
+TEST_F(Persistence, PersistentTextKeepsItsHeader) {
+  const std::string file = Path("h.csv");
+  auto session = [&](std::initializer_list<int> add) {
+    return Session(
+        file,
+        [](TorvMemTable& t) {
+          t.SetPersistentSaveFormat(mtsfCSV);
+          t.SetPersistentSaveOptions(t.PersistentSaveOptions() | SaveFlag(mtfSaveNoHeader));
+        },
+        add);
+  };
+  EXPECT_EQ(session({1, 2}), (std::vector<int>{1, 2}));
+  EXPECT_EQ(session({3}), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(session({}), (std::vector<int>{1, 2, 3}));
+}
+
 TEST_F(Persistence, AppendAddsToTheFileOrCreatesIt) {
   TorvMemTable t;
   Declare(t);
