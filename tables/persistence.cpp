@@ -89,9 +89,10 @@ void WritePersistentFile(TorvCustomMemTable& table) {
   const std::string backup =
       table.PersistentBackup() ? fw::ChangeFileExt(target, table.PersistentBackupExt()) : std::string();
   // The file is written whole (an append flag among the options has
-  // nothing before it to append to).
+  // nothing before it to append to), and a text file with its header: the
+  // reader takes the first line for it, which would cost a record.
   SaveReplacing(table, target, backup, table.PersistentSaveFormat() == mtsfCSV ? mtstTextFile : mtstBinaryFile,
-                table.PersistentSaveOptions());
+                table.PersistentSaveOptions() & ~SaveFlag(mtfSaveNoHeader));
   TorvFormatAccess::PersistentSaved(table) = true;
 }
 
@@ -102,6 +103,7 @@ void ReadPersistentFile(TorvCustomMemTable& table) {
     return;
   }
   TorvFormatAccess::PersistentLoadFailed(table) = true;
+  TorvFormatAccess::LoadedCompletely(table) = true;  // an empty file loads no records and leaves it
   if (table.PersistentSaveFormat() == mtsfCSV) {
     ReadTextFile(table, table.PersistentFile());
   } else {
@@ -110,7 +112,9 @@ void ReadPersistentFile(TorvCustomMemTable& table) {
     const TorvMemTableSaveFlags flags = table.PersistentSaveOptions();
     ReadBinaryFileWith(table, table.PersistentFile(), &flags);
   }
-  TorvFormatAccess::PersistentLoadFailed(table) = false;
+  // A load that LoadLimit stopped holds only part of the file, which must
+  // not be written over the whole at the close.
+  TorvFormatAccess::PersistentLoadFailed(table) = !table.LoadedCompletely();
   table.First();
 }
 

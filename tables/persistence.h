@@ -35,15 +35,16 @@ void ReadBinaryFile(TorvCustomMemTable& table, const std::string& fileName);
 
 // Writes PersistentFile through a temporary ".$$$" file (another name when
 // that is the backup's) that replaces the old one in one step, the old one
-// kept under PersistentBackupExt when PersistentBackup. Does nothing when
-// not Persistent, without a file name, when it already ran during this
-// close, or after a failed load (so a partial table never overwrites the
-// file). A failure leaves the old file in place, removes the temporary
-// file and raises.
+// kept under PersistentBackupExt when PersistentBackup; a text file always
+// with its header, which its reader expects. Does nothing when not
+// Persistent, without a file name, when it already ran during this close,
+// or after a load that failed or that LoadLimit stopped (so a partial table
+// never overwrites the file). A failure leaves the old file in place,
+// removes the temporary file and raises.
 void WritePersistentFile(TorvCustomMemTable& table);
 // Reads PersistentFile when Persistent, named and existing, then moves to
 // the first record. A failed read is remembered (see WritePersistentFile)
-// and raised.
+// and raised; a read that LoadLimit stopped is remembered too.
 void ReadPersistentFile(TorvCustomMemTable& table);
 
 // The form writer's side of "Data": true when the property is written

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "framework/core/char_tables.h"
@@ -46,6 +47,21 @@ class Persistence : public ::testing::Test {
   static std::vector<int> IDs(TorvMemTable& t) {
     std::vector<int> ids;
     for (t.First(); !t.Eof(); t.Next()) ids.push_back(t.FieldByName("ID").AsInteger());
+    return ids;
+  }
+  // One session of a persistent table on `file` (`setup` sets its other
+  // properties): opens, adds the records, closes; the records it held.
+  static std::vector<int> Session(const std::string& file, const std::function<void(TorvMemTable&)>& setup,
+                                  std::initializer_list<int> add) {
+    TorvMemTable t;
+    Declare(t);
+    t.SetPersistent(true);
+    t.SetPersistentFile(file);
+    setup(t);
+    t.Open();
+    for (int id : add) Add(t, id);
+    std::vector<int> ids = IDs(t);
+    t.Close();
     return ids;
   }
 
@@ -273,17 +289,13 @@ TEST_F(Persistence, BackupUnderAnyExtension) {
     const std::string file = Path("b.dat");
     const std::string old = fw::ChangeFileExt(file, ext);
     auto session = [&](std::initializer_list<int> add) {
-      TorvMemTable t;
-      Declare(t);
-      t.SetPersistent(true);
-      t.SetPersistentFile(file);
-      t.SetPersistentBackup(true);
-      t.SetPersistentBackupExt(ext);
-      t.Open();
-      for (int id : add) Add(t, id);
-      std::vector<int> ids = IDs(t);
-      t.Close();
-      return ids;
+      return Session(
+          file,
+          [ext](TorvMemTable& t) {
+            t.SetPersistentBackup(true);
+            t.SetPersistentBackupExt(ext);
+          },
+          add);
     };
     EXPECT_EQ(session({1}), (std::vector<int>{1}));
     EXPECT_EQ(session({2}), (std::vector<int>{1, 2}));
@@ -327,7 +339,49 @@ TEST_F(Persistence, NothingWithoutAFileNameAndNoOverwriteAfterAFailedLoad) {
   EXPECT_EQ(std::filesystem::file_size(file), 11u);  // left as it was
 }
 
-TEST_F(Persistence, AppendOpensAsThePartsSay) {
+// A load that LoadLimit stopped holds part of the file: closing must not
+// write that part over the whole. A later complete load saves again.
+TEST_F(Persistence, NoOverwriteAfterALoadCutByTheLimit) {
+  for (TorvMemTablePersistentSaveFormat format : {mtsfBinary, mtsfCSV}) {
+    SCOPED_TRACE(format == mtsfBinary ? "binary" : "text");
+    const std::string file = Path(format == mtsfBinary ? "l.dat" : "l.csv");
+    auto session = [&](int limit, std::initializer_list<int> add) {
+      return Session(
+          file,
+          [format, limit](TorvMemTable& t) {
+            t.SetPersistentSaveFormat(format);
+            t.SetLoadLimit(limit);
+          },
+          add);
+    };
+    EXPECT_EQ(session(-1, {1, 2, 3}), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(session(2, {}), (std::vector<int>{1, 2}));
+    EXPECT_EQ(session(3, {4}), (std::vector<int>{1, 2, 3, 4}));  // all of the file: saved
+    EXPECT_EQ(session(-1, {}), (std::vector<int>{1, 2, 3, 4}));
+  }
+}
+
+// The text reader takes the first line after the definitions for the
+// header whatever it holds: a persistent text file keeps its header even
+// when the save options leave it out, else each session would lose the
+// first record.
+TEST_F(Persistence, PersistentTextKeepsItsHeader) {
+  const std::string file = Path("h.csv");
+  auto session = [&](std::initializer_list<int> add) {
+    return Session(
+        file,
+        [](TorvMemTable& t) {
+          t.SetPersistentSaveFormat(mtsfCSV);
+          t.SetPersistentSaveOptions(t.PersistentSaveOptions() | SaveFlag(mtfSaveNoHeader));
+        },
+        add);
+  };
+  EXPECT_EQ(session({1, 2}), (std::vector<int>{1, 2}));
+  EXPECT_EQ(session({3}), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(session({}), (std::vector<int>{1, 2, 3}));
+}
+
+TEST_F(Persistence, AppendAddsToTheFileOrCreatesIt) {
   TorvMemTable t;
   Declare(t);
   t.Open();

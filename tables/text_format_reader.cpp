@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cfloat>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -92,17 +93,27 @@ class TextReader {
     // whatever it holds; a column it names no field of is ignored.
     std::vector<int> map;  // column -> field position, -1 ignored
     if (haveLine) {
-      std::size_t pos = 0;
-      while (pos < line.size()) {
-        const TorvCsvToken tok = ReadCsvToken(line, pos, q_, d_, r_);
+      std::vector<TorvCsvToken> titles;
+      for (std::size_t pos = 0; pos < line.size();) titles.push_back(ReadCsvToken(line, pos, q_, d_, r_));
+      // Fields may share a title, and the writer lists them in field order:
+      // counted from the end, the n-th column of a title goes to the n-th
+      // field carrying it (the first one when the title comes more often).
+      std::map<std::string, int> later;
+      for (const TorvCsvToken& tok : titles)
+        if (!tok.IsNull) ++later[UpperAscii(tok.Text)];
+      for (const TorvCsvToken& tok : titles) {
         int field = -1;
         const int column = static_cast<int>(map.size());
         if (tok.IsNull) {
           field = column < t_.FieldCount() ? column : -1;
         } else {
           const std::string name = UpperAscii(tok.Text);
-          for (int i = 0; i < t_.FieldCount(); ++i)
-            if (UpperAscii(t_.Fields(i).DisplayName()) == name) field = i;
+          int skip = --later[name];
+          for (int i = t_.FieldCount() - 1; i >= 0; --i) {
+            if (UpperAscii(t_.Fields(i).DisplayName()) != name) continue;
+            field = i;
+            if (skip-- == 0) break;
+          }
         }
         map.push_back(field);
       }

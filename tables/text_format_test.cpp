@@ -109,6 +109,59 @@ TEST(TextFormat, ReaderMapsHeaderAndKeepsNullsApart) {
   EXPECT_FALSE(t.FieldByName("Name").IsNull());
 }
 
+// Columns whose titles repeat (fields sharing a display name) go to those
+// fields in their order, as the writer wrote them, not all to one of them;
+// a field left out before them (a memo without mtfSaveBlobs) takes none.
+TEST(TextFormat, RepeatedTitlesReadBackIntoTheirOwnFields) {
+  auto declare = [](TorvMemTable& t) {
+    t.AddField<fw::TIntegerField>("ID");
+    t.AddField<fw::TMemoField>("Note").SetDisplayLabel("Name");
+    t.AddField<fw::TStringField>("First", 10).SetDisplayLabel("Name");
+    t.AddField<fw::TStringField>("Second", 10).SetDisplayLabel("Name");
+  };
+  auto values = [](TorvMemTable& t) {
+    std::vector<std::string> out;
+    for (t.First(); !t.Eof(); t.Next())
+      for (const char* name : {"ID", "First", "Second"}) out.push_back(t.FieldByName(name).AsString());
+    if (fw::TField* note = t.FindField("Note")) out.push_back(note->IsNull() ? "<null>" : note->AsString());
+    return out;
+  };
+  TorvMemTable source;
+  declare(source);
+  source.Open();
+  source.Append();
+  source.FieldByName("ID").SetAsInteger(1);
+  source.FieldByName("First").SetAsString("a");
+  source.FieldByName("Second").SetAsString("b");
+  source.Post();
+  const TorvMemTableSaveFlags data = SaveFlag(mtfSaveData);
+  for (TorvMemTableSaveFlags flags : {data, data | SaveFlag(mtfSaveDef), data | SaveFlag(mtfSkipRest),
+                                      data | SaveFlag(mtfSaveDef) | SaveFlag(mtfSkipRest)}) {
+    SCOPED_TRACE(flags);
+    fw::TMemoryStream s;
+    WriteTextFormat(source, s, flags);
+    TorvMemTable target;
+    if ((flags & SaveFlag(mtfSaveDef)) == 0) {
+      declare(target);
+      target.Open();
+    }
+    s.SetPosition(0);
+    ReadTextFormat(target, s);
+    std::vector<std::string> expected = {"1", "a", "b", "<null>"};
+    if (target.FindField("Note") == nullptr) expected.pop_back();
+    EXPECT_EQ(values(target), expected) << StreamText(s);
+  }
+  // A title that comes more often than fields carry it: the last column
+  // with a value wins, as before.
+  TorvMemTable t;
+  t.AddField<fw::TStringField>("Name", 10);
+  t.Open();
+  fw::TMemoryStream s;
+  SetStreamText(s, "\"Name\",\"Name\"\r\n\"a\",\"b\"\r\n\"c\"\r\n");
+  ReadTextFormat(t, s);
+  EXPECT_EQ(Dump(t), (std::vector<std::string>{"Name=b|", "Name=c|"}));
+}
+
 TEST(TextFormat, LoadLimitAndCompleteness) {
   const struct { int limit; int loaded; bool complete; } cases[] = {{2, 2, false}, {3, 3, true}, {0, 3, true}, {-1, 3, true}};
   for (const auto& c : cases) {
