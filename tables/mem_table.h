@@ -127,8 +127,10 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   bool AutoReposition() const { return auto_reposition_; }
   void SetAutoReposition(bool v) { auto_reposition_ = v; }
   const std::string& IndexFieldNames() const { return index_field_names_; }
-  // Makes the index on these fields current (created when missing) or, for
-  // an empty text, the row-order index; the cursor stays on its record.
+  // Makes the existing index on exactly these fields current or, for an
+  // empty text, the row-order index; the cursor stays on its record. Fields
+  // no index covers change nothing (no index is made for them). A closed
+  // table only keeps the text until it opens.
   void SetIndexFieldNames(const std::string& names);
   const std::string& IndexName() const { return index_name_; }
   // Makes the named index current; an empty name or the row-order index's
