@@ -98,7 +98,7 @@ void TorvIndexes::Remove(int i) {
 }
 
 void TorvIndexes::EmptyAll() {
-  for (const auto& index : list_) index->Clear();
+  for (const auto& index : list_) index->ForgetOrder();
 }
 
 void TorvIndexes::ReBuildAll() {
@@ -163,6 +163,10 @@ void TorvIndexes::CheckUnique(const TorvRecord* values, const TorvRecord* stored
 
 void TorvIndexes::ReflectRecordChange(int kind, TorvRecord* stored, int position, TorvRecord* values) {
   TorvStorageLock lock(table_.Storage());
+  // A record kept as deleted stays where it is while the table shows such
+  // records, as a reload would put it there.
+  const bool keptAsDeleted = kind == kChangeDelete && stored->UpdateStatus == kStatusDeleted;
+  if (keptAsDeleted && table_.ShowsDeletedRecords()) return;
   const bool enable = table_.EnableIndexes();
   TorvIndex* current = table_.CurrentIndex();
 
@@ -207,13 +211,15 @@ void TorvIndexes::ReflectRecordChange(int kind, TorvRecord* stored, int position
     auto& refs = index.References();
     const bool isCurrent = &index == current;
 
-    if (steps[n].plan == Plan::Reload) {
+    if (steps[n].plan == Plan::Reload && index.RowOrder()) {
+      // The load keeps the row order; the changed record is then placed as
+      // a patch would (a new one came in last with the load).
+      index.ReloadIndex();
+      if (kind == kChangeModify) continue;
+      if (kind == kChangeInsert) index.RemoveRecord(stored);
+    } else if (steps[n].plan == Plan::Reload) {
       // Rebuild from the storage without the changed record, then place it
       // as a patch would: the other records are in order again.
-      if (kind == kChangeModify && index.RowOrder()) {
-        index.ReloadIndex();
-        continue;
-      }
       index.LoadIndexRecords();
       refs.RemoveAll(stored);
       index.SortIndex();
@@ -272,7 +278,7 @@ void TorvIndexes::ReflectRecordChange(int kind, TorvRecord* stored, int position
           found = static_cast<int>(std::find(refs.begin(), refs.end(), stored) - refs.begin());
           if (found == index.Count()) found = -1;
         }
-        if (found >= 0) refs.erase(static_cast<std::size_t>(found));
+        if (found >= 0) index.RemoveReference(found, keptAsDeleted);
         if (isCurrent) table_.SetPositionAfterPost(found);
         break;
       }

@@ -51,6 +51,8 @@ class TorvIndexes {
   // Frees the index at position i (not the row-order index); the current
   // index falls back to the row-order index.
   void Remove(int i);
+  // Empties every index; the row-order index forgets its order, for a
+  // storage that is emptied or left.
   void EmptyAll();
   void ReBuildAll();
   void MarkAllDirty();

@@ -143,8 +143,15 @@ void TorvCustomMemTable::SetLocaleID(int v) { storage_->SetLocaleID(v); }
 void TorvCustomMemTable::SetDataModified(bool v) { storage_->SetDataModified(v); }
 
 void TorvCustomMemTable::SetStatusFilter(TorvUpdateStatusSet v) {
+  const bool showedDeleted = ShowsDeletedRecords();
   status_filter_ = v;
-  if (Active()) First();
+  if (!Active()) return;
+  if (showedDeleted != ShowsDeletedRecords()) {
+    CheckBrowseMode();
+    TorvStorageLock lock(*storage_);
+    indexes_->ReBuildAll();
+  }
+  First();
 }
 
 void TorvCustomMemTable::SetFiltered(bool value) {

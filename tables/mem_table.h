@@ -225,6 +225,9 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   bool LoadingRecords() const { return loading_records_; }
   void SetLoadingRecords(bool v) { loading_records_ = v; }
   // Update-status selection (empty: every record not kept as deleted).
+  // Records kept as deleted are in the indexes only while it selects them:
+  // a change of that reloads the indexes. An open table moves to its first
+  // record.
   TorvUpdateStatusSet StatusFilter() const { return status_filter_; }
   void SetStatusFilter(TorvUpdateStatusSet v);
 
@@ -376,6 +379,8 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   // also while Filtered is False.
   bool IsRecordAccepted(TorvRecord* record, bool force);
   bool IsRecordAccepted(TorvRecord* record) override { return IsRecordAccepted(record, false); }
+  // Whether the status selection holds deleted records.
+  bool ShowsDeletedRecords() const override { return (status_filter_ & (1u << kStatusDeleted)) != 0; }
   // Copies display and validation properties between two field components.
   void CopyFieldProperties(fw::TField* source, fw::TField* target);
   // Closes every table on the storage and destroys the field components;

@@ -1,6 +1,8 @@
 // Cursor, navigation, posting, bookmarks and record acceptance.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "tables/mem_table_test_support.h"
 #include "tables/record_storage.h"
 
@@ -182,6 +184,38 @@ TEST_F(CursorTest, APostThatFailsInAnIndexChangesNothing) {
   EXPECT_EQ(t.FieldByName("Name").AsString(), "n2");
 }
 
+// A comparison that fails while the new record goes into the keyed index:
+// the post fails, and every index is as it was, not rebuilt.
+TEST_F(CursorTest, AFailedAppendLeavesEveryIndexAsItWas) {
+  t.IndexDefs().Add("byName", "Name", 0);
+  bool armed = false;
+  t.OnCompareFields = [&](fw::TDataSet&, const void* key, const void* other, fw::TFieldType, int, bool&,
+                          int& result) {
+    if (armed) throw EMemTableError("comparison refused");
+    result = std::strcmp(static_cast<const char*>(key), static_cast<const char*>(other));
+  };
+  t.Open();
+  for (const char* name : {"A", "B", "C"}) AppendRow(t, name[0], name);
+  t.SetRecNo(2);
+  t.Insert();
+  t.FieldByName("ID").SetAsInteger('X');
+  t.FieldByName("Name").SetAsString("X");
+  t.Post();
+  const std::vector<int> rows{'A', 'X', 'B', 'C'};
+  ASSERT_EQ(WalkIDs(t), rows);
+  t.Append();
+  t.FieldByName("ID").SetAsInteger('Y');
+  t.FieldByName("Name").SetAsString("Y");
+  armed = true;
+  EXPECT_EQ(testing::ErrorOf([&] { t.Post(); }), "comparison refused");
+  armed = false;
+  t.Cancel();
+  EXPECT_EQ(WalkIDs(t), rows);
+  for (int i = 0; i < t.GetIndexes().Count(); ++i) EXPECT_TRUE(t.GetIndexes().Items(i)->UpToDate()) << i;
+  t.SetIndexName("byName");
+  EXPECT_EQ(WalkIDs(t), (std::vector<int>{'A', 'B', 'C', 'X'}));
+}
+
 TEST_F(CursorTest, IndexesThatMissedChangesAreReloadedWhenSwitchedBackOn) {
   t.IndexDefs().Add("byID", "ID", 0);
   Fill({5, 1});
@@ -245,9 +279,11 @@ TEST_F(CursorTest, DeleteWithAndWithoutVersioning) {
   EXPECT_EQ(t.Storage().RecordInSlot(kept->RecordID), kept);
   EXPECT_EQ(kept->UpdateStatus, kStatusDeleted);
   ASSERT_NE(kept->PrevVersion, nullptr);
+  // Only a selection of deleted records puts it back in the indexes.
   t.SetStatusFilter(1u << kStatusDeleted);
-  EXPECT_EQ(WalkIDs(t), (std::vector<int>{}));  // a deleted record stays in no index
+  EXPECT_EQ(WalkIDs(t), (std::vector<int>{2}));
   t.SetStatusFilter(0);
+  EXPECT_EQ(WalkIDs(t), (std::vector<int>{1, 3}));
 }
 
 TEST_F(CursorTest, EditsUnderVersioningKeepPreviousVersions) {

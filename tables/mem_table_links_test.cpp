@@ -387,6 +387,159 @@ TEST_F(TransactionTable, DiscardRefreshesEveryAttachedTable) {
   EXPECT_EQ(WalkIDs(view), std::vector<int>{1});
 }
 
+// ---- row order across reloads ------------------------------------------------------------
+
+// A table reloads its indexes when a transaction ends, when it opens, and
+// when its indexes are marked out of date and brought up to date; none of
+// these may change the row order: records keep their places, a record a
+// discard brings back returns to the place it had, a removed record leaves.
+struct RowOrderTable : TransactionTable {
+  void SetUp() override {
+    TransactionTable::SetUp();
+    AppendRow(t, 3, "c");
+  }
+  void InsertBefore(TorvMemTable& table, int before, int id) {
+    ASSERT_TRUE(table.Locate("ID", fw::Variant(before), 0));
+    table.Insert();
+    table.FieldByName("ID").SetAsInteger(id);
+    table.Post();
+  }
+  void DeleteID(TorvMemTable& table, int id) {
+    ASSERT_TRUE(table.Locate("ID", fw::Variant(id), 0));
+    table.Delete();
+  }
+  // Each row's record number as the table gives it, walking in order.
+  static std::vector<int> RecNos(TorvMemTable& table) {
+    std::vector<int> numbers;
+    for (table.First(); !table.Eof(); table.Next()) numbers.push_back(table.RecNo());
+    return numbers;
+  }
+};
+
+TEST_F(RowOrderTable, EndsOfTransactionsKeepInsertedRecordsInPlace) {
+  InsertBefore(t, 2, 9);
+  ASSERT_EQ(WalkIDs(t), (std::vector<int>{1, 9, 2, 3}));
+  const struct {
+    const char* name;
+    void (*end)(TorvMemTable&);
+  } ends[] = {{"discard", [](TorvMemTable& m) { m.TransactionDiscard(); }},
+              {"accept", [](TorvMemTable& m) { m.TransactionAccept(); }}};
+  for (const auto& end : ends) {
+    SCOPED_TRACE(end.name);
+    t.TransactionBegin();
+    end.end(t);
+    EXPECT_EQ(WalkIDs(t), (std::vector<int>{1, 9, 2, 3}));
+    // With changes inside the level: inserted records stay where they went.
+    t.TransactionBegin();
+    InsertBefore(t, 1, 7);
+    end.end(t);
+    EXPECT_EQ(WalkIDs(t), std::string(end.name) == "accept" ? (std::vector<int>{7, 1, 9, 2, 3})
+                                                            : (std::vector<int>{1, 9, 2, 3}));
+    if (std::string(end.name) == "accept") DeleteID(t, 7);
+    EXPECT_EQ(RecNos(t), (std::vector<int>{1, 2, 3, 4}));
+  }
+}
+
+TEST_F(RowOrderTable, AReusedSlotKeepsTheRecordsPlaceAtTheEnd) {
+  t.SetEnableVersioning(false);
+  DeleteID(t, 1);
+  AppendRow(t, 4, "n");  // takes the slot record 1 left
+  ASSERT_EQ(WalkIDs(t), (std::vector<int>{2, 3, 4}));
+  t.SetEnableVersioning(true);
+  t.TransactionBegin();
+  t.TransactionDiscard();
+  EXPECT_EQ(WalkIDs(t), (std::vector<int>{2, 3, 4}));
+}
+
+TEST_F(RowOrderTable, ADiscardBringsDeletedRecordsBackToTheirPlaces) {
+  t.TransactionBegin();
+  DeleteID(t, 2);
+  InsertBefore(t, 3, 9);
+  DeleteID(t, 3);
+  AppendRow(t, 5, "n");
+  ASSERT_EQ(WalkIDs(t), (std::vector<int>{1, 9, 5}));
+  t.TransactionBegin();
+  DeleteID(t, 1);
+  DeleteID(t, 5);
+  ASSERT_EQ(WalkIDs(t), (std::vector<int>{9}));
+  t.TransactionDiscard();
+  EXPECT_EQ(WalkIDs(t), (std::vector<int>{1, 9, 5}));
+  EXPECT_EQ(RecNos(t), (std::vector<int>{1, 2, 3}));
+  t.TransactionDiscard();
+  EXPECT_EQ(WalkIDs(t), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(RecNos(t), (std::vector<int>{1, 2, 3}));
+}
+
+TEST_F(RowOrderTable, AnAttachedTableKeepsItsOrderAcrossACloseAndOpen) {
+  TorvMemTable view;
+  t.Close();
+  view.SetAttachedTo(&t);
+  t.Open();
+  for (int id : {1, 2, 3}) AppendRow(t, id, "n");
+  view.Open();
+  InsertBefore(view, 1, 8);
+  ASSERT_EQ(WalkIDs(view), (std::vector<int>{8, 1, 2, 3}));
+  view.Close();
+  // Records added while it is closed come after the ones it had.
+  AppendRow(t, 4, "n");
+  InsertBefore(t, 1, 6);
+  view.Open();
+  EXPECT_EQ(WalkIDs(view), (std::vector<int>{8, 1, 2, 3, 4, 6}));
+  EXPECT_EQ(WalkIDs(t), (std::vector<int>{6, 1, 2, 3, 8, 4}));
+}
+
+TEST_F(RowOrderTable, MarkingIndexesOutOfDateAndUpdatingThemKeepsTheOrder) {
+  InsertBefore(t, 1, 9);
+  t.Storage().MarkAttachedIndexesDirty();
+  t.Storage().UpdateAttachedIndexes();
+  EXPECT_EQ(WalkIDs(t), (std::vector<int>{9, 1, 2, 3}));
+  // Indexes switched off miss an insert; switched on, the record it put in
+  // a place comes last, in the order records were added.
+  t.SetEnableIndexes(false);
+  InsertBefore(t, 2, 7);
+  AppendRow(t, 5, "n");
+  t.SetEnableIndexes(true);
+  EXPECT_EQ(WalkIDs(t), (std::vector<int>{9, 1, 2, 3, 7, 5}));
+}
+
+// A record kept as deleted is in an index only while the table's status
+// selection shows deleted records, before and after any reload alike; record
+// numbers and the count follow what the cursor can reach.
+TEST_F(RowOrderTable, RecordsKeptAsDeletedStayOutOfIndexesThatDoNotShowThem) {
+  t.IndexDefs().Add("byName", "Name;ID", 0);
+  t.UpdateIndexes();
+  AppendRow(t, 4, "n");
+  DeleteID(t, 2);
+  for (const char* index : {"", "byName"}) {
+    SCOPED_TRACE(index);
+    t.SetIndexName(index);
+    for (int round = 0; round < 2; ++round) {
+      EXPECT_EQ(t.RecordCount(), 3);
+      EXPECT_EQ(WalkIDs(t), (std::vector<int>{1, 3, 4}));
+      EXPECT_EQ(RecNos(t), (std::vector<int>{1, 2, 3}));
+      t.SetRecNo(3);
+      EXPECT_EQ(CurrentID(t), 4);
+      t.SetStatusFilter(1u << kStatusDeleted);
+      EXPECT_EQ(WalkIDs(t), std::vector<int>{2});
+      EXPECT_EQ(t.RecordCount(), 1);
+      t.SetStatusFilter((1u << kStatusDeleted) | (1u << kStatusInserted));
+      EXPECT_EQ(WalkIDs(t), (std::vector<int>{1, 2, 3, 4}));
+      EXPECT_EQ(RecNos(t), (std::vector<int>{1, 2, 3, 4}));
+      t.SetStatusFilter(0);
+      t.TransactionBegin();
+      t.TransactionAccept();
+    }
+  }
+  // Deleted while shown: it stays where it was, shown as deleted.
+  t.SetIndexName("");
+  t.SetStatusFilter((1u << kStatusDeleted) | (1u << kStatusInserted));
+  DeleteID(t, 3);
+  EXPECT_EQ(WalkIDs(t), (std::vector<int>{1, 2, 3, 4}));
+  t.SetStatusFilter(0);
+  EXPECT_EQ(WalkIDs(t), (std::vector<int>{1, 4}));
+  EXPECT_EQ(RecNos(t), (std::vector<int>{1, 2}));
+}
+
 // ---- master/detail ----------------------------------------------------------------------------
 
 struct MasterDetail : ::testing::Test {

@@ -243,17 +243,9 @@ TorvRecord* TorvCustomMemTable::StoreNewRecord(TorvRecord* buffer, int hint) {
   try {
     storage_->ReflectInAttachedTables(this, kChangeInsert, hint, record, record);
   } catch (...) {
-    // The indexes were reloaded with the record in its slot: take it out
-    // again and reload once more, so nothing of the failed post remains.
+    // Every index that took the record has given it up again: the record
+    // leaves its slot, and nothing else of the failed post remains.
     storage_->DeleteRecord(record);
-    try {
-      storage_->RebuildAttachedIndexes();
-    } catch (...) {
-      // The first failure is the one to report; indexes that could not be
-      // reloaded stay out of date and reload on their next use.
-      for (TorvTableHost* table : storage_->AttachedTables())
-        if (table != nullptr && table->IsActive()) table->Indexes().MarkAllDirty();
-    }
     throw;
   }
   return record;
@@ -339,17 +331,35 @@ void TorvCustomMemTable::InternalDelete() {
     stored = current_index_->Record(position_);
   if (stored == nullptr) return;
   const int hint = PositionOf(stored);
-  storage_->ReflectInAttachedTables(this, kChangeDelete, hint, stored, stored);
-  if (hint >= 0) position_ = hint;
   if (storage_->EnableVersioning()) {
+    // Marked before the indexes hear of it: they keep a record kept as
+    // deleted where a table shows such records, and its place in the row
+    // order for a discard that brings it back.
     TorvRecord* version = DuplicateRecord(*storage_, stored, true);
     version->Stored = 1;
+    const std::uint8_t oldStatus = stored->UpdateStatus;
+    const std::int32_t oldLevel = stored->TransactionLevel;
     stored->PrevVersion = version;
     stored->UpdateStatus = kStatusDeleted;
     stored->TransactionLevel = storage_->TransactionLevel();
+    try {
+      storage_->ReflectInAttachedTables(this, kChangeDelete, hint, stored, stored);
+    } catch (...) {
+      stored->PrevVersion = version->PrevVersion;
+      stored->UpdateStatus = oldStatus;
+      stored->TransactionLevel = oldLevel;
+      version->PrevVersion = nullptr;
+      ReleaseRecord(*storage_, version, true, false);
+      // The indexes were reloaded while the record looked deleted.
+      storage_->RebuildAttachedIndexes();
+      throw;
+    }
+    if (hint >= 0) position_ = hint;
     storage_->SetDeletedCount(storage_->DeletedCount() + 1);
     return;
   }
+  storage_->ReflectInAttachedTables(this, kChangeDelete, hint, stored, stored);
+  if (hint >= 0) position_ = hint;
   storage_->DeleteRecord(stored);
   storage_->SetDataModified(true);
 }

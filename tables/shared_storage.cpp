@@ -359,7 +359,12 @@ void TorvCommon::EmptyAttachedTables() {
   TorvStorageLock guard(*this);
   for (std::size_t p = 0; p < attach_list_.size(); ++p) {
     TorvTableHost* t = attach_list_[p];
-    if (t != nullptr && t->IsActive()) t->EmptyCursorAndIndexes();
+    if (t == nullptr) continue;
+    // A closed table forgets the row order it kept for its next open.
+    if (t->IsActive())
+      t->EmptyCursorAndIndexes();
+    else
+      t->Indexes().EmptyAll();
   }
   ClearRecords();
 }
@@ -410,7 +415,7 @@ void TorvCommon::ReflectInAttachedTables(TorvTableHost* table, int kind, int pos
         TorvIndex& index = *indexes.Items(i);
         try {
           if (kind == 0) {
-            index.References().RemoveAll(stored);
+            index.RemoveRecord(stored);
           } else if (kind == 2 || !index.RowOrder()) {
             index.ReloadIndex();
           }
