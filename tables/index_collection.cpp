@@ -187,7 +187,15 @@ void TorvIndexes::ReflectRecordChange(int kind, TorvRecord* stored, int position
   // missing record fails the change before any index is touched.
   for (std::size_t n = 0; n < list_.size(); ++n) {
     TorvIndex& index = *list_[n];
-    if ((index.Options() & fw::ixNonMaintained) != 0 || (!enable && kind != kChangeDelete)) {
+    const bool nonMaintained = (index.Options() & fw::ixNonMaintained) != 0;
+    if (nonMaintained && kind == kChangeDelete) {
+      // Even an index that is not kept up to date gives up a deleted
+      // record at once, since the caller may free it; taking one entry out
+      // leaves the rest as complete and in order as it was.
+      steps[n].plan = Plan::Patch;
+      continue;
+    }
+    if (nonMaintained || (!enable && kind != kChangeDelete)) {
       index.SetUpToDate(false);
       continue;
     }

@@ -387,8 +387,13 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   // refused ("Table is attached to another table.") on an attached table
   // before anything closes.
   void ResetFields();
-  // The stored record under the cursor, or none.
+  // The stored record under the cursor, or none: also none when the record
+  // was deleted since the buffer was fetched (see ReachableRecordOf).
   TorvRecord* CurrentStoredRecord() const;
+  // The stored record a bookmark names that this table's cursor may stand
+  // on: a record kept as deleted only while the status selection shows
+  // deleted records.
+  TorvRecord* ReachableRecordOf(const TorvBookmark& bookmark) const;
 
   // ---- TorvTableHost --------------------------------------------------------
   TorvCommon& Storage() override { return *storage_; }

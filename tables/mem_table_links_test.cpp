@@ -33,6 +33,33 @@ struct TableFormat {
 const TableFormat kFormats[] = {{"text", WriteTextFormat, ReadTextFormat},
                                 {"binary", WriteBinaryFormat, ReadBinaryFormat}};
 
+// Calls a delta walk makes: the handler's letter and the slot, with "=" when
+// the record has no older version.
+struct Recorder : TorvCustomDeltaHandler {
+  std::vector<std::string> calls;
+  std::string Name() { return std::to_string(NewestVersion()->RecordID); }
+  void Note(const char* what) {
+    std::string s = std::string(what) + Name();
+    if (NewestVersion() == OldestVersion()) s += "=";
+    calls.push_back(s);
+  }
+  void HandleInserted() override { Note("I"); }
+  void HandleDeleted() override { Note("D"); }
+  void HandleModified() override { Note("M"); }
+  void HandleUnmodified() override { Note("U"); }
+};
+
+// owner with view attached, Name kept out of the record; each refreshes the
+// other after its changes only when asked.
+void AttachWithNamesOutOfRecord(TorvMemTable& owner, TorvMemTable& view, bool autoRefresh) {
+  view.SetName("view");
+  owner.SetPerformance(mtpfBalanced);  // Name (20) lives out of the record
+  DeclareFields(owner);
+  owner.SetAttachedAutoRefresh(autoRefresh);
+  view.SetAttachedTo(&owner);
+  view.SetAttachedAutoRefresh(autoRefresh);
+}
+
 // ---- attaching ------------------------------------------------------------------------------
 
 TEST(AttachedTables, RefusedAttachesLeaveTablesAsTheyWere) {
@@ -93,11 +120,7 @@ TEST(AttachedTables, ShareRecordsAndRefreshAfterChanges) {
 // show the new record's values kept out of the record beside its own.
 TEST(AttachedTables, ABufferOfAGoneRecordReadsNothingFromTheRecordInItsSlot) {
   TorvMemTable owner, view;
-  view.SetName("view");
-  owner.SetPerformance(mtpfBalanced);  // Name (20) lives out of the record
-  DeclareFields(owner);
-  owner.SetAttachedAutoRefresh(false);
-  view.SetAttachedTo(&owner);
+  AttachWithNamesOutOfRecord(owner, view, false);
   view.Open();
   auto add = [&](int id, const std::string& name) {
     owner.Append();
@@ -126,6 +149,84 @@ TEST(AttachedTables, ABufferOfAGoneRecordReadsNothingFromTheRecordInItsSlot) {
   view.Refresh();
   EXPECT_EQ(WalkIDs(view), std::vector<int>{2});
   EXPECT_EQ(view.FieldByName("Name").AsString(), "second");
+}
+
+// Under versioning a deleted record keeps its slot and unique number, so a
+// buffer or bookmark taken before the delete still names it: every way in
+// through one must find the record gone, as when its slot is freed.
+TEST(AttachedTables, ARecordDeletedUnderVersioningStaysGoneForOldBuffersAndBookmarks) {
+  for (TorvVersioningMode mode : {mtvm1SinceCheckPoint, mtvmAllSinceCheckPoint})
+    for (bool autoRefresh : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << "mode " << mode << ", refresh " << autoRefresh);
+      TorvMemTable a, b;
+      AttachWithNamesOutOfRecord(a, b, autoRefresh);
+      Recorder delta;
+      a.SetDeltaHandler(&delta);
+      a.Open();
+      b.Open();
+      for (int id = 1; id <= 3; ++id) {
+        AppendRow(a, id, std::string(1, static_cast<char>('a' + id - 1)));
+        a.Edit();
+        a.FieldByName("Memo").SetAsString("memo");
+        a.Post();
+      }
+      a.SetEnableVersioning(true);
+      a.SetVersioningMode(mode);
+      b.Refresh();
+
+      ASSERT_TRUE(b.Locate("ID", fw::Variant(2), 0));
+      const std::string mark = b.GetBookmark();
+      b.Edit();
+      ASSERT_TRUE(a.Locate("ID", fw::Variant(2), 0));
+      TorvRecord* kept = a.CurrentStoredRecord();
+      a.Delete();
+      ASSERT_EQ(kept->UpdateStatus, kStatusDeleted);
+      // The edit began before the delete; the delete stands.
+      b.FieldByName("Name").SetAsString("ghost");
+      EXPECT_EQ(ErrorOf([&] { b.Post(); }), "view: Record not found");
+      b.Cancel();
+      EXPECT_EQ(kept->UpdateStatus, kStatusDeleted);
+      EXPECT_EQ(kept->PrevVersion->UpdateStatus, kStatusUnmodified);
+
+      // A buffer still showing a deleted record reads nothing kept out of
+      // it and deletes nothing.
+      ASSERT_TRUE(b.Locate("ID", fw::Variant(3), 0));
+      ASSERT_TRUE(a.Locate("ID", fw::Variant(3), 0));
+      a.Delete();
+      if (!autoRefresh) {
+        ASSERT_EQ(CurrentID(b), 3);
+        EXPECT_TRUE(b.FieldByName("Name").IsNull());
+        EXPECT_EQ(b.FieldByName("Memo").AsString(), "");
+        EXPECT_EQ(ErrorOf([&] { b.Delete(); }), "view: Record not found");
+      }
+      EXPECT_EQ(a.Storage().DeletedCount(), 2);
+      EXPECT_EQ(WalkIDs(a), (std::vector<int>{1}));
+      delta.WalkChanges();
+      EXPECT_EQ(delta.calls, (std::vector<std::string>{"U0=", "D1", "D2"}));
+
+      // Its bookmark names no record.
+      EXPECT_FALSE(b.BookmarkValid(mark));
+      b.SetStatusFilter(1u << kStatusDeleted);  // a table that shows deleted records may go there
+      EXPECT_TRUE(b.BookmarkValid(mark));
+      b.SetStatusFilter(0);
+      b.First();
+      const std::string first = b.GetBookmark();
+      EXPECT_LT(b.CompareBookmarks(first, mark), 0);  // an absent record sorts last
+      b.GotoBookmark(mark);
+      EXPECT_EQ(CurrentID(b), 1);
+      b.Refresh();
+      EXPECT_EQ(WalkIDs(b), (std::vector<int>{1}));
+
+      // Committing an empty level keeps the deletes as they were.
+      if (mode == mtvmAllSinceCheckPoint) {
+        a.TransactionBegin();
+        a.TransactionAccept();
+        EXPECT_EQ(kept->UpdateStatus, kStatusDeleted);
+        EXPECT_EQ(a.Storage().RecordInSlot(kept->RecordID), kept);
+        EXPECT_FALSE(b.BookmarkValid(mark));
+      }
+      a.SetDeltaHandler(nullptr);
+    }
 }
 
 // An attached table's fields follow its owner's layout: new definitions
@@ -812,20 +913,6 @@ TEST(NewRecord, DefaultExpressionsComeBeforeOnNewRecord) {
 }
 
 // ---- delta handler --------------------------------------------------------------------------------
-
-struct Recorder : TorvCustomDeltaHandler {
-  std::vector<std::string> calls;
-  std::string Name() { return std::to_string(NewestVersion()->RecordID); }
-  void Note(const char* what) {
-    std::string s = std::string(what) + Name();
-    if (NewestVersion() == OldestVersion()) s += "=";
-    calls.push_back(s);
-  }
-  void HandleInserted() override { Note("I"); }
-  void HandleDeleted() override { Note("D"); }
-  void HandleModified() override { Note("M"); }
-  void HandleUnmodified() override { Note("U"); }
-};
 
 TEST(DeltaHandler, WithoutTableRaisesAndCallsNothing) {
   Recorder r;

@@ -32,7 +32,11 @@ TorvRecord* TorvCustomMemTable::CurrentStoredRecord() const {
   if (!cursor_open_ || BufferedRecordCount() == 0) return nullptr;
   TorvRecord* active = Rec(ActiveBuffer());
   if (active == nullptr) return nullptr;
-  return storage_->RecordOfBookmark(GetBookmarkEntry(*storage_, active, attach_position_));
+  return ReachableRecordOf(GetBookmarkEntry(*storage_, active, attach_position_));
+}
+
+TorvRecord* TorvCustomMemTable::ReachableRecordOf(const TorvBookmark& bookmark) const {
+  return storage_->RecordOfBookmark(bookmark, (status_filter_ & (1u << kStatusDeleted)) != 0);
 }
 
 // ---- acceptance ----------------------------------------------------------------------
@@ -323,9 +327,10 @@ void TorvCustomMemTable::InternalDelete() {
   DetachStreams();
   TorvRecord* stored = CurrentStoredRecord();
   // A buffer whose record another table deleted meanwhile deletes nothing:
-  // the record now at the cursor's place is not the one shown.
-  if (stored == nullptr && BufferedRecordCount() > 0 && ActiveBuffer() != nullptr &&
-      GetBookmarkEntry(*storage_, Rec(ActiveBuffer()), attach_position_).RecordID >= 0)
+  // the record now at the cursor's place is not the one shown. Nor does a
+  // record kept as deleted, which a status selection may show, go twice.
+  if ((stored == nullptr || stored->UpdateStatus == kStatusDeleted) && BufferedRecordCount() > 0 &&
+      ActiveBuffer() != nullptr && GetBookmarkEntry(*storage_, Rec(ActiveBuffer()), attach_position_).RecordID >= 0)
     fw::DatabaseError("Record not found", this);
   if (stored == nullptr && position_ >= 0 && position_ < current_index_->Count())
     stored = current_index_->Record(position_);
@@ -390,7 +395,7 @@ void TorvCustomMemTable::InternalGotoBookmark(const void* bookmark) {
   TorvBookmark b;
   std::memcpy(&b, bookmark, sizeof b);
   TorvStorageLock lock(*storage_);
-  TorvRecord* record = storage_->RecordOfBookmark(b);
+  TorvRecord* record = ReachableRecordOf(b);
   if (record == nullptr) return;
   const int place = PositionOf(record);
   // A record the table does not show is as good as absent: the cursor
@@ -403,7 +408,7 @@ bool TorvCustomMemTable::BookmarkValid(const void* bookmark) {
   if (bookmark == nullptr) return false;
   TorvBookmark b;
   std::memcpy(&b, bookmark, sizeof b);
-  return storage_->RecordOfBookmark(b) != nullptr;
+  return ReachableRecordOf(b) != nullptr;
 }
 
 int TorvCustomMemTable::CompareBookmarks(const void* a, const void* b) {
@@ -418,8 +423,8 @@ int TorvCustomMemTable::CompareBookmarks(const void* a, const void* b) {
   std::memcpy(&ba, a, sizeof ba);
   std::memcpy(&bb, b, sizeof bb);
   TorvStorageLock lock(*storage_);
-  TorvRecord* ra = storage_->RecordOfBookmark(ba);
-  TorvRecord* rb = storage_->RecordOfBookmark(bb);
+  TorvRecord* ra = ReachableRecordOf(ba);
+  TorvRecord* rb = ReachableRecordOf(bb);
   if (absentRule(ra != nullptr, rb != nullptr, result)) return result;
   if (ra == rb) return 0;
   // By place in the current order; records outside it sort after those in it.

@@ -154,14 +154,15 @@ TorvRecord* TorvCommon::RecordInSlot(int id) const {
   return records_[static_cast<std::size_t>(id)];
 }
 
-TorvRecord* TorvCommon::RecordOfBookmark(const TorvBookmark& bookmark) const {
+TorvRecord* TorvCommon::RecordOfBookmark(const TorvBookmark& bookmark, bool withDeleted) const {
   TorvRecord* r = RecordInSlot(bookmark.RecordID);
-  return r != nullptr && r->UniqueNo == bookmark.UniqueNo ? r : nullptr;
+  if (r == nullptr || r->UniqueNo != bookmark.UniqueNo) return nullptr;
+  return withDeleted || r->UpdateStatus != kStatusDeleted ? r : nullptr;
 }
 
 TorvRecord* TorvCommon::StoredRecordOf(const TorvRecord* copy) const {
   if (copy == nullptr) return nullptr;
-  return RecordOfBookmark(TorvBookmark{copy->RecordID, copy->UniqueNo});
+  return RecordOfBookmark(TorvBookmark{copy->RecordID, copy->UniqueNo}, copy->UpdateStatus == kStatusDeleted);
 }
 
 void TorvCommon::SetUniqueNumberCounter(std::int32_t n) {

@@ -95,11 +95,16 @@ class TorvCommon {
   // The record in slot id, or null when id is out of range or the slot is empty.
   TorvRecord* RecordInSlot(int id) const;
   // The stored record a bookmark names, or null when its slot is empty or
-  // holds another record now.
-  TorvRecord* RecordOfBookmark(const TorvBookmark& bookmark) const;
+  // holds another record now (unique numbers differ). A record kept under
+  // versioning as deleted keeps its slot and number but is gone all the
+  // same, unless withDeleted: only a table that shows deleted records may
+  // still stand on one.
+  TorvRecord* RecordOfBookmark(const TorvBookmark& bookmark, bool withDeleted = false) const;
   // The stored record a copy (a cursor buffer) was taken from, whose values
-  // kept out of the record the copy reads: null when the copy names no slot
-  // or its slot is empty or holds another record now (unique numbers differ).
+  // kept out of the record the copy reads: null when the copy names no slot,
+  // its slot is empty or holds another record now, or its record was
+  // deleted since the copy was taken (a copy taken from a record already
+  // deleted still reads it).
   TorvRecord* StoredRecordOf(const TorvRecord* copy) const;
   // Seeds the unique-number counter (used when restoring a storage).
   // REQUIRES: 0 <= n < kUniqueNumberLimit.
