@@ -347,6 +347,33 @@ TEST_F(CursorTest, BookmarksFindTheirRecordsAndCompareByCurrentOrder) {
   EXPECT_EQ(CurrentID(t), before);
 }
 
+// Closing the owner frees every record, but the storage lives on and keeps
+// counting unique numbers: records that come after a reopen, in the same
+// slots, never answer a bookmark taken before.
+TEST(MemTableBookmarks, NoneFindsARecordAfterACloseAndReopen) {
+  for (bool deleteFirst : {false, true})
+    for (bool throughView : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << "delete first " << deleteFirst << ", through view " << throughView);
+      TorvMemTable owner, view;
+      DeclareFields(owner);
+      view.SetAttachedTo(&owner);
+      TorvMemTable& t = throughView ? view : owner;
+      t.Open();
+      for (int id = 1; id <= 5; ++id) AppendRow(t, id, "old");
+      ASSERT_TRUE(t.Locate("ID", fw::Variant(3), 0));
+      const std::string old = t.GetBookmark();
+      if (deleteFirst) t.Delete();
+      owner.Close();
+      t.Open();
+      for (int id = 10; id <= 50; id += 10) AppendRow(t, id, "new");
+      EXPECT_FALSE(t.BookmarkValid(old));
+      t.First();
+      t.GotoBookmark(old);
+      EXPECT_EQ(CurrentID(t), 10);
+      EXPECT_GT(t.CompareBookmarks(old, t.GetBookmark()), 0);
+    }
+}
+
 // A bookmark of a record that the table does not show (filtered out, or
 // kept as deleted under versioning) leaves the cursor where it was.
 TEST_F(CursorTest, GoingToAHiddenRecordLeavesTheCursor) {
