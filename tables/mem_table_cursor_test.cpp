@@ -10,6 +10,7 @@ namespace {
 using testing::AppendRow;
 using testing::CurrentID;
 using testing::DeclareFields;
+using testing::ErrorOf;
 using testing::EventLog;
 using testing::WalkIDs;
 
@@ -396,6 +397,38 @@ TEST_F(CursorTest, GoingToAHiddenRecordLeavesTheCursor) {
     EXPECT_EQ(CurrentID(t), 1);
     EXPECT_EQ(t.RecNo(), 1);
   }
+}
+
+// A status selection of deleted records shows the records kept as deleted:
+// their values read as they were, their bookmarks lead to them, but they
+// are gone for every change: no edit brings one back, no delete takes it
+// twice.
+TEST_F(CursorTest, ARecordShownAsDeletedIsReadButNeverChanged) {
+  t.SetPerformance(mtpfBalanced);  // Name (20) lives out of the record
+  t.SetEnableVersioning(true);
+  t.SetVersioningMode(mtvmAllSinceCheckPoint);
+  Fill({1, 2, 3});
+  t.SetRecNo(2);
+  TorvRecord* kept = t.CurrentStoredRecord();
+  t.Delete();
+  t.SetStatusFilter(1u << kStatusDeleted);
+  t.TransactionBegin();  // a transaction's end reloads the indexes
+  t.TransactionAccept();
+  ASSERT_EQ(WalkIDs(t), std::vector<int>{2});
+  t.First();
+  EXPECT_EQ(t.FieldByName("Name").AsString(), "n2");
+  const std::string mark = t.GetBookmark();
+  EXPECT_TRUE(t.BookmarkValid(mark));
+  t.Edit();
+  t.FieldByName("Name").SetAsString("back");
+  EXPECT_EQ(ErrorOf([&] { t.Post(); }), "mtX: Record not found");
+  t.Cancel();
+  EXPECT_EQ(ErrorOf([&] { t.Delete(); }), "mtX: Record not found");
+  EXPECT_EQ(kept->UpdateStatus, kStatusDeleted);
+  EXPECT_EQ(t.Storage().DeletedCount(), 1);
+  t.SetStatusFilter(0);
+  EXPECT_EQ(WalkIDs(t), (std::vector<int>{1, 3}));
+  EXPECT_FALSE(t.BookmarkValid(mark));
 }
 
 TEST_F(CursorTest, NoSelectionMeansTheFilterHandlerIsNeverAsked) {
