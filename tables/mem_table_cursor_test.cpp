@@ -12,6 +12,7 @@ namespace {
 using testing::AppendRow;
 using testing::CurrentID;
 using testing::DeclareFields;
+using testing::ErrorOf;
 using testing::EventLog;
 using testing::WalkIDs;
 
@@ -383,6 +384,33 @@ TEST_F(CursorTest, BookmarksFindTheirRecordsAndCompareByCurrentOrder) {
   EXPECT_EQ(CurrentID(t), before);
 }
 
+// Closing the owner frees every record, but the storage lives on and keeps
+// counting unique numbers: records that come after a reopen, in the same
+// slots, never answer a bookmark taken before.
+TEST(MemTableBookmarks, NoneFindsARecordAfterACloseAndReopen) {
+  for (bool deleteFirst : {false, true})
+    for (bool throughView : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << "delete first " << deleteFirst << ", through view " << throughView);
+      TorvMemTable owner, view;
+      DeclareFields(owner);
+      view.SetAttachedTo(&owner);
+      TorvMemTable& t = throughView ? view : owner;
+      t.Open();
+      for (int id = 1; id <= 5; ++id) AppendRow(t, id, "old");
+      ASSERT_TRUE(t.Locate("ID", fw::Variant(3), 0));
+      const std::string old = t.GetBookmark();
+      if (deleteFirst) t.Delete();
+      owner.Close();
+      t.Open();
+      for (int id = 10; id <= 50; id += 10) AppendRow(t, id, "new");
+      EXPECT_FALSE(t.BookmarkValid(old));
+      t.First();
+      t.GotoBookmark(old);
+      EXPECT_EQ(CurrentID(t), 10);
+      EXPECT_GT(t.CompareBookmarks(old, t.GetBookmark()), 0);
+    }
+}
+
 // A bookmark of a record that the table does not show (filtered out, or
 // kept as deleted under versioning) leaves the cursor where it was.
 TEST_F(CursorTest, GoingToAHiddenRecordLeavesTheCursor) {
@@ -405,6 +433,38 @@ TEST_F(CursorTest, GoingToAHiddenRecordLeavesTheCursor) {
     EXPECT_EQ(CurrentID(t), 1);
     EXPECT_EQ(t.RecNo(), 1);
   }
+}
+
+// A status selection of deleted records shows the records kept as deleted:
+// their values read as they were, their bookmarks lead to them, but they
+// are gone for every change: no edit brings one back, no delete takes it
+// twice.
+TEST_F(CursorTest, ARecordShownAsDeletedIsReadButNeverChanged) {
+  t.SetPerformance(mtpfBalanced);  // Name (20) lives out of the record
+  t.SetEnableVersioning(true);
+  t.SetVersioningMode(mtvmAllSinceCheckPoint);
+  Fill({1, 2, 3});
+  t.SetRecNo(2);
+  TorvRecord* kept = t.CurrentStoredRecord();
+  t.Delete();
+  t.SetStatusFilter(1u << kStatusDeleted);
+  t.TransactionBegin();  // a transaction's end reloads the indexes
+  t.TransactionAccept();
+  ASSERT_EQ(WalkIDs(t), std::vector<int>{2});
+  t.First();
+  EXPECT_EQ(t.FieldByName("Name").AsString(), "n2");
+  const std::string mark = t.GetBookmark();
+  EXPECT_TRUE(t.BookmarkValid(mark));
+  t.Edit();
+  t.FieldByName("Name").SetAsString("back");
+  EXPECT_EQ(ErrorOf([&] { t.Post(); }), "mtX: Record not found");
+  t.Cancel();
+  EXPECT_EQ(ErrorOf([&] { t.Delete(); }), "mtX: Record not found");
+  EXPECT_EQ(kept->UpdateStatus, kStatusDeleted);
+  EXPECT_EQ(t.Storage().DeletedCount(), 1);
+  t.SetStatusFilter(0);
+  EXPECT_EQ(WalkIDs(t), (std::vector<int>{1, 3}));
+  EXPECT_FALSE(t.BookmarkValid(mark));
 }
 
 TEST_F(CursorTest, NoSelectionMeansTheFilterHandlerIsNeverAsked) {

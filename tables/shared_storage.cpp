@@ -140,7 +140,6 @@ void TorvCommon::ClearRecords() {
   records_.clear();
   free_slots_.clear();
   next_slot_ = 0;
-  unique_counter_ = 0;
   deleted_count_ = 0;
 }
 

@@ -78,7 +78,8 @@ class TorvCommon {
   // one) and the next unique number; marks it stored; under versioning its
   // update status becomes inserted. Fails with "Bookmark counter is out of
   // range. Please close and reopen table." before anything changes when the
-  // counter has no number left.
+  // counter has no number left; as no clear sets the counter back, that
+  // holds for the rest of the storage's life.
   // REQUIRES: record has no slot yet.
   void AddRecordSlot(TorvRecord* record);
   // Frees the record's slot for reuse. Fails with "Invalid argument." when
@@ -87,8 +88,10 @@ class TorvCommon {
   // ReleaseRecordSlot, then the record is released with blobs and versions.
   // Accepts null.
   void DeleteRecord(TorvRecord* record);
-  // Releases every record with blobs and versions; slots, free list, unique
-  // numbers and deleted count start again from 0.
+  // Releases every record with blobs and versions; slots, free list and
+  // deleted count start again from 0. The unique-number counter goes on:
+  // a bookmark taken before must not name a record that later takes its
+  // slot, so no number is given twice while the storage lives.
   void ClearRecords();
   // Length of the slot list, empty slots included.
   int RecordSlotCount();
