@@ -36,7 +36,7 @@ TorvRecord* TorvCustomMemTable::CurrentStoredRecord() const {
 }
 
 TorvRecord* TorvCustomMemTable::ReachableRecordOf(const TorvBookmark& bookmark) const {
-  return storage_->RecordOfBookmark(bookmark, (status_filter_ & (1u << kStatusDeleted)) != 0);
+  return storage_->RecordOfBookmark(bookmark, ShowsDeletedRecords());
 }
 
 // ---- acceptance ----------------------------------------------------------------------
