@@ -170,12 +170,6 @@ void TorvIndexes::ReflectRecordChange(int kind, TorvRecord* stored, int position
   const bool enable = table_.EnableIndexes();
   TorvIndex* current = table_.CurrentIndex();
 
-  enum class Plan { Skip, Reload, Patch };
-  struct Step {
-    Plan plan = Plan::Skip;
-    int place = -1;      // change: where the stored record sits now
-    bool moves = false;  // change: the key moved in this index
-  };
   // A table has few indexes: their steps live on the stack, since every
   // post comes through here.
   constexpr std::size_t kInlineSteps = 8;
@@ -209,15 +203,33 @@ void TorvIndexes::ReflectRecordChange(int kind, TorvRecord* stored, int position
       place = position;
     else
       index.FindRecordInIndex(stored, false, place);
-    if (place < 0) throw EMemTableError("Could'nt perform operation since key fields changed.");
+    if (place < 0) {
+      // The index has lost the record: it is whole again after a reload,
+      // and nothing else has changed yet.
+      index.ReloadIndex();
+      throw EMemTableError("Could'nt perform operation since key fields changed.");
+    }
     steps[n].place = place;
   }
 
+  patched_.clear();
+  try {
+    ApplyChange(kind, stored, position, values, steps);
+  } catch (...) {
+    TakeBackLastChange(kind, stored);
+    throw;
+  }
+}
+
+void TorvIndexes::ApplyChange(int kind, TorvRecord* stored, int position, TorvRecord* values, const Step* steps) {
+  TorvIndex* current = table_.CurrentIndex();
+  const bool keptAsDeleted = kind == kChangeDelete && stored->UpdateStatus == kStatusDeleted;
   for (std::size_t n = 0; n < list_.size(); ++n) {
     if (steps[n].plan == Plan::Skip) continue;
     TorvIndex& index = *list_[n];
     auto& refs = index.References();
     const bool isCurrent = &index == current;
+    if (steps[n].plan == Plan::Reload) patched_.push_back(Patched{&index, -1, -1, {}});
 
     if (steps[n].plan == Plan::Reload && index.RowOrder()) {
       // The load keeps the row order; the changed record is then placed as
@@ -247,6 +259,7 @@ void TorvIndexes::ReflectRecordChange(int kind, TorvRecord* stored, int position
         } else {
           place = index.InsertInOrder(stored, stored);
         }
+        if (steps[n].plan == Plan::Patch) patched_.push_back(Patched{&index, -1, place, {}});
         if (isCurrent) {
           table_.SetPositionAfterPost(place);
           stored->RecNo = place;
@@ -260,12 +273,17 @@ void TorvIndexes::ReflectRecordChange(int kind, TorvRecord* stored, int position
           if (isCurrent) table_.SetPositionAfterPost(values->RecNo);
           break;
         }
-        if (!reloaded) refs.erase(static_cast<std::size_t>(steps[n].place));
+        if (!reloaded) {
+          const auto from = static_cast<std::size_t>(steps[n].place);
+          patched_.push_back(Patched{&index, steps[n].place, -1, refs[from]});
+          refs.erase(from);
+        }
         if (!index.IndexAcceptsRecord(values)) {
           if (isCurrent) table_.SetPositionAfterPost(-1);
           break;
         }
         const int place = index.InsertInOrder(stored, values);
+        if (!reloaded) patched_.back().to = place;
         if (isCurrent) {
           table_.SetPositionAfterPost(place);
           stored->RecNo = place;
@@ -294,6 +312,25 @@ void TorvIndexes::ReflectRecordChange(int kind, TorvRecord* stored, int position
         break;
     }
   }
+}
+
+void TorvIndexes::TakeBackLastChange(int kind, TorvRecord* stored) {
+  for (auto it = patched_.rbegin(); it != patched_.rend(); ++it) {
+    TorvIndex& index = *it->index;
+    auto& refs = index.References();
+    if (it->from < 0 && it->to < 0) {
+      // Reloaded for the change: out of date again, and without a record
+      // that is about to go.
+      index.SetUpToDate(false);
+      if (kind == kChangeInsert) index.RemoveRecord(stored);
+    } else if (it->from < 0) {
+      index.RemoveReference(it->to, false);
+    } else {
+      if (it->to >= 0) refs.erase(static_cast<std::size_t>(it->to));
+      refs.insert(static_cast<std::size_t>(it->from), it->entry);
+    }
+  }
+  patched_.clear();
 }
 
 TorvIndexes::UpdateResult TorvIndexes::UpdateFromDefs(const std::vector<TorvIndexDefInfo>& defs) {

@@ -217,6 +217,64 @@ TEST_F(CursorTest, AFailedAppendLeavesEveryIndexAsItWas) {
   EXPECT_EQ(WalkIDs(t), (std::vector<int>{'A', 'B', 'C', 'X'}));
 }
 
+// Comparisons that fail from some call of a post on, as in a locale the
+// platform refuses: for every such call, the failed post leaves every index
+// as it was, equal keys in the same order and nothing out of date.
+TEST_F(CursorTest, APostFailingAtAnyComparisonLeavesEveryIndexAsItWas) {
+  t.IndexDefs().Add("byName", "Name", 0);
+  t.IndexDefs().Add("byNameDesc", "Name", fw::ixDescending);
+  int failFrom = -1;  // counts calls down while the post runs
+  t.OnCompareFields = [&](fw::TDataSet&, const void* key, const void* other, fw::TFieldType, int options, bool&,
+                          int& result) {
+    if (failFrom == 0) throw EMemTableError("comparison refused");
+    if (failFrom > 0) --failFrom;
+    result = std::strcmp(static_cast<const char*>(key), static_cast<const char*>(other));
+    if ((options & mtcoDescending) != 0) result = -result;
+  };
+  t.Open();
+  int id = 0;
+  for (const char* name : {"b", "a", "b", "c", "a", "b"}) AppendRow(t, ++id, name);
+  auto indexes = [&] {
+    std::vector<std::vector<TorvRecord*>> all;
+    for (int i = 0; i < t.GetIndexes().Count(); ++i) {
+      TorvIndex& index = *t.GetIndexes().Items(i);
+      all.emplace_back();
+      for (int n = 0; n < index.Count(); ++n) all.back().push_back(index.Record(n));
+      if (!index.UpToDate()) all.back().push_back(nullptr);
+    }
+    return all;
+  };
+  const struct {
+    const char* name;
+    void (*begin)(TorvMemTable&);
+  } posts[] = {{"append", [](TorvMemTable& m) { m.Append(); }},
+               {"insert", [](TorvMemTable& m) {
+                  m.SetRecNo(3);
+                  m.Insert();
+                }},
+               {"key change", [](TorvMemTable& m) {
+                  m.SetRecNo(4);
+                  m.Edit();
+                }}};
+  for (const auto& post : posts) {
+    for (int from = 0;; ++from) {
+      SCOPED_TRACE(::testing::Message() << post.name << " failing from comparison " << from);
+      const auto before = indexes();
+      post.begin(t);
+      if (t.State() == fw::dsInsert) t.FieldByName("ID").SetAsInteger(++id);
+      t.FieldByName("Name").SetAsString("b");
+      failFrom = from;
+      const std::string error = testing::ErrorOf([&] { t.Post(); });
+      failFrom = -1;
+      if (error == "no error") break;
+      ASSERT_EQ(error, "comparison refused");
+      t.Cancel();
+      ASSERT_EQ(indexes(), before);
+      ASSERT_LT(from, 100);
+    }
+  }
+}
+
 TEST_F(CursorTest, IndexesThatMissedChangesAreReloadedWhenSwitchedBackOn) {
   t.IndexDefs().Add("byID", "ID", 0);
   Fill({5, 1});

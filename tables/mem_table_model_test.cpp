@@ -409,15 +409,35 @@ class ModelRun {
     FollowTable();
   }
 
-  // A comparison fails at a chosen call of a post's comparisons: the post
-  // fails and leaves records and indexes as they were, or, when the post
-  // needs fewer comparisons, it succeeds.
+  // The references of each maintained index of each open table, in order,
+  // while it is up to date (an index that is not may be reloaded at any
+  // change; one that is not maintained may miss the change).
+  std::vector<std::vector<TorvRecord*>> IndexStates() {
+    std::vector<std::vector<TorvRecord*>> states;
+    for (TorvMemTable* table : {&t_, &view_}) {
+      if (!table->Active()) continue;
+      for (int i = 0; i < table->GetIndexes().Count(); ++i) {
+        TorvIndex& index = *table->GetIndexes().Items(i);
+        states.emplace_back();
+        if (!index.UpToDate() || (index.Options() & fw::ixNonMaintained) != 0) continue;
+        for (int n = 0; n < index.Count(); ++n) states.back().push_back(index.Record(n));
+        states.back().push_back(nullptr);  // up to date
+      }
+    }
+    return states;
+  }
+
+  // Comparisons fail from a chosen call of a post's comparisons on, as in a
+  // locale the platform refuses: the post fails and leaves records and
+  // indexes as they were, or, when the post needs fewer comparisons, it
+  // succeeds.
   void FailingPost() {
     TorvMemTable& via = view_.Active() && Pick(3) == 0 ? view_ : t_;
     int failAt = -1;  // counts down only while the post runs
     t_.OnCompareFields = [&failAt](fw::TDataSet& ds, const void* key, const void* other, fw::TFieldType type,
                                    int options, bool& full, int& result) {
-      if (failAt-- == 0) throw EMemTableError(kRefused);
+      if (failAt == 0) throw EMemTableError(kRefused);
+      if (failAt > 0) --failAt;
       auto size = [type](const void* v) {
         return type == fw::ftString ? std::strlen(static_cast<const char*>(v)) + 1 : sizeof(std::int32_t);
       };
@@ -427,10 +447,20 @@ class ModelRun {
     };
     std::string error = "no error";
     auto post = [&] {
+      const auto before = IndexStates();
       failAt = Pick(40);
       error = ErrorOf([&] { via.Post(); });
       failAt = -1;
-      if (error != "no error") throw EMemTableError(error);
+      if (error == "no error") return;
+      // Nothing was rebuilt: equal keys keep their order, and no index is
+      // out of date that was not before.
+      const auto after = IndexStates();
+      for (std::size_t i = 0; i < before.size(); ++i) {
+        if (before[i].empty()) continue;
+        EXPECT_TRUE(after[i] == before[i]) << "index " << i << " (of both tables) changed with a failed "
+                                           << (via.State() == fw::dsEdit ? "edit" : "new record");
+      }
+      throw EMemTableError(error);
     };
     const int kind = Pick(3);
     try {
@@ -438,7 +468,9 @@ class ModelRun {
         const int id = AddThrough(via, kind == 1, post);
         if (id != 0 && &via == &t_) cursor_ = id;
       } else if (const int id = &via == &t_ ? cursor_ : PickVisibleID(); id >= 0) {
-        if (&via == &view_) ASSERT_TRUE(via.Locate("ID", fw::Variant(id), 0)) << id;
+        if (&via == &view_) {
+          ASSERT_TRUE(via.Locate("ID", fw::Variant(id), 0)) << id;
+        }
         via.Edit();
         Record r = records_[id];
         Fill(via, id, r);
@@ -650,7 +682,9 @@ class ModelRun {
       const auto r = records_.find(id);
       if (r == records_.end()) continue;  // reported below
       ASSERT_EQ(table.FieldByName("Name").AsString(), kNames[r->second.name]) << "record " << id << " step " << step;
-      if (memos) ASSERT_EQ(table.FieldByName("Memo").AsString(), r->second.memo) << "record " << id << " step " << step;
+      if (memos) {
+        ASSERT_EQ(table.FieldByName("Memo").AsString(), r->second.memo) << "record " << id << " step " << step;
+      }
     }
     const char* which = &table == &t_ ? "owner" : "attached";
     ASSERT_EQ(ids, expected) << which << " row order at step " << step << " after " << last_op_;

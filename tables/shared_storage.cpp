@@ -396,29 +396,30 @@ void TorvCommon::UpdateAttachedIndexes() {
 void TorvCommon::ReflectInAttachedTables(TorvTableHost* table, int kind, int position, TorvRecord* stored,
                                          TorvRecord* values) {
   TorvStorageLock guard(*this);
+  std::size_t p = 0;
   try {
-    for (std::size_t p = 0; p < attach_list_.size(); ++p) {
+    for (; p < attach_list_.size(); ++p) {
       TorvTableHost* t = attach_list_[p];
       if (t != nullptr && t->IsActive())
         t->Indexes().ReflectRecordChange(kind, stored, t == table ? position : -1, values);
     }
   } catch (...) {
-    // Tables before the failing one already hold the change, and the failing
-    // one may hold part of it; the records themselves are as before. An
-    // insert only added the record, so taking it out again restores every
-    // index, row order included; after a key change the keyed indexes are
-    // reloaded (the row order was not touched); after a delete every index is.
-    for (TorvTableHost* t : attach_list_) {
+    // The failing table has taken back its own part; the tables before it
+    // hold the change, while the records themselves are as before. An
+    // insert or a key change is taken back entry by entry, so every index
+    // is as it was; after a delete every index is reloaded.
+    for (std::size_t q = 0; q < attach_list_.size(); ++q) {
+      TorvTableHost* t = attach_list_[q];
       if (t == nullptr || !t->IsActive()) continue;
+      if (kind != 2) {
+        if (q < p) t->Indexes().TakeBackLastChange(kind, stored);
+        continue;
+      }
       TorvIndexes& indexes = t->Indexes();
       for (int i = 0; i < indexes.Count(); ++i) {
         TorvIndex& index = *indexes.Items(i);
         try {
-          if (kind == 0) {
-            index.RemoveRecord(stored);
-          } else if (kind == 2 || !index.RowOrder()) {
-            index.ReloadIndex();
-          }
+          index.ReloadIndex();
         } catch (...) {
           index.SetUpToDate(false);  // a reload that fails leaves only valid references
         }
