@@ -244,29 +244,38 @@ TEST_F(CursorTest, APostFailingAtAnyComparisonLeavesEveryIndexAsItWas) {
     }
     return all;
   };
+  // The first row is a "b": the key change moves it among the "a"s.
   const struct {
     const char* name;
     void (*begin)(TorvMemTable&);
-  } posts[] = {{"append", [](TorvMemTable& m) { m.Append(); }},
-               {"insert", [](TorvMemTable& m) {
+    const char* key;
+  } posts[] = {{"append", [](TorvMemTable& m) { m.Append(); }, "b"},
+               {"insert",
+                [](TorvMemTable& m) {
                   m.SetRecNo(3);
                   m.Insert();
-                }},
-               {"key change", [](TorvMemTable& m) {
-                  m.SetRecNo(4);
+                },
+                "b"},
+               {"key change",
+                [](TorvMemTable& m) {
+                  m.First();
                   m.Edit();
-                }}};
+                },
+                "a"}};
   for (const auto& post : posts) {
     for (int from = 0;; ++from) {
       SCOPED_TRACE(::testing::Message() << post.name << " failing from comparison " << from);
       const auto before = indexes();
       post.begin(t);
       if (t.State() == fw::dsInsert) t.FieldByName("ID").SetAsInteger(++id);
-      t.FieldByName("Name").SetAsString("b");
+      t.FieldByName("Name").SetAsString(post.key);
       failFrom = from;
       const std::string error = testing::ErrorOf([&] { t.Post(); });
       failFrom = -1;
-      if (error == "no error") break;
+      if (error == "no error") {
+        EXPECT_GT(from, 2);  // some posts failed
+        break;
+      }
       ASSERT_EQ(error, "comparison refused");
       t.Cancel();
       ASSERT_EQ(indexes(), before);
