@@ -4,13 +4,14 @@
 // Both tables append, insert at positions, edit, delete and post through
 // each other, also over a record the other deleted; transactions end with
 // and without changes; the attached table closes and reopens and so does
-// the owner; a comparison fails halfway through a post; a non-maintained
-// index is current while records change; bookmarks are kept across deletes,
-// closes and reopens. After every step the row order itself and the record
-// number of every row are compared with the model. Keyed indexes
-// (descending, case-sensitive, case-insensitive, unique) over names that
-// are prefixes of one another in differing letter cases are checked against
-// the records as well. Run natively it also runs under the sanitizers.
+// the owner; comparisons fail from a chosen call of a post on; a
+// non-maintained index is current while records change; bookmarks are kept
+// across deletes, closes and reopens. After every step the row order itself
+// and the record number of every row are compared with the model. Keyed
+// indexes (descending, case-sensitive, case-insensitive, unique) over names
+// that are prefixes of one another in differing letter cases are checked
+// against the records as well. Run natively it also runs under the
+// sanitizers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,7 +22,6 @@
 #include <set>
 
 #include "tables/mem_table_test_support.h"
-#include "tables/record_storage.h"
 #include "tables/value_compare.h"
 
 namespace tables {
