@@ -311,7 +311,7 @@ void TorvCustomMemTable::OpenStorage() {
     if (FieldDefs().Count() == 0) throw EMemTableError("There must be at least one field");
     CreateFields();
   }
-  SetBookmarkSize(static_cast<int>(sizeof(TorvBookmark)));
+  SetBookmarkSize(static_cast<int>(sizeof(TorvTableBookmark)));
   BindFields(true);
   std::vector<TorvLayoutDef> defs;
   for (int i = 0; i < FieldDefs().Count(); ++i) defs.push_back(LayoutDefOf(FieldDefs()[i], *this));

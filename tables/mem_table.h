@@ -394,6 +394,9 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   // on: a record kept as deleted only while the status selection shows
   // deleted records.
   TorvRecord* ReachableRecordOf(const TorvBookmark& bookmark) const;
+  // The same for a bookmark the table handed out (a TorvTableBookmark):
+  // none for one taken from another storage.
+  TorvRecord* ReachableRecordOf(const void* handed) const;
 
   // ---- TorvTableHost --------------------------------------------------------
   TorvCommon& Storage() override { return *storage_; }

@@ -451,6 +451,17 @@ TEST_F(CursorTest, BookmarksFindTheirRecordsAndCompareByCurrentOrder) {
   EXPECT_EQ(CurrentID(t), before);
 }
 
+// The bookmark old names no record of t: it is invalid, going to it leaves
+// the cursor, and it sorts after the bookmark of the current record.
+void ExpectNamesNoRecord(TorvMemTable& t, const std::string& old) {
+  EXPECT_FALSE(t.BookmarkValid(old));
+  const int here = CurrentID(t);
+  t.GotoBookmark(old);
+  EXPECT_EQ(CurrentID(t), here);
+  EXPECT_GT(t.CompareBookmarks(old, t.GetBookmark()), 0);
+  EXPECT_TRUE(t.BookmarkValid(t.GetBookmark()));
+}
+
 // Closing the owner frees every record, but the storage lives on and keeps
 // counting unique numbers: records that come after a reopen, in the same
 // slots, never answer a bookmark taken before.
@@ -470,12 +481,35 @@ TEST(MemTableBookmarks, NoneFindsARecordAfterACloseAndReopen) {
       owner.Close();
       t.Open();
       for (int id = 10; id <= 50; id += 10) AppendRow(t, id, "new");
-      EXPECT_FALSE(t.BookmarkValid(old));
       t.First();
-      t.GotoBookmark(old);
-      EXPECT_EQ(CurrentID(t), 10);
-      EXPECT_GT(t.CompareBookmarks(old, t.GetBookmark()), 0);
+      ExpectNamesNoRecord(t, old);
     }
+}
+
+// A table that leaves its storage (detached, or attached to another table)
+// is closed too: a bookmark taken before names no record of the storage it
+// uses now, though a record there may hold the same slot and number.
+TEST(MemTableBookmarks, NoneFindsARecordOfAnotherStorage) {
+  for (bool toAnother : {false, true}) {
+    SCOPED_TRACE(toAnother ? "attached to another table" : "detached");
+    TorvMemTable owner, another, view;
+    DeclareFields(owner);
+    DeclareFields(another);
+    another.SetAttachMaxCount(2);  // a free place: the view may come while it is open
+    view.SetAttachedTo(&owner);
+    view.Open();
+    for (int id = 1; id <= 3; ++id) AppendRow(view, id, "old");
+    another.Open();
+    for (int id = 10; id <= 30; id += 10) AppendRow(another, id, "other");
+    view.First();
+    const std::string old = view.GetBookmark();
+    view.SetAttachedTo(toAnother ? &another : nullptr);
+    view.Open();
+    if (!toAnother)
+      for (int id = 10; id <= 30; id += 10) AppendRow(view, id, "new");
+    view.Last();
+    ExpectNamesNoRecord(view, old);
+  }
 }
 
 // A bookmark of a record that the table does not show (filtered out, or

@@ -39,6 +39,12 @@ TorvRecord* TorvCustomMemTable::ReachableRecordOf(const TorvBookmark& bookmark) 
   return storage_->RecordOfBookmark(bookmark, ShowsDeletedRecords());
 }
 
+TorvRecord* TorvCustomMemTable::ReachableRecordOf(const void* handed) const {
+  TorvTableBookmark b;
+  std::memcpy(&b, handed, sizeof b);
+  return b.Storage == storage_->Serial() ? ReachableRecordOf(b.Record) : nullptr;
+}
+
 // ---- acceptance ----------------------------------------------------------------------
 
 bool TorvCustomMemTable::IsSelectionInForce() {
@@ -372,7 +378,7 @@ void TorvCustomMemTable::InternalDelete() {
 // ---- bookmarks ------------------------------------------------------------------------------
 
 void TorvCustomMemTable::GetBookmarkData(fw::TRecordBuffer buffer, void* data) {
-  const TorvBookmark b = GetBookmarkEntry(*storage_, Rec(buffer), attach_position_);
+  const TorvTableBookmark b{GetBookmarkEntry(*storage_, Rec(buffer), attach_position_), storage_->Serial()};
   std::memcpy(data, &b, sizeof b);
 }
 
@@ -385,17 +391,16 @@ void TorvCustomMemTable::SetBookmarkFlag(fw::TRecordBuffer buffer, fw::TBookmark
 }
 
 void TorvCustomMemTable::SetBookmarkData(fw::TRecordBuffer buffer, const void* data) {
-  TorvBookmark b;
+  TorvTableBookmark b;
   std::memcpy(&b, data, sizeof b);
-  SetBookmarkEntry(*storage_, Rec(buffer), attach_position_, b);
+  SetBookmarkEntry(*storage_, Rec(buffer), attach_position_,
+                   b.Storage == storage_->Serial() ? b.Record : TorvBookmark{});
 }
 
 void TorvCustomMemTable::InternalGotoBookmark(const void* bookmark) {
   if (bookmark == nullptr) throw EMemTableError(fw::Format("Bookmark %d not found.", -200));
-  TorvBookmark b;
-  std::memcpy(&b, bookmark, sizeof b);
   TorvStorageLock lock(*storage_);
-  TorvRecord* record = ReachableRecordOf(b);
+  TorvRecord* record = ReachableRecordOf(bookmark);
   if (record == nullptr) return;
   const int place = PositionOf(record);
   // A record the table does not show is as good as absent: the cursor
@@ -405,10 +410,7 @@ void TorvCustomMemTable::InternalGotoBookmark(const void* bookmark) {
 
 bool TorvCustomMemTable::BookmarkValid(const void* bookmark) {
   CursorPosChanged();
-  if (bookmark == nullptr) return false;
-  TorvBookmark b;
-  std::memcpy(&b, bookmark, sizeof b);
-  return ReachableRecordOf(b) != nullptr;
+  return bookmark != nullptr && ReachableRecordOf(bookmark) != nullptr;
 }
 
 int TorvCustomMemTable::CompareBookmarks(const void* a, const void* b) {
@@ -419,12 +421,9 @@ int TorvCustomMemTable::CompareBookmarks(const void* a, const void* b) {
   };
   int result = 0;
   if (absentRule(a != nullptr, b != nullptr, result)) return result;
-  TorvBookmark ba, bb;
-  std::memcpy(&ba, a, sizeof ba);
-  std::memcpy(&bb, b, sizeof bb);
   TorvStorageLock lock(*storage_);
-  TorvRecord* ra = ReachableRecordOf(ba);
-  TorvRecord* rb = ReachableRecordOf(bb);
+  TorvRecord* ra = ReachableRecordOf(a);
+  TorvRecord* rb = ReachableRecordOf(b);
   if (absentRule(ra != nullptr, rb != nullptr, result)) return result;
   if (ra == rb) return 0;
   // By place in the current order; records outside it sort after those in it.

@@ -53,7 +53,12 @@ int FieldStorageSize(fw::TFieldType type, int size) {
   }
 }
 
-TorvCommon::TorvCommon(TorvTableHost* owner) : owner_(owner) {}
+namespace {
+std::atomic<std::uint32_t> next_serial{0};
+}  // namespace
+
+TorvCommon::TorvCommon(TorvTableHost* owner)
+    : owner_(owner), serial_(next_serial.fetch_add(1, std::memory_order_relaxed)) {}
 
 TorvCommon::~TorvCommon() = default;
 

@@ -63,6 +63,9 @@ class TorvCommon {
   TorvCommon& operator=(const TorvCommon&) = delete;
 
   TorvTableHost* Owner() const { return owner_; }
+  // Tells this storage from every other made in the process (until 2^32
+  // storages have been made).
+  std::uint32_t Serial() const { return serial_; }
 
   // ---- Lock ---------------------------------------------------------------
   // Re-entrant; does nothing while Standalone is True.
@@ -230,6 +233,7 @@ class TorvCommon {
   bool standalone_ = false;
   std::vector<TorvRecord*> records_;  // by record ID; null for a freed slot
   TorvTableHost* owner_;
+  std::uint32_t serial_;
   int field_count_ = 0;
   std::vector<int> field_offsets_;           // per layout index: null byte offset in the data block
   std::vector<std::uint8_t> field_flags_;    // per layout index: kField* bits
