@@ -229,7 +229,7 @@ void TorvIndexes::ApplyChange(int kind, TorvRecord* stored, int position, TorvRe
     TorvIndex& index = *list_[n];
     auto& refs = index.References();
     const bool isCurrent = &index == current;
-    if (steps[n].plan == Plan::Reload) patched_.push_back(Patched{&index, -1, -1, {}});
+    if (steps[n].plan == Plan::Reload) patched_.push_back(Patched{&index, -1, -1});
 
     if (steps[n].plan == Plan::Reload && index.RowOrder()) {
       // The load keeps the row order; the changed record is then placed as
@@ -259,7 +259,7 @@ void TorvIndexes::ApplyChange(int kind, TorvRecord* stored, int position, TorvRe
         } else {
           place = index.InsertInOrder(stored, stored);
         }
-        if (steps[n].plan == Plan::Patch) patched_.push_back(Patched{&index, -1, place, {}});
+        if (steps[n].plan == Plan::Patch) patched_.push_back(Patched{&index, -1, place});
         if (isCurrent) {
           table_.SetPositionAfterPost(place);
           stored->RecNo = place;
@@ -274,9 +274,8 @@ void TorvIndexes::ApplyChange(int kind, TorvRecord* stored, int position, TorvRe
           break;
         }
         if (!reloaded) {
-          const auto from = static_cast<std::size_t>(steps[n].place);
-          patched_.push_back(Patched{&index, steps[n].place, -1, refs[from]});
-          refs.erase(from);
+          patched_.push_back(Patched{&index, steps[n].place, -1});
+          refs.erase(static_cast<std::size_t>(steps[n].place));
         }
         if (!index.IndexAcceptsRecord(values)) {
           if (isCurrent) table_.SetPositionAfterPost(-1);
@@ -326,8 +325,10 @@ void TorvIndexes::TakeBackLastChange(int kind, TorvRecord* stored) {
     } else if (it->from < 0) {
       index.RemoveReference(it->to, false);
     } else {
+      // Back without a key, which is always in order: the stored record
+      // still holds the values it had there.
       if (it->to >= 0) refs.erase(static_cast<std::size_t>(it->to));
-      refs.insert(static_cast<std::size_t>(it->from), it->entry);
+      refs.insert(static_cast<std::size_t>(it->from), TorvIndexEntry(stored));
     }
   }
   patched_.clear();

@@ -112,7 +112,6 @@ class TorvIndexes {
     TorvIndex* index;
     int from;
     int to;
-    TorvIndexEntry entry;  // the reference taken out at from
   };
 
   TorvTableHost& table_;

@@ -203,13 +203,16 @@ int TorvIndex::InsertReference(int place, TorvRecord* record) {
 }
 
 void TorvIndex::RemoveReference(int position, bool keepPlace) {
-  const std::uint64_t identity = row_order_ ? references_.at(static_cast<std::size_t>(position)).key : 0;
-  // A record that leaves for good with records hidden before it stays
-  // filed as well: they keep their place by it, and the next load drops it.
-  if (row_order_ && (keepPlace || (!hidden_.empty() && hidden_.count(identity) != 0))) {
-    const std::uint64_t follower =
-        position + 1 < Count() ? references_.at(static_cast<std::size_t>(position) + 1).key : 0;
-    HideBefore(follower, identity);
+  if (row_order_ && (keepPlace || !hidden_.empty())) {
+    // A record that leaves for good with records hidden before it stays
+    // filed as well: they keep their place by it, and the next load drops
+    // it.
+    const std::uint64_t identity = references_.at(static_cast<std::size_t>(position)).key;
+    if (keepPlace || hidden_.count(identity) != 0) {
+      const std::uint64_t follower =
+          position + 1 < Count() ? references_.at(static_cast<std::size_t>(position) + 1).key : 0;
+      HideBefore(follower, identity);
+    }
   }
   references_.erase(static_cast<std::size_t>(position));
 }
