@@ -303,7 +303,10 @@ void TorvIndexes::ApplyChange(int kind, TorvRecord* stored, int position, TorvRe
           found = static_cast<int>(std::find(refs.begin(), refs.end(), stored) - refs.begin());
           if (found == index.Count()) found = -1;
         }
-        if (found >= 0) index.RemoveReference(found, keptAsDeleted);
+        if (found >= 0) {
+          index.RemoveReference(found, keptAsDeleted);
+          patched_.push_back(Patched{&index, found, -1});
+        }
         if (isCurrent) table_.SetPositionAfterPost(found);
         break;
       }
@@ -325,10 +328,8 @@ void TorvIndexes::TakeBackLastChange(int kind, TorvRecord* stored) {
     } else if (it->from < 0) {
       index.RemoveReference(it->to, false);
     } else {
-      // Back without a key, which is always in order: the stored record
-      // still holds the values it had there.
       if (it->to >= 0) refs.erase(static_cast<std::size_t>(it->to));
-      refs.insert(static_cast<std::size_t>(it->from), TorvIndexEntry(stored));
+      index.RestoreReference(it->from, stored);
     }
   }
   patched_.clear();

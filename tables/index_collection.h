@@ -77,11 +77,10 @@ class TorvIndexes {
   // other index changes (that index is reloaded). Any other failure takes
   // back what was done, so the indexes are as they were.
   void ReflectRecordChange(int kind, TorvRecord* stored, int position, TorvRecord* values);
-  // Takes back what the last ReflectRecordChange of an insert or a key
-  // change did, when a later table fails the same change: each index holds
-  // its references as before, in the same order; an index reloaded for the
-  // change is out of date again. A failing ReflectRecordChange takes back
-  // its own part before it raises.
+  // Takes back what the last ReflectRecordChange did, when a later table
+  // fails the same change: each index holds its references as before, in
+  // the same order; an index reloaded for the change is out of date again.
+  // A failing ReflectRecordChange takes back its own part before it raises.
   void TakeBackLastChange(int kind, TorvRecord* stored);
 
   // Brings the list in line with defs: removes indexes no definition names

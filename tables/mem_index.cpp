@@ -217,6 +217,21 @@ void TorvIndex::RemoveReference(int position, bool keepPlace) {
   references_.erase(static_cast<std::size_t>(position));
 }
 
+void TorvIndex::RestoreReference(int position, TorvRecord* record) {
+  std::uint64_t identity = 0;
+  if (row_order_) {
+    identity = RowIdentity(record);
+    // RemoveReference hid it last before its follower, if at all.
+    const std::uint64_t follower = position < Count() ? references_.at(static_cast<std::size_t>(position)).key : 0;
+    const auto it = hidden_.find(follower);
+    if (it != hidden_.end() && !it->second.empty() && it->second.back() == identity) {
+      it->second.pop_back();
+      if (it->second.empty()) hidden_.erase(it);
+    }
+  }
+  references_.insert(static_cast<std::size_t>(position), TorvIndexEntry(record, identity));
+}
+
 void TorvIndex::RemoveRecord(const TorvRecord* record) {
   const auto it = std::find_if(references_.begin(), references_.end(),
                                [record](const TorvIndexEntry& entry) { return entry.record == record; });

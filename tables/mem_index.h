@@ -92,6 +92,10 @@ class TorvIndex {
   void RemoveReference(int position, bool keepPlace);
   // RemoveReference (without keeping a place) of record, when present.
   void RemoveRecord(const TorvRecord* record);
+  // Puts record back at position, where RemoveReference took it out, the
+  // last change of this index; a keyed index's reference comes back without
+  // a key, which is always in order.
+  void RestoreReference(int position, TorvRecord* record);
   // As Record; O(1) for a position in or just after the finger's leaf,
   // which is where a stepping cursor goes next.
   TorvRecord* Record(int i, TorvReferences::Finger& finger) const {

@@ -284,6 +284,66 @@ TEST_F(CursorTest, APostFailingAtAnyComparisonLeavesEveryIndexAsItWas) {
   }
 }
 
+// The same for a delete, whose search of a keyed index of more than 20
+// records compares keys: a delete that fails there leaves the record, kept
+// as deleted or not, in every index of both tables, row order included.
+TEST(FailedDelete, LeavesEveryIndexOfEveryTableAsItWas) {
+  for (const bool versioning : {false, true}) {
+    SCOPED_TRACE(versioning ? "versioning" : "no versioning");
+    TorvMemTable t, view;
+    DeclareFields(t);
+    t.IndexDefs().Add("byName", "Name", 0);
+    t.SetEnableVersioning(versioning);
+    t.SetVersioningMode(mtvmAllSinceCheckPoint);
+    view.SetAttachedTo(&t);
+    int failFrom = -1;
+    t.OnCompareFields = [&](fw::TDataSet&, const void* key, const void* other, fw::TFieldType, int, bool&,
+                            int& result) {
+      if (failFrom == 0) throw EMemTableError("comparison refused");
+      if (failFrom > 0) --failFrom;
+      result = std::strcmp(static_cast<const char*>(key), static_cast<const char*>(other));
+    };
+    t.Open();
+    view.Open();
+    for (int id = 1; id <= 30; ++id) AppendRow(t, id, std::string(1, static_cast<char>('a' + id % 5)));
+    const std::vector<int> before = WalkIDs(t);
+    if (versioning) t.TransactionBegin();
+    // Records kept as deleted and placed by an insert around the one deleted.
+    ASSERT_TRUE(t.Locate("ID", fw::Variant(12), 0));
+    t.Delete();
+    ASSERT_TRUE(t.Locate("ID", fw::Variant(14), 0));
+    t.Insert();
+    t.FieldByName("ID").SetAsInteger(31);
+    t.Post();
+    const std::vector<int> rows = WalkIDs(t), viewRows = WalkIDs(view);
+    ASSERT_TRUE(view.Locate("ID", fw::Variant(13), 0));
+    for (int from = 0;; ++from) {
+      SCOPED_TRACE(::testing::Message() << "failing from comparison " << from);
+      failFrom = from;
+      const std::string error = testing::ErrorOf([&] { view.Delete(); });
+      failFrom = -1;
+      if (error == "no error") {
+        EXPECT_GT(from, 0);
+        break;
+      }
+      ASSERT_EQ(error, "comparison refused");
+      for (int i = 0; i < t.GetIndexes().Count(); ++i) EXPECT_TRUE(t.GetIndexes().Items(i)->UpToDate()) << i;
+      ASSERT_EQ(WalkIDs(t), rows);
+      ASSERT_EQ(WalkIDs(view), viewRows);
+      ASSERT_TRUE(view.Locate("ID", fw::Variant(13), 0));
+      ASSERT_LT(from, 100);
+    }
+    std::vector<int> without = rows;
+    without.erase(std::find(without.begin(), without.end(), 13));
+    EXPECT_EQ(WalkIDs(t), without);
+    if (!versioning) continue;
+    // A discard brings every deleted record back to its place.
+    t.TransactionDiscard();
+    EXPECT_EQ(WalkIDs(t), before);
+    EXPECT_EQ(WalkIDs(view), before);
+  }
+}
+
 TEST_F(CursorTest, IndexesThatMissedChangesAreReloadedWhenSwitchedBackOn) {
   t.IndexDefs().Add("byID", "ID", 0);
   Fill({5, 1});

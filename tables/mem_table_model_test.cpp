@@ -427,10 +427,10 @@ class ModelRun {
     return states;
   }
 
-  // Comparisons fail from a chosen call of a post's comparisons on, as in a
-  // locale the platform refuses: the post fails and leaves records and
-  // indexes as they were, or, when the post needs fewer comparisons, it
-  // succeeds.
+  // Comparisons fail from a chosen call of a post's or a delete's
+  // comparisons on, as in a locale the platform refuses: the change fails
+  // and leaves records and indexes as they were, or, when it needs fewer
+  // comparisons, it succeeds.
   void FailingPost() {
     TorvMemTable& via = view_.Active() && Pick(3) == 0 ? view_ : t_;
     int failAt = -1;  // counts down only while the post runs
@@ -445,11 +445,18 @@ class ModelRun {
                                   static_cast<const std::uint8_t*>(other), size(other), type,
                                   static_cast<TorvMemTable&>(ds).LocaleID(), options, full);
     };
+    // Gone with the step, also when an assertion ends it early.
+    struct Uninstall {
+      TorvMemTable& table;
+      ~Uninstall() { table.OnCompareFields = nullptr; }
+    } uninstall{t_};
     std::string error = "no error";
-    auto post = [&] {
+    const int kind = Pick(4);
+    const char* const kinds[] = {"append", "insert", "edit", "delete"};
+    auto failing = [&](const std::function<void()>& change) {
       const auto before = IndexStates();
       failAt = Pick(40);
-      error = ErrorOf([&] { via.Post(); });
+      error = ErrorOf(change);
       failAt = -1;
       if (error == "no error") return;
       // Nothing was rebuilt: equal keys keep their order, and no index is
@@ -458,13 +465,24 @@ class ModelRun {
       for (std::size_t i = 0; i < before.size(); ++i) {
         if (before[i].empty()) continue;
         EXPECT_TRUE(after[i] == before[i]) << "index " << i << " (of both tables) changed with a failed "
-                                           << (via.State() == fw::dsEdit ? "edit" : "new record");
+                                           << kinds[kind];
       }
       throw EMemTableError(error);
     };
-    const int kind = Pick(3);
+    auto post = [&] { failing([&] { via.Post(); }); };
     try {
-      if (kind < 2) {
+      if (kind == 3) {
+        const int id = &via == &t_ ? cursor_ : PickVisibleID();
+        if (id < 0) {
+          // nothing to delete
+        } else if (&via == &view_) {
+          ASSERT_TRUE(via.Locate("ID", fw::Variant(id), 0)) << id;
+          failing([&] { via.Delete(); });
+          Deleted(id);
+        } else {
+          failing([&] { Delete(); });
+        }
+      } else if (kind < 2) {
         const int id = AddThrough(via, kind == 1, post);
         if (id != 0 && &via == &t_) cursor_ = id;
       } else if (const int id = &via == &t_ ? cursor_ : PickVisibleID(); id >= 0) {
@@ -479,10 +497,9 @@ class ModelRun {
       }
     } catch (const EMemTableError&) {
       ASSERT_EQ(error, kRefused);
-      via.Cancel();
+      if (kind != 3) via.Cancel();
       FollowTable();
     }
-    t_.OnCompareFields = nullptr;
     if (&via == &view_) FollowTable();
   }
 

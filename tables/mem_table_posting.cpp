@@ -361,8 +361,6 @@ void TorvCustomMemTable::InternalDelete() {
       stored->TransactionLevel = oldLevel;
       version->PrevVersion = nullptr;
       ReleaseRecord(*storage_, version, true, false);
-      // The indexes were reloaded while the record looked deleted.
-      storage_->RebuildAttachedIndexes();
       throw;
     }
     if (hint >= 0) position_ = hint;

@@ -410,25 +410,11 @@ void TorvCommon::ReflectInAttachedTables(TorvTableHost* table, int kind, int pos
     }
   } catch (...) {
     // The failing table has taken back its own part; the tables before it
-    // hold the change, while the records themselves are as before. An
-    // insert or a key change is taken back entry by entry, so every index
-    // is as it was; after a delete every index is reloaded.
-    for (std::size_t q = 0; q < attach_list_.size(); ++q) {
+    // hold the change, while the records themselves are as before: their
+    // part is taken back entry by entry, so every index is as it was.
+    for (std::size_t q = 0; q < p; ++q) {
       TorvTableHost* t = attach_list_[q];
-      if (t == nullptr || !t->IsActive()) continue;
-      if (kind != 2) {
-        if (q < p) t->Indexes().TakeBackLastChange(kind, stored);
-        continue;
-      }
-      TorvIndexes& indexes = t->Indexes();
-      for (int i = 0; i < indexes.Count(); ++i) {
-        TorvIndex& index = *indexes.Items(i);
-        try {
-          index.ReloadIndex();
-        } catch (...) {
-          index.SetUpToDate(false);  // a reload that fails leaves only valid references
-        }
-      }
+      if (t != nullptr && t->IsActive()) t->Indexes().TakeBackLastChange(kind, stored);
     }
     throw;
   }
