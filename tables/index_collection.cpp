@@ -98,7 +98,7 @@ void TorvIndexes::Remove(int i) {
 }
 
 void TorvIndexes::EmptyAll() {
-  for (const auto& index : list_) index->Clear();
+  for (const auto& index : list_) index->ForgetOrder();
 }
 
 void TorvIndexes::ReBuildAll() {
@@ -163,15 +163,13 @@ void TorvIndexes::CheckUnique(const TorvRecord* values, const TorvRecord* stored
 
 void TorvIndexes::ReflectRecordChange(int kind, TorvRecord* stored, int position, TorvRecord* values) {
   TorvStorageLock lock(table_.Storage());
+  // A record kept as deleted stays where it is while the table shows such
+  // records, as a reload would put it there.
+  const bool keptAsDeleted = kind == kChangeDelete && stored->UpdateStatus == kStatusDeleted;
+  if (keptAsDeleted && table_.ShowsDeletedRecords()) return;
   const bool enable = table_.EnableIndexes();
   TorvIndex* current = table_.CurrentIndex();
 
-  enum class Plan { Skip, Reload, Patch };
-  struct Step {
-    Plan plan = Plan::Skip;
-    int place = -1;      // change: where the stored record sits now
-    bool moves = false;  // change: the key moved in this index
-  };
   // A table has few indexes: their steps live on the stack, since every
   // post comes through here.
   constexpr std::size_t kInlineSteps = 8;
@@ -183,7 +181,15 @@ void TorvIndexes::ReflectRecordChange(int kind, TorvRecord* stored, int position
   // missing record fails the change before any index is touched.
   for (std::size_t n = 0; n < list_.size(); ++n) {
     TorvIndex& index = *list_[n];
-    if ((index.Options() & fw::ixNonMaintained) != 0 || (!enable && kind != kChangeDelete)) {
+    const bool nonMaintained = (index.Options() & fw::ixNonMaintained) != 0;
+    if (nonMaintained && kind == kChangeDelete) {
+      // Even an index that is not kept up to date gives up a deleted
+      // record at once, since the caller may free it; taking one entry out
+      // leaves the rest as complete and in order as it was.
+      steps[n].plan = Plan::Patch;
+      continue;
+    }
+    if (nonMaintained || (!enable && kind != kChangeDelete)) {
       index.SetUpToDate(false);
       continue;
     }
@@ -197,23 +203,43 @@ void TorvIndexes::ReflectRecordChange(int kind, TorvRecord* stored, int position
       place = position;
     else
       index.FindRecordInIndex(stored, false, place);
-    if (place < 0) throw EMemTableError("Could'nt perform operation since key fields changed.");
+    if (place < 0) {
+      // The index has lost the record: it is whole again after a reload,
+      // and nothing else has changed yet.
+      index.ReloadIndex();
+      throw EMemTableError("Could'nt perform operation since key fields changed.");
+    }
     steps[n].place = place;
   }
 
+  patched_.clear();
+  try {
+    ApplyChange(kind, stored, position, values, steps);
+  } catch (...) {
+    TakeBackLastChange(kind, stored);
+    throw;
+  }
+}
+
+void TorvIndexes::ApplyChange(int kind, TorvRecord* stored, int position, TorvRecord* values, const Step* steps) {
+  TorvIndex* current = table_.CurrentIndex();
+  const bool keptAsDeleted = kind == kChangeDelete && stored->UpdateStatus == kStatusDeleted;
   for (std::size_t n = 0; n < list_.size(); ++n) {
     if (steps[n].plan == Plan::Skip) continue;
     TorvIndex& index = *list_[n];
     auto& refs = index.References();
     const bool isCurrent = &index == current;
+    if (steps[n].plan == Plan::Reload) patched_.push_back(Patched{&index, -1, -1});
 
-    if (steps[n].plan == Plan::Reload) {
+    if (steps[n].plan == Plan::Reload && index.RowOrder()) {
+      // The load keeps the row order; the changed record is then placed as
+      // a patch would (a new one came in last with the load).
+      index.ReloadIndex();
+      if (kind == kChangeModify) continue;
+      if (kind == kChangeInsert) index.RemoveRecord(stored);
+    } else if (steps[n].plan == Plan::Reload) {
       // Rebuild from the storage without the changed record, then place it
       // as a patch would: the other records are in order again.
-      if (kind == kChangeModify && index.RowOrder()) {
-        index.ReloadIndex();
-        continue;
-      }
       index.LoadIndexRecords();
       refs.RemoveAll(stored);
       index.SortIndex();
@@ -233,6 +259,7 @@ void TorvIndexes::ReflectRecordChange(int kind, TorvRecord* stored, int position
         } else {
           place = index.InsertInOrder(stored, stored);
         }
+        if (steps[n].plan == Plan::Patch) patched_.push_back(Patched{&index, -1, place});
         if (isCurrent) {
           table_.SetPositionAfterPost(place);
           stored->RecNo = place;
@@ -246,12 +273,16 @@ void TorvIndexes::ReflectRecordChange(int kind, TorvRecord* stored, int position
           if (isCurrent) table_.SetPositionAfterPost(values->RecNo);
           break;
         }
-        if (!reloaded) refs.erase(static_cast<std::size_t>(steps[n].place));
+        if (!reloaded) {
+          patched_.push_back(Patched{&index, steps[n].place, -1});
+          refs.erase(static_cast<std::size_t>(steps[n].place));
+        }
         if (!index.IndexAcceptsRecord(values)) {
           if (isCurrent) table_.SetPositionAfterPost(-1);
           break;
         }
         const int place = index.InsertInOrder(stored, values);
+        if (!reloaded) patched_.back().to = place;
         if (isCurrent) {
           table_.SetPositionAfterPost(place);
           stored->RecNo = place;
@@ -272,7 +303,10 @@ void TorvIndexes::ReflectRecordChange(int kind, TorvRecord* stored, int position
           found = static_cast<int>(std::find(refs.begin(), refs.end(), stored) - refs.begin());
           if (found == index.Count()) found = -1;
         }
-        if (found >= 0) refs.erase(static_cast<std::size_t>(found));
+        if (found >= 0) {
+          index.RemoveReference(found, keptAsDeleted);
+          patched_.push_back(Patched{&index, found, -1});
+        }
         if (isCurrent) table_.SetPositionAfterPost(found);
         break;
       }
@@ -280,6 +314,25 @@ void TorvIndexes::ReflectRecordChange(int kind, TorvRecord* stored, int position
         break;
     }
   }
+}
+
+void TorvIndexes::TakeBackLastChange(int kind, TorvRecord* stored) {
+  for (auto it = patched_.rbegin(); it != patched_.rend(); ++it) {
+    TorvIndex& index = *it->index;
+    auto& refs = index.References();
+    if (it->from < 0 && it->to < 0) {
+      // Reloaded for the change: out of date again, and without a record
+      // that is about to go.
+      index.SetUpToDate(false);
+      if (kind == kChangeInsert) index.RemoveRecord(stored);
+    } else if (it->from < 0) {
+      index.RemoveReference(it->to, false);
+    } else {
+      if (it->to >= 0) refs.erase(static_cast<std::size_t>(it->to));
+      index.RestoreReference(it->from, stored);
+    }
+  }
+  patched_.clear();
 }
 
 TorvIndexes::UpdateResult TorvIndexes::UpdateFromDefs(const std::vector<TorvIndexDefInfo>& defs) {

@@ -51,6 +51,8 @@ class TorvIndexes {
   // Frees the index at position i (not the row-order index); the current
   // index falls back to the row-order index.
   void Remove(int i);
+  // Empties every index; the row-order index forgets its order, for a
+  // storage that is emptied or left.
   void EmptyAll();
   void ReBuildAll();
   void MarkAllDirty();
@@ -72,8 +74,14 @@ class TorvIndexes {
   // become out of date; an index that is out of date is reloaded rather than
   // patched. A key change whose stored record is missing from an index fails
   // with "Could'nt perform operation since key fields changed." before any
-  // index changes.
+  // other index changes (that index is reloaded). Any other failure takes
+  // back what was done, so the indexes are as they were.
   void ReflectRecordChange(int kind, TorvRecord* stored, int position, TorvRecord* values);
+  // Takes back what the last ReflectRecordChange did, when a later table
+  // fails the same change: each index holds its references as before, in
+  // the same order; an index reloaded for the change is out of date again.
+  // A failing ReflectRecordChange takes back its own part before it raises.
+  void TakeBackLastChange(int kind, TorvRecord* stored);
 
   // Brings the list in line with defs: removes indexes no definition names
   // (not the row-order index), adds missing ones, reloads those out of date.
@@ -86,9 +94,29 @@ class TorvIndexes {
   UpdateResult UpdateFromDefs(const std::vector<TorvIndexDefInfo>& defs);
 
  private:
+  // What ReflectRecordChange does to one index.
+  enum class Plan { Skip, Reload, Patch };
+  struct Step {
+    Plan plan = Plan::Skip;
+    int place = -1;      // change: where the stored record sits now
+    bool moves = false;  // change: the key moved in this index
+  };
+  // The changes of ReflectRecordChange once every place is found.
+  void ApplyChange(int kind, TorvRecord* stored, int position, TorvRecord* values, const Step* steps);
+
+  // One index's part in the last change: a reference put in at `to` (from
+  // -1), moved from `from` to `to`, or taken out at `from` (to -1); both -1
+  // for an index reloaded for the change.
+  struct Patched {
+    TorvIndex* index;
+    int from;
+    int to;
+  };
+
   TorvTableHost& table_;
   std::vector<std::unique_ptr<TorvIndex>> list_;  // creation order; owned
   TorvIndex* row_order_ = nullptr;
+  std::vector<Patched> patched_;  // the last change's, until the next
 };
 
 // Whether two names are equal with the letters a-z compared without case

@@ -86,15 +86,20 @@ TEST_F(IndexCollection, RandomChangesKeepEveryIndexInStepWithAModel) {
     if (k == kWords) return std::nullopt;
     return std::string(words[k]);
   };
-  std::vector<TorvRecord*> model;  // the row order
+  std::vector<TorvRecord*> model;   // the row order
+  std::vector<TorvRecord*> missed;  // added while indexes were disabled, in that order
   int nextC = 0;
-  auto sortModelById = [&] {
-    std::sort(model.begin(), model.end(), [](TorvRecord* x, TorvRecord* y) { return x->RecordID < y->RecordID; });
+  // A reload keeps the row order; the records it never placed come last,
+  // in the order they were added.
+  auto reloadRowOrder = [&] {
+    for (TorvRecord* r : missed) model.erase(std::find(model.begin(), model.end(), r));
+    model.insert(model.end(), missed.begin(), missed.end());
+    missed.clear();
   };
-  // A reflected change reloads an out-of-date row-order index (slot order);
-  // while indexes are disabled only a delete is reflected.
+  // A reflected change reloads an out-of-date row-order index; while
+  // indexes are disabled only a delete is reflected.
   auto beforeChange = [&](bool isDelete = false) {
-    if ((table.enable_indexes_ || isDelete) && !table.Indexes().RowOrderIndex()->UpToDate()) sortModelById();
+    if ((table.enable_indexes_ || isDelete) && !table.Indexes().RowOrderIndex()->UpToDate()) reloadRowOrder();
   };
   for (int step = 0; step < 3000; ++step) {
     const int size = static_cast<int>(model.size());
@@ -106,6 +111,7 @@ TEST_F(IndexCollection, RandomChangesKeepEveryIndexInStepWithAModel) {
       beforeChange();
       const bool rowOrderWasCurrent = table.enable_indexes_;
       model.push_back(Append(static_cast<int>(rng() % 20), word(), nextC++));
+      if (!table.enable_indexes_) missed.push_back(model.back());
       if (rowOrderWasCurrent) {
         EXPECT_EQ(table.position_after_post_, static_cast<int>(model.size()) - 1);
       }
@@ -115,6 +121,7 @@ TEST_F(IndexCollection, RandomChangesKeepEveryIndexInStepWithAModel) {
       const int hint = 1 + static_cast<int>(rng() % static_cast<unsigned>(size));
       TorvRecord* r = Append(static_cast<int>(rng() % 20), word(), nextC++, hint);
       model.insert(model.begin() + (hint - 1), r);
+      if (!table.enable_indexes_) missed.push_back(r);
     } else if (op < 70) {
       what = "edit";
       beforeChange();
@@ -149,7 +156,7 @@ TEST_F(IndexCollection, RandomChangesKeepEveryIndexInStepWithAModel) {
       if (table.enable_indexes_ && rng() % 2) {
         // What the table does when EnableIndexes turns True: the indexes
         // that missed changes are reloaded.
-        if (!table.Indexes().RowOrderIndex()->UpToDate()) sortModelById();
+        if (!table.Indexes().RowOrderIndex()->UpToDate()) reloadRowOrder();
         for (int n = 0; n < table.Indexes().Count(); ++n)
           if (!table.Indexes().Items(n)->UpToDate()) table.Indexes().Items(n)->ReloadIndex();
       }
@@ -158,7 +165,7 @@ TEST_F(IndexCollection, RandomChangesKeepEveryIndexInStepWithAModel) {
     if (::testing::Test::HasFatalFailure()) return;
   }
   table.enable_indexes_ = true;
-  sortModelById();
+  reloadRowOrder();
   table.Indexes().ReBuildAll();
   CheckIndexes(model, "final reload");
 }
@@ -645,9 +652,7 @@ TEST_P(IndexEntryKeys, OrderAndFindAsTheRecordsCompare) {
                     EXPECT_EQ(error, keyedErrors[static_cast<std::size_t>(n)]) << t.Indexes().Items(n)->Name();
                   }
                 }
-                // The row order comes back in slot order.
-                std::sort(model.begin(), model.end(),
-                          [](TorvRecord* x, TorvRecord* y) { return x->RecordID < y->RecordID; });
+                (void)model;  // the row order stays as it was
               },
               "reload");
         }

@@ -46,6 +46,11 @@ int Percentage(int i, int low, int high) {
 
 }  // namespace
 
+std::uint64_t RowIdentity(const TorvRecord* record) {
+  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(record->UniqueNo)) + 1) << 32 |
+         static_cast<std::uint32_t>(record->RecordID);
+}
+
 TorvIndex::TorvIndex(std::string name, TorvTableHost& dataset, std::string fieldNames, TorvIndexOptions options,
                      bool sortable, bool internal)
     : name_(std::move(name)),
@@ -66,7 +71,19 @@ TorvIndex::~TorvIndex() = default;
 TorvCommon& TorvIndex::Storage() const { return dataset_.Storage(); }
 
 void TorvIndex::Clear() {
+  if (row_order_ && !(references_.empty() && hidden_.empty())) {
+    std::vector<std::uint64_t> sequence = RowSequence();
+    hidden_.clear();
+    std::reverse(sequence.begin(), sequence.end());
+    if (!sequence.empty()) hidden_[0] = std::move(sequence);
+  }
   references_.clear();
+  up_to_date_ = false;
+}
+
+void TorvIndex::ForgetOrder() {
+  references_.clear();
+  hidden_.clear();
   up_to_date_ = false;
 }
 
@@ -74,6 +91,55 @@ bool TorvIndex::IndexAcceptsRecord(TorvRecord* record) {
   bool accept = true;
   if (!dataset_.FilterIndexHook(*this, record, accept)) return true;
   return accept;
+}
+
+bool TorvIndex::HoldsRecord(TorvRecord* record) {
+  if (record->UpdateStatus == kStatusDeleted && !dataset_.ShowsDeletedRecords()) return false;
+  return IndexAcceptsRecord(record);
+}
+
+std::vector<std::uint64_t> TorvIndex::RowSequence() {
+  std::vector<std::uint64_t> sequence;
+  sequence.reserve(references_.size());
+  // A hidden identity comes after the run filed under it, as a reference
+  // does: a walk over the runs with a stack of those begun.
+  struct Frame {
+    const std::vector<std::uint64_t>* run;  // last first
+    std::size_t left;
+    std::uint64_t owner;                    // follows the run; 0 for the outermost
+  };
+  std::vector<Frame> stack;
+  auto begin = [&](std::uint64_t identity) {
+    const auto it = hidden_.find(identity);
+    if (it == hidden_.end() || it->second.empty()) return false;
+    stack.push_back(Frame{&it->second, it->second.size(), identity});
+    return true;
+  };
+  auto runBefore = [&](std::uint64_t identity) {
+    if (hidden_.empty() || !begin(identity)) return;
+    stack.back().owner = 0;
+    while (!stack.empty()) {
+      Frame& top = stack.back();
+      if (top.left == 0) {
+        const std::uint64_t owner = top.owner;
+        stack.pop_back();
+        if (owner != 0) sequence.push_back(owner);
+        continue;
+      }
+      const std::uint64_t id = (*top.run)[--top.left];
+      if (!begin(id)) sequence.push_back(id);
+    }
+  };
+  for (const TorvIndexEntry& entry : references_) {
+    runBefore(entry.key);
+    sequence.push_back(entry.key);
+  }
+  runBefore(0);
+  return sequence;
+}
+
+void TorvIndex::HideBefore(std::uint64_t follower, std::uint64_t identity) {
+  hidden_[follower].push_back(identity);
 }
 
 bool TorvIndex::IsAccepted(TorvRecord* record) {
@@ -119,8 +185,57 @@ int TorvIndex::CompareWithEntry(const TorvFieldList& list, const TorvRecord* key
 
 int TorvIndex::InsertReference(int place, TorvRecord* record) {
   place = std::clamp(place, 0, Count());
-  references_.insert(static_cast<std::size_t>(place), TorvIndexEntry(record));
+  const std::uint64_t identity = RowIdentity(record);
+  if (!hidden_.empty()) {
+    // The records hidden right before the follower now stand before the
+    // new record.
+    const std::uint64_t follower = place < Count() ? references_.at(static_cast<std::size_t>(place)).key : 0;
+    const auto it = hidden_.find(follower);
+    if (it != hidden_.end()) {
+      std::vector<std::uint64_t> run = std::move(it->second);
+      hidden_.erase(it);
+      std::vector<std::uint64_t>& mine = hidden_[identity];
+      mine.insert(mine.begin(), run.begin(), run.end());
+    }
+  }
+  references_.insert(static_cast<std::size_t>(place), TorvIndexEntry(record, identity));
   return place;
+}
+
+void TorvIndex::RemoveReference(int position, bool keepPlace) {
+  if (row_order_ && (keepPlace || !hidden_.empty())) {
+    // A record that leaves for good with records hidden before it stays
+    // filed as well: they keep their place by it, and the next load drops
+    // it.
+    const std::uint64_t identity = references_.at(static_cast<std::size_t>(position)).key;
+    if (keepPlace || hidden_.count(identity) != 0) {
+      const std::uint64_t follower =
+          position + 1 < Count() ? references_.at(static_cast<std::size_t>(position) + 1).key : 0;
+      HideBefore(follower, identity);
+    }
+  }
+  references_.erase(static_cast<std::size_t>(position));
+}
+
+void TorvIndex::RestoreReference(int position, TorvRecord* record) {
+  std::uint64_t identity = 0;
+  if (row_order_) {
+    identity = RowIdentity(record);
+    // RemoveReference hid it last before its follower, if at all.
+    const std::uint64_t follower = position < Count() ? references_.at(static_cast<std::size_t>(position)).key : 0;
+    const auto it = hidden_.find(follower);
+    if (it != hidden_.end() && !it->second.empty() && it->second.back() == identity) {
+      it->second.pop_back();
+      if (it->second.empty()) hidden_.erase(it);
+    }
+  }
+  references_.insert(static_cast<std::size_t>(position), TorvIndexEntry(record, identity));
+}
+
+void TorvIndex::RemoveRecord(const TorvRecord* record) {
+  const auto it = std::find_if(references_.begin(), references_.end(),
+                               [record](const TorvIndexEntry& entry) { return entry.record == record; });
+  if (it != references_.end()) RemoveReference(static_cast<int>(it - references_.begin()), false);
 }
 
 int TorvIndex::CompareIndexRecords(const TorvFieldList& list, const TorvRecord* key, const TorvRecord* record,
@@ -320,9 +435,52 @@ void TorvIndex::LoadIndexRecords() {
   const int slots = storage.RecordSlotCount();
   std::vector<TorvIndexEntry> loaded;  // keyed when sorted
   loaded.reserve(static_cast<std::size_t>(slots));
-  for (int id = 0; id < slots; ++id) {
-    TorvRecord* record = storage.RecordInSlot(id);
-    if (record != nullptr && IndexAcceptsRecord(record)) loaded.push_back(record);
+  if (!row_order_) {
+    for (int id = 0; id < slots; ++id) {
+      TorvRecord* record = storage.RecordInSlot(id);
+      if (record != nullptr && HoldsRecord(record)) loaded.push_back(record);
+    }
+  } else {
+    // Clear left the whole order as one run; it stays there until the new
+    // one is complete, so a failing OnFilterIndex loses no place.
+    const std::vector<std::uint64_t> sequence = RowSequence();
+    std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> hidden;
+    std::vector<std::uint64_t> run;  // hidden since the last reference
+    auto place = [&](TorvRecord* record, std::uint64_t identity) {
+      if (!HoldsRecord(record)) {
+        run.push_back(identity);
+        return;
+      }
+      if (!run.empty()) {
+        std::reverse(run.begin(), run.end());
+        hidden[identity] = std::move(run);
+        run.clear();
+      }
+      loaded.emplace_back(record, identity);
+    };
+    std::vector<std::uint8_t> placed(static_cast<std::size_t>(slots), 0);
+    for (const std::uint64_t identity : sequence) {
+      const auto id = static_cast<std::uint32_t>(identity);
+      if (id >= static_cast<std::uint32_t>(slots) || placed[id] != 0) continue;
+      TorvRecord* record = storage.RecordInSlot(static_cast<int>(id));
+      if (record == nullptr || RowIdentity(record) != identity) continue;  // gone
+      placed[id] = 1;
+      place(record, identity);
+    }
+    // Records this order never held come last, in the order they were added.
+    std::vector<TorvRecord*> unplaced;
+    for (int id = 0; id < slots; ++id) {
+      TorvRecord* record = storage.RecordInSlot(id);
+      if (record != nullptr && placed[static_cast<std::size_t>(id)] == 0) unplaced.push_back(record);
+    }
+    std::sort(unplaced.begin(), unplaced.end(),
+              [](const TorvRecord* a, const TorvRecord* b) { return a->UniqueNo < b->UniqueNo; });
+    for (TorvRecord* record : unplaced) place(record, RowIdentity(record));
+    if (!run.empty()) {
+      std::reverse(run.begin(), run.end());
+      hidden[0] = std::move(run);
+    }
+    hidden_ = std::move(hidden);
   }
   references_.Assign(loaded);
   keys_locale_ = storage.LocaleID();  // no entry has a key yet, which is a key of every order

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/data/index_defs.h"
@@ -26,7 +27,9 @@ using TorvIndexOptions = fw::TIndexOptions;
 // record's first key field (RecordKeyPrefix), so that most comparisons of a
 // search or a sort read no record. A key of 0 is no key: such an entry is
 // always compared by its record, so a reference put in without a key is
-// still in good order.
+// still in good order. The row-order index, which compares no keys, keeps
+// the record's identity there instead (RowIdentity): a reload finds the
+// record's place by it after a discard has replaced or freed the record.
 struct TorvIndexEntry {
   TorvRecord* record = nullptr;
   std::uint64_t key = 0;
@@ -38,6 +41,11 @@ struct TorvIndexEntry {
 
 // An index's record references, in index order.
 using TorvReferences = CountedList<TorvIndexEntry, 64>;
+
+// A stored record's identity in the row order: its unique number and slot,
+// never 0 (0 stands for the end of the order). Unique numbers are not
+// reused while the storage lives, so an identity names one record only.
+std::uint64_t RowIdentity(const TorvRecord* record);
 
 // Name of every table's row-order index.
 inline constexpr const char* kRowOrderIndexName = "__MT__ROWORDER";
@@ -75,9 +83,19 @@ class TorvIndex {
   TorvRecord* Record(int i) const { return references_.at(static_cast<std::size_t>(i)).record; }
   TorvReferences& References() { return references_; }
   // Puts record in at place, clamped to the references, as the row-order
-  // index places records (without a key: that order compares none).
-  // Returns the place used.
+  // index places records: right before the record at place, after the
+  // records hidden before that one. Returns the place used.
   int InsertReference(int place, TorvRecord* record);
+  // Takes the reference at position out. In the row-order index a record
+  // that stays in the storage (kept as deleted) keeps its place among the
+  // others for the next reload; so do the records hidden before it.
+  void RemoveReference(int position, bool keepPlace);
+  // RemoveReference (without keeping a place) of record, when present.
+  void RemoveRecord(const TorvRecord* record);
+  // Puts record back at position, where RemoveReference took it out, the
+  // last change of this index; a keyed index's reference comes back without
+  // a key, which is always in order.
+  void RestoreReference(int position, TorvRecord* record);
   // As Record; O(1) for a position in or just after the finger's leaf,
   // which is where a stepping cursor goes next.
   TorvRecord* Record(int i, TorvReferences::Finger& finger) const {
@@ -85,11 +103,19 @@ class TorvIndex {
     return references_.At(static_cast<std::size_t>(i), finger).record;
   }
 
-  // Empties the references; the index is then out of date.
+  // Empties the references; the index is then out of date. The row-order
+  // index remembers the order, so that the next load (a table that reopens
+  // on a storage others kept filled) puts the records back in it.
   void Clear();
+  // Clear, and the row-order index forgets the order too: for a storage
+  // that is emptied or left.
+  void ForgetOrder();
 
   // Whether the record belongs in this index (OnFilterIndex; True without it).
   bool IndexAcceptsRecord(TorvRecord* record);
+  // Whether the index holds the record: accepted, and not kept as deleted
+  // unless the table's status selection shows such records.
+  bool HoldsRecord(TorvRecord* record);
 
   // CompareRecordKeys over list; with tieBreak, equal keys are ordered by
   // record number and then record ID (negated when the first field is
@@ -122,8 +148,11 @@ class TorvIndex {
   // Position of the record with this record ID, or -1.
   int FindRecordByID(int recordID, int& found);
 
-  // Fills the references from the storage's slots in slot order (the records
-  // the index accepts); the index is out of date until sorted.
+  // Fills the references with the stored records the index holds; the
+  // index is out of date until sorted. The row-order index keeps its order:
+  // records keep their places, a record that is back (a discard undid its
+  // delete) returns to the place it had, records that are gone leave, and
+  // records it never placed come last, in the order they were added.
   void LoadIndexRecords();
   // Sorts a sortable index and, when unique, fails with "Duplicate index
   // value. Operation aborted." on two equal keys (records kept as deleted
@@ -133,13 +162,18 @@ class TorvIndex {
   void SortIndexEntries(int low, int high);
   // The rebuild: an open dataset's index is loaded and sorted; either way it
   // is up to date afterwards (also when empty, and the row-order index in
-  // slot order). The dataset's position is kept inside the index.
+  // its kept order). The dataset's position is kept inside the index.
   void ReloadIndex();
 
  private:
   TorvCommon& Storage() const;
   void QuickSort(std::vector<TorvIndexEntry>& refs, int low, int high, bool useKeys);
   bool IsAccepted(TorvRecord* record);
+  // The row order's identities: the references with the records hidden
+  // among them.
+  std::vector<std::uint64_t> RowSequence();
+  // Hides identity right before the one that follows it (0: the end).
+  void HideBefore(std::uint64_t follower, std::uint64_t identity);
   // The entry key of record over the index's own fields; 0 for the row order.
   std::uint64_t EntryKey(const TorvRecord* record);
   // Whether searches over list may go by the entries' keys: the keys were
@@ -163,6 +197,12 @@ class TorvIndex {
   bool internal_;
   int position_ = -1;        // position in the table's index collection
   int keys_locale_ = -1;     // the locale the entries' keys were made in
+  // Row-order index only: the records that keep a place in the row order
+  // without a reference (kept as deleted, or every record while the table
+  // is closed), as runs each standing right before the identity it is filed
+  // under (0: the end). A run is stored last first; a hidden identity may
+  // have a run of its own before it.
+  std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> hidden_;
 };
 
 }  // namespace tables

@@ -143,8 +143,15 @@ void TorvCustomMemTable::SetLocaleID(int v) { storage_->SetLocaleID(v); }
 void TorvCustomMemTable::SetDataModified(bool v) { storage_->SetDataModified(v); }
 
 void TorvCustomMemTable::SetStatusFilter(TorvUpdateStatusSet v) {
+  const bool showedDeleted = ShowsDeletedRecords();
   status_filter_ = v;
-  if (Active()) First();
+  if (!Active()) return;
+  if (showedDeleted != ShowsDeletedRecords()) {
+    CheckBrowseMode();
+    TorvStorageLock lock(*storage_);
+    indexes_->ReBuildAll();
+  }
+  First();
 }
 
 void TorvCustomMemTable::SetFiltered(bool value) {
@@ -304,7 +311,7 @@ void TorvCustomMemTable::OpenStorage() {
     if (FieldDefs().Count() == 0) throw EMemTableError("There must be at least one field");
     CreateFields();
   }
-  SetBookmarkSize(static_cast<int>(sizeof(TorvBookmark)));
+  SetBookmarkSize(static_cast<int>(sizeof(TorvTableBookmark)));
   BindFields(true);
   std::vector<TorvLayoutDef> defs;
   for (int i = 0; i < FieldDefs().Count(); ++i) defs.push_back(LayoutDefOf(FieldDefs()[i], *this));

@@ -127,8 +127,10 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   bool AutoReposition() const { return auto_reposition_; }
   void SetAutoReposition(bool v) { auto_reposition_ = v; }
   const std::string& IndexFieldNames() const { return index_field_names_; }
-  // Makes the index on these fields current (created when missing) or, for
-  // an empty text, the row-order index; the cursor stays on its record.
+  // Makes the existing index on exactly these fields current or, for an
+  // empty text, the row-order index; the cursor stays on its record. Fields
+  // no index covers change nothing (no index is made for them). A closed
+  // table only keeps the text until it opens.
   void SetIndexFieldNames(const std::string& names);
   const std::string& IndexName() const { return index_name_; }
   // Makes the named index current; an empty name or the row-order index's
@@ -223,6 +225,9 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   bool LoadingRecords() const { return loading_records_; }
   void SetLoadingRecords(bool v) { loading_records_ = v; }
   // Update-status selection (empty: every record not kept as deleted).
+  // Records kept as deleted are in the indexes only while it selects them:
+  // a change of that reloads the indexes. An open table moves to its first
+  // record.
   TorvUpdateStatusSet StatusFilter() const { return status_filter_; }
   void SetStatusFilter(TorvUpdateStatusSet v);
 
@@ -374,14 +379,24 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   // also while Filtered is False.
   bool IsRecordAccepted(TorvRecord* record, bool force);
   bool IsRecordAccepted(TorvRecord* record) override { return IsRecordAccepted(record, false); }
+  // Whether the status selection holds deleted records.
+  bool ShowsDeletedRecords() const override { return (status_filter_ & (1u << kStatusDeleted)) != 0; }
   // Copies display and validation properties between two field components.
   void CopyFieldProperties(fw::TField* source, fw::TField* target);
   // Closes every table on the storage and destroys the field components;
   // refused ("Table is attached to another table.") on an attached table
   // before anything closes.
   void ResetFields();
-  // The stored record under the cursor, or none.
+  // The stored record under the cursor, or none: also none when the record
+  // was deleted since the buffer was fetched (see ReachableRecordOf).
   TorvRecord* CurrentStoredRecord() const;
+  // The stored record a bookmark names that this table's cursor may stand
+  // on: a record kept as deleted only while the status selection shows
+  // deleted records.
+  TorvRecord* ReachableRecordOf(const TorvBookmark& bookmark) const;
+  // The same for a bookmark the table handed out (a TorvTableBookmark):
+  // none for one taken from another storage.
+  TorvRecord* ReachableRecordOf(const void* handed) const;
 
   // ---- TorvTableHost --------------------------------------------------------
   TorvCommon& Storage() override { return *storage_; }

@@ -39,6 +39,7 @@ void TorvCustomMemTable::SetAttachedTo(TorvCustomMemTable* value) {
   attached_to_ = value;
   {
     TorvStorageLock lock(*storage_);
+    indexes_->EmptyAll();
     indexes_->Clear();
     current_index_ = indexes_->RowOrderIndex();
   }
@@ -60,6 +61,7 @@ void TorvCustomMemTable::LeaveStorage() {
   attached_to_ = nullptr;
   storage_ = std::make_shared<TorvCommon>(this);
   storage_->AttachTable(this);
+  indexes_->EmptyAll();
   indexes_->Clear();
   current_index_ = indexes_->RowOrderIndex();
   position_ = -1;

@@ -1,6 +1,8 @@
 // Cursor, navigation, posting, bookmarks and record acceptance.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "tables/mem_table_test_support.h"
 #include "tables/record_storage.h"
 
@@ -10,6 +12,7 @@ namespace {
 using testing::AppendRow;
 using testing::CurrentID;
 using testing::DeclareFields;
+using testing::ErrorOf;
 using testing::EventLog;
 using testing::WalkIDs;
 
@@ -182,6 +185,165 @@ TEST_F(CursorTest, APostThatFailsInAnIndexChangesNothing) {
   EXPECT_EQ(t.FieldByName("Name").AsString(), "n2");
 }
 
+// A comparison that fails while the new record goes into the keyed index:
+// the post fails, and every index is as it was, not rebuilt.
+TEST_F(CursorTest, AFailedAppendLeavesEveryIndexAsItWas) {
+  t.IndexDefs().Add("byName", "Name", 0);
+  bool armed = false;
+  t.OnCompareFields = [&](fw::TDataSet&, const void* key, const void* other, fw::TFieldType, int, bool&,
+                          int& result) {
+    if (armed) throw EMemTableError("comparison refused");
+    result = std::strcmp(static_cast<const char*>(key), static_cast<const char*>(other));
+  };
+  t.Open();
+  for (const char* name : {"A", "B", "C"}) AppendRow(t, name[0], name);
+  t.SetRecNo(2);
+  t.Insert();
+  t.FieldByName("ID").SetAsInteger('X');
+  t.FieldByName("Name").SetAsString("X");
+  t.Post();
+  const std::vector<int> rows{'A', 'X', 'B', 'C'};
+  ASSERT_EQ(WalkIDs(t), rows);
+  t.Append();
+  t.FieldByName("ID").SetAsInteger('Y');
+  t.FieldByName("Name").SetAsString("Y");
+  armed = true;
+  EXPECT_EQ(testing::ErrorOf([&] { t.Post(); }), "comparison refused");
+  armed = false;
+  t.Cancel();
+  EXPECT_EQ(WalkIDs(t), rows);
+  for (int i = 0; i < t.GetIndexes().Count(); ++i) EXPECT_TRUE(t.GetIndexes().Items(i)->UpToDate()) << i;
+  t.SetIndexName("byName");
+  EXPECT_EQ(WalkIDs(t), (std::vector<int>{'A', 'B', 'C', 'X'}));
+}
+
+// Comparisons that fail from some call of a post on, as in a locale the
+// platform refuses: for every such call, the failed post leaves every index
+// as it was, equal keys in the same order and nothing out of date.
+TEST_F(CursorTest, APostFailingAtAnyComparisonLeavesEveryIndexAsItWas) {
+  t.IndexDefs().Add("byName", "Name", 0);
+  t.IndexDefs().Add("byNameDesc", "Name", fw::ixDescending);
+  int failFrom = -1;  // counts calls down while the post runs
+  t.OnCompareFields = [&](fw::TDataSet&, const void* key, const void* other, fw::TFieldType, int options, bool&,
+                          int& result) {
+    if (failFrom == 0) throw EMemTableError("comparison refused");
+    if (failFrom > 0) --failFrom;
+    result = std::strcmp(static_cast<const char*>(key), static_cast<const char*>(other));
+    if ((options & mtcoDescending) != 0) result = -result;
+  };
+  t.Open();
+  int id = 0;
+  for (const char* name : {"b", "a", "b", "c", "a", "b"}) AppendRow(t, ++id, name);
+  auto indexes = [&] {
+    std::vector<std::vector<TorvRecord*>> all;
+    for (int i = 0; i < t.GetIndexes().Count(); ++i) {
+      TorvIndex& index = *t.GetIndexes().Items(i);
+      all.emplace_back();
+      for (int n = 0; n < index.Count(); ++n) all.back().push_back(index.Record(n));
+      if (!index.UpToDate()) all.back().push_back(nullptr);
+    }
+    return all;
+  };
+  // The first row is a "b": the key change moves it among the "a"s.
+  const struct {
+    const char* name;
+    void (*begin)(TorvMemTable&);
+    const char* key;
+  } posts[] = {{"append", [](TorvMemTable& m) { m.Append(); }, "b"},
+               {"insert",
+                [](TorvMemTable& m) {
+                  m.SetRecNo(3);
+                  m.Insert();
+                },
+                "b"},
+               {"key change",
+                [](TorvMemTable& m) {
+                  m.First();
+                  m.Edit();
+                },
+                "a"}};
+  for (const auto& post : posts) {
+    for (int from = 0;; ++from) {
+      SCOPED_TRACE(::testing::Message() << post.name << " failing from comparison " << from);
+      const auto before = indexes();
+      post.begin(t);
+      if (t.State() == fw::dsInsert) t.FieldByName("ID").SetAsInteger(++id);
+      t.FieldByName("Name").SetAsString(post.key);
+      failFrom = from;
+      const std::string error = testing::ErrorOf([&] { t.Post(); });
+      failFrom = -1;
+      if (error == "no error") {
+        EXPECT_GT(from, 2);  // some posts failed
+        break;
+      }
+      ASSERT_EQ(error, "comparison refused");
+      t.Cancel();
+      ASSERT_EQ(indexes(), before);
+      ASSERT_LT(from, 100);
+    }
+  }
+}
+
+// The same for a delete, whose search of a keyed index of more than 20
+// records compares keys: a delete that fails there leaves the record, kept
+// as deleted or not, in every index of both tables, row order included.
+TEST(FailedDelete, LeavesEveryIndexOfEveryTableAsItWas) {
+  for (const bool versioning : {false, true}) {
+    SCOPED_TRACE(versioning ? "versioning" : "no versioning");
+    TorvMemTable t, view;
+    DeclareFields(t);
+    t.IndexDefs().Add("byName", "Name", 0);
+    t.SetEnableVersioning(versioning);
+    t.SetVersioningMode(mtvmAllSinceCheckPoint);
+    view.SetAttachedTo(&t);
+    int failFrom = -1;
+    t.OnCompareFields = [&](fw::TDataSet&, const void* key, const void* other, fw::TFieldType, int, bool&,
+                            int& result) {
+      if (failFrom == 0) throw EMemTableError("comparison refused");
+      if (failFrom > 0) --failFrom;
+      result = std::strcmp(static_cast<const char*>(key), static_cast<const char*>(other));
+    };
+    t.Open();
+    view.Open();
+    for (int id = 1; id <= 30; ++id) AppendRow(t, id, std::string(1, static_cast<char>('a' + id % 5)));
+    const std::vector<int> before = WalkIDs(t);
+    if (versioning) t.TransactionBegin();
+    // Records kept as deleted and placed by an insert around the one deleted.
+    ASSERT_TRUE(t.Locate("ID", fw::Variant(12), 0));
+    t.Delete();
+    ASSERT_TRUE(t.Locate("ID", fw::Variant(14), 0));
+    t.Insert();
+    t.FieldByName("ID").SetAsInteger(31);
+    t.Post();
+    const std::vector<int> rows = WalkIDs(t), viewRows = WalkIDs(view);
+    ASSERT_TRUE(view.Locate("ID", fw::Variant(13), 0));
+    for (int from = 0;; ++from) {
+      SCOPED_TRACE(::testing::Message() << "failing from comparison " << from);
+      failFrom = from;
+      const std::string error = testing::ErrorOf([&] { view.Delete(); });
+      failFrom = -1;
+      if (error == "no error") {
+        EXPECT_GT(from, 0);
+        break;
+      }
+      ASSERT_EQ(error, "comparison refused");
+      for (int i = 0; i < t.GetIndexes().Count(); ++i) EXPECT_TRUE(t.GetIndexes().Items(i)->UpToDate()) << i;
+      ASSERT_EQ(WalkIDs(t), rows);
+      ASSERT_EQ(WalkIDs(view), viewRows);
+      ASSERT_TRUE(view.Locate("ID", fw::Variant(13), 0));
+      ASSERT_LT(from, 100);
+    }
+    std::vector<int> without = rows;
+    without.erase(std::find(without.begin(), without.end(), 13));
+    EXPECT_EQ(WalkIDs(t), without);
+    if (!versioning) continue;
+    // A discard brings every deleted record back to its place.
+    t.TransactionDiscard();
+    EXPECT_EQ(WalkIDs(t), before);
+    EXPECT_EQ(WalkIDs(view), before);
+  }
+}
+
 TEST_F(CursorTest, IndexesThatMissedChangesAreReloadedWhenSwitchedBackOn) {
   t.IndexDefs().Add("byID", "ID", 0);
   Fill({5, 1});
@@ -192,6 +354,47 @@ TEST_F(CursorTest, IndexesThatMissedChangesAreReloadedWhenSwitchedBackOn) {
   EXPECT_EQ(t.RecordCount(), 4);
   t.SetIndexName("byID");
   EXPECT_EQ(WalkIDs(t), (std::vector<int>{1, 2, 3, 5}));
+}
+
+// A non-maintained index may miss inserts and key changes, but a deleted
+// record leaves it at once, whichever table on the storage deletes it: an
+// entry left behind would name a freed record.
+TEST(MemTableNonMaintainedIndex, ADeletedRecordLeavesItAtOnce) {
+  for (bool versioning : {false, true})
+    for (bool throughOther : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << "versioning " << versioning << ", through other " << throughOther);
+      TorvMemTable t, other;
+      DeclareFields(t);
+      t.SetEnableVersioning(versioning);
+      other.SetAttachedTo(&t);
+      t.IndexDefs().Add("loose", "ID;Name", fw::ixNonMaintained);
+      t.Open();
+      other.Open();
+      for (int id : {3, 1, 2}) AppendRow(t, id, "n");
+      t.UpdateIndexes();
+      t.SetIndexName("loose");
+      ASSERT_EQ(WalkIDs(t), (std::vector<int>{1, 2, 3}));
+      AppendRow(t, 4, "n");  // missed
+      ASSERT_TRUE(t.Locate("ID", fw::Variant(1), 0));
+      t.Edit();
+      t.FieldByName("ID").SetAsInteger(5);  // missed
+      t.Post();
+      TorvMemTable& deleter = throughOther ? other : t;
+      ASSERT_TRUE(deleter.Locate("ID", fw::Variant(2), 0));
+      TorvRecord* gone = deleter.CurrentStoredRecord();
+      deleter.Delete();
+      const TorvIndex& loose = *t.CurrentIndex();
+      for (int i = 0; i < loose.Count(); ++i) {
+        EXPECT_NE(loose.Record(i), gone);  // compared, never read
+        EXPECT_EQ(t.Storage().RecordInSlot(loose.Record(i)->RecordID), loose.Record(i));
+      }
+      EXPECT_EQ(WalkIDs(t), (std::vector<int>{5, 3}));
+      EXPECT_EQ(t.RecordCount(), 2);
+      // Switched to again, it is repaired.
+      t.SetIndexName("");
+      t.SetIndexName("loose");
+      EXPECT_EQ(WalkIDs(t), (std::vector<int>{3, 4, 5}));
+    }
 }
 
 TEST_F(CursorTest, EditIsPostedIntoItsOwnRecordWhateverTheCursorPosition) {
@@ -245,9 +448,11 @@ TEST_F(CursorTest, DeleteWithAndWithoutVersioning) {
   EXPECT_EQ(t.Storage().RecordInSlot(kept->RecordID), kept);
   EXPECT_EQ(kept->UpdateStatus, kStatusDeleted);
   ASSERT_NE(kept->PrevVersion, nullptr);
+  // Only a selection of deleted records puts it back in the indexes.
   t.SetStatusFilter(1u << kStatusDeleted);
-  EXPECT_EQ(WalkIDs(t), (std::vector<int>{}));  // a deleted record stays in no index
+  EXPECT_EQ(WalkIDs(t), (std::vector<int>{2}));
   t.SetStatusFilter(0);
+  EXPECT_EQ(WalkIDs(t), (std::vector<int>{1, 3}));
 }
 
 TEST_F(CursorTest, EditsUnderVersioningKeepPreviousVersions) {
@@ -306,6 +511,67 @@ TEST_F(CursorTest, BookmarksFindTheirRecordsAndCompareByCurrentOrder) {
   EXPECT_EQ(CurrentID(t), before);
 }
 
+// The bookmark old names no record of t: it is invalid, going to it leaves
+// the cursor, and it sorts after the bookmark of the current record.
+void ExpectNamesNoRecord(TorvMemTable& t, const std::string& old) {
+  EXPECT_FALSE(t.BookmarkValid(old));
+  const int here = CurrentID(t);
+  t.GotoBookmark(old);
+  EXPECT_EQ(CurrentID(t), here);
+  EXPECT_GT(t.CompareBookmarks(old, t.GetBookmark()), 0);
+  EXPECT_TRUE(t.BookmarkValid(t.GetBookmark()));
+}
+
+// Closing the owner frees every record, but the storage lives on and keeps
+// counting unique numbers: records that come after a reopen, in the same
+// slots, never answer a bookmark taken before.
+TEST(MemTableBookmarks, NoneFindsARecordAfterACloseAndReopen) {
+  for (bool deleteFirst : {false, true})
+    for (bool throughView : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << "delete first " << deleteFirst << ", through view " << throughView);
+      TorvMemTable owner, view;
+      DeclareFields(owner);
+      view.SetAttachedTo(&owner);
+      TorvMemTable& t = throughView ? view : owner;
+      t.Open();
+      for (int id = 1; id <= 5; ++id) AppendRow(t, id, "old");
+      ASSERT_TRUE(t.Locate("ID", fw::Variant(3), 0));
+      const std::string old = t.GetBookmark();
+      if (deleteFirst) t.Delete();
+      owner.Close();
+      t.Open();
+      for (int id = 10; id <= 50; id += 10) AppendRow(t, id, "new");
+      t.First();
+      ExpectNamesNoRecord(t, old);
+    }
+}
+
+// A table that leaves its storage (detached, or attached to another table)
+// is closed too: a bookmark taken before names no record of the storage it
+// uses now, though a record there may hold the same slot and number.
+TEST(MemTableBookmarks, NoneFindsARecordOfAnotherStorage) {
+  for (bool toAnother : {false, true}) {
+    SCOPED_TRACE(toAnother ? "attached to another table" : "detached");
+    TorvMemTable owner, another, view;
+    DeclareFields(owner);
+    DeclareFields(another);
+    another.SetAttachMaxCount(2);  // a free place: the view may come while it is open
+    view.SetAttachedTo(&owner);
+    view.Open();
+    for (int id = 1; id <= 3; ++id) AppendRow(view, id, "old");
+    another.Open();
+    for (int id = 10; id <= 30; id += 10) AppendRow(another, id, "other");
+    view.First();
+    const std::string old = view.GetBookmark();
+    view.SetAttachedTo(toAnother ? &another : nullptr);
+    view.Open();
+    if (!toAnother)
+      for (int id = 10; id <= 30; id += 10) AppendRow(view, id, "new");
+    view.Last();
+    ExpectNamesNoRecord(view, old);
+  }
+}
+
 // A bookmark of a record that the table does not show (filtered out, or
 // kept as deleted under versioning) leaves the cursor where it was.
 TEST_F(CursorTest, GoingToAHiddenRecordLeavesTheCursor) {
@@ -328,6 +594,38 @@ TEST_F(CursorTest, GoingToAHiddenRecordLeavesTheCursor) {
     EXPECT_EQ(CurrentID(t), 1);
     EXPECT_EQ(t.RecNo(), 1);
   }
+}
+
+// A status selection of deleted records shows the records kept as deleted:
+// their values read as they were, their bookmarks lead to them, but they
+// are gone for every change: no edit brings one back, no delete takes it
+// twice.
+TEST_F(CursorTest, ARecordShownAsDeletedIsReadButNeverChanged) {
+  t.SetPerformance(mtpfBalanced);  // Name (20) lives out of the record
+  t.SetEnableVersioning(true);
+  t.SetVersioningMode(mtvmAllSinceCheckPoint);
+  Fill({1, 2, 3});
+  t.SetRecNo(2);
+  TorvRecord* kept = t.CurrentStoredRecord();
+  t.Delete();
+  t.SetStatusFilter(1u << kStatusDeleted);
+  t.TransactionBegin();  // a transaction's end reloads the indexes
+  t.TransactionAccept();
+  ASSERT_EQ(WalkIDs(t), std::vector<int>{2});
+  t.First();
+  EXPECT_EQ(t.FieldByName("Name").AsString(), "n2");
+  const std::string mark = t.GetBookmark();
+  EXPECT_TRUE(t.BookmarkValid(mark));
+  t.Edit();
+  t.FieldByName("Name").SetAsString("back");
+  EXPECT_EQ(ErrorOf([&] { t.Post(); }), "mtX: Record not found");
+  t.Cancel();
+  EXPECT_EQ(ErrorOf([&] { t.Delete(); }), "mtX: Record not found");
+  EXPECT_EQ(kept->UpdateStatus, kStatusDeleted);
+  EXPECT_EQ(t.Storage().DeletedCount(), 1);
+  t.SetStatusFilter(0);
+  EXPECT_EQ(WalkIDs(t), (std::vector<int>{1, 3}));
+  EXPECT_FALSE(t.BookmarkValid(mark));
 }
 
 TEST_F(CursorTest, NoSelectionMeansTheFilterHandlerIsNeverAsked) {

@@ -33,6 +33,33 @@ struct TableFormat {
 const TableFormat kFormats[] = {{"text", WriteTextFormat, ReadTextFormat},
                                 {"binary", WriteBinaryFormat, ReadBinaryFormat}};
 
+// Calls a delta walk makes: the handler's letter and the slot, with "=" when
+// the record has no older version.
+struct Recorder : TorvCustomDeltaHandler {
+  std::vector<std::string> calls;
+  std::string Name() { return std::to_string(NewestVersion()->RecordID); }
+  void Note(const char* what) {
+    std::string s = std::string(what) + Name();
+    if (NewestVersion() == OldestVersion()) s += "=";
+    calls.push_back(s);
+  }
+  void HandleInserted() override { Note("I"); }
+  void HandleDeleted() override { Note("D"); }
+  void HandleModified() override { Note("M"); }
+  void HandleUnmodified() override { Note("U"); }
+};
+
+// owner with view attached, Name kept out of the record; each refreshes the
+// other after its changes only when asked.
+void AttachWithNamesOutOfRecord(TorvMemTable& owner, TorvMemTable& view, bool autoRefresh) {
+  view.SetName("view");
+  owner.SetPerformance(mtpfBalanced);  // Name (20) lives out of the record
+  DeclareFields(owner);
+  owner.SetAttachedAutoRefresh(autoRefresh);
+  view.SetAttachedTo(&owner);
+  view.SetAttachedAutoRefresh(autoRefresh);
+}
+
 // ---- attaching ------------------------------------------------------------------------------
 
 TEST(AttachedTables, RefusedAttachesLeaveTablesAsTheyWere) {
@@ -93,11 +120,7 @@ TEST(AttachedTables, ShareRecordsAndRefreshAfterChanges) {
 // show the new record's values kept out of the record beside its own.
 TEST(AttachedTables, ABufferOfAGoneRecordReadsNothingFromTheRecordInItsSlot) {
   TorvMemTable owner, view;
-  view.SetName("view");
-  owner.SetPerformance(mtpfBalanced);  // Name (20) lives out of the record
-  DeclareFields(owner);
-  owner.SetAttachedAutoRefresh(false);
-  view.SetAttachedTo(&owner);
+  AttachWithNamesOutOfRecord(owner, view, false);
   view.Open();
   auto add = [&](int id, const std::string& name) {
     owner.Append();
@@ -126,6 +149,84 @@ TEST(AttachedTables, ABufferOfAGoneRecordReadsNothingFromTheRecordInItsSlot) {
   view.Refresh();
   EXPECT_EQ(WalkIDs(view), std::vector<int>{2});
   EXPECT_EQ(view.FieldByName("Name").AsString(), "second");
+}
+
+// Under versioning a deleted record keeps its slot and unique number, so a
+// buffer or bookmark taken before the delete still names it: every way in
+// through one must find the record gone, as when its slot is freed.
+TEST(AttachedTables, ARecordDeletedUnderVersioningStaysGoneForOldBuffersAndBookmarks) {
+  for (TorvVersioningMode mode : {mtvm1SinceCheckPoint, mtvmAllSinceCheckPoint})
+    for (bool autoRefresh : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << "mode " << mode << ", refresh " << autoRefresh);
+      TorvMemTable a, b;
+      AttachWithNamesOutOfRecord(a, b, autoRefresh);
+      Recorder delta;
+      a.SetDeltaHandler(&delta);
+      a.Open();
+      b.Open();
+      for (int id = 1; id <= 3; ++id) {
+        AppendRow(a, id, std::string(1, static_cast<char>('a' + id - 1)));
+        a.Edit();
+        a.FieldByName("Memo").SetAsString("memo");
+        a.Post();
+      }
+      a.SetEnableVersioning(true);
+      a.SetVersioningMode(mode);
+      b.Refresh();
+
+      ASSERT_TRUE(b.Locate("ID", fw::Variant(2), 0));
+      const std::string mark = b.GetBookmark();
+      b.Edit();
+      ASSERT_TRUE(a.Locate("ID", fw::Variant(2), 0));
+      TorvRecord* kept = a.CurrentStoredRecord();
+      a.Delete();
+      ASSERT_EQ(kept->UpdateStatus, kStatusDeleted);
+      // The edit began before the delete; the delete stands.
+      b.FieldByName("Name").SetAsString("ghost");
+      EXPECT_EQ(ErrorOf([&] { b.Post(); }), "view: Record not found");
+      b.Cancel();
+      EXPECT_EQ(kept->UpdateStatus, kStatusDeleted);
+      EXPECT_EQ(kept->PrevVersion->UpdateStatus, kStatusUnmodified);
+
+      // A buffer still showing a deleted record reads nothing kept out of
+      // it and deletes nothing.
+      ASSERT_TRUE(b.Locate("ID", fw::Variant(3), 0));
+      ASSERT_TRUE(a.Locate("ID", fw::Variant(3), 0));
+      a.Delete();
+      if (!autoRefresh) {
+        ASSERT_EQ(CurrentID(b), 3);
+        EXPECT_TRUE(b.FieldByName("Name").IsNull());
+        EXPECT_EQ(b.FieldByName("Memo").AsString(), "");
+        EXPECT_EQ(ErrorOf([&] { b.Delete(); }), "view: Record not found");
+      }
+      EXPECT_EQ(a.Storage().DeletedCount(), 2);
+      EXPECT_EQ(WalkIDs(a), (std::vector<int>{1}));
+      delta.WalkChanges();
+      EXPECT_EQ(delta.calls, (std::vector<std::string>{"U0=", "D1", "D2"}));
+
+      // Its bookmark names no record.
+      EXPECT_FALSE(b.BookmarkValid(mark));
+      b.SetStatusFilter(1u << kStatusDeleted);  // a table that shows deleted records may go there
+      EXPECT_TRUE(b.BookmarkValid(mark));
+      b.SetStatusFilter(0);
+      b.First();
+      const std::string first = b.GetBookmark();
+      EXPECT_LT(b.CompareBookmarks(first, mark), 0);  // an absent record sorts last
+      b.GotoBookmark(mark);
+      EXPECT_EQ(CurrentID(b), 1);
+      b.Refresh();
+      EXPECT_EQ(WalkIDs(b), (std::vector<int>{1}));
+
+      // Committing an empty level keeps the deletes as they were.
+      if (mode == mtvmAllSinceCheckPoint) {
+        a.TransactionBegin();
+        a.TransactionAccept();
+        EXPECT_EQ(kept->UpdateStatus, kStatusDeleted);
+        EXPECT_EQ(a.Storage().RecordInSlot(kept->RecordID), kept);
+        EXPECT_FALSE(b.BookmarkValid(mark));
+      }
+      a.SetDeltaHandler(nullptr);
+    }
 }
 
 // An attached table's fields follow its owner's layout: new definitions
@@ -385,6 +486,159 @@ TEST_F(TransactionTable, DiscardRefreshesEveryAttachedTable) {
   // The attached table stood on the discarded record.
   EXPECT_EQ(view.RecordCount(), 1);
   EXPECT_EQ(WalkIDs(view), std::vector<int>{1});
+}
+
+// ---- row order across reloads ------------------------------------------------------------
+
+// A table reloads its indexes when a transaction ends, when it opens, and
+// when its indexes are marked out of date and brought up to date; none of
+// these may change the row order: records keep their places, a record a
+// discard brings back returns to the place it had, a removed record leaves.
+struct RowOrderTable : TransactionTable {
+  void SetUp() override {
+    TransactionTable::SetUp();
+    AppendRow(t, 3, "c");
+  }
+  void InsertBefore(TorvMemTable& table, int before, int id) {
+    ASSERT_TRUE(table.Locate("ID", fw::Variant(before), 0));
+    table.Insert();
+    table.FieldByName("ID").SetAsInteger(id);
+    table.Post();
+  }
+  void DeleteID(TorvMemTable& table, int id) {
+    ASSERT_TRUE(table.Locate("ID", fw::Variant(id), 0));
+    table.Delete();
+  }
+  // Each row's record number as the table gives it, walking in order.
+  static std::vector<int> RecNos(TorvMemTable& table) {
+    std::vector<int> numbers;
+    for (table.First(); !table.Eof(); table.Next()) numbers.push_back(table.RecNo());
+    return numbers;
+  }
+};
+
+TEST_F(RowOrderTable, EndsOfTransactionsKeepInsertedRecordsInPlace) {
+  InsertBefore(t, 2, 9);
+  ASSERT_EQ(WalkIDs(t), (std::vector<int>{1, 9, 2, 3}));
+  const struct {
+    const char* name;
+    void (*end)(TorvMemTable&);
+  } ends[] = {{"discard", [](TorvMemTable& m) { m.TransactionDiscard(); }},
+              {"accept", [](TorvMemTable& m) { m.TransactionAccept(); }}};
+  for (const auto& end : ends) {
+    SCOPED_TRACE(end.name);
+    t.TransactionBegin();
+    end.end(t);
+    EXPECT_EQ(WalkIDs(t), (std::vector<int>{1, 9, 2, 3}));
+    // With changes inside the level: inserted records stay where they went.
+    t.TransactionBegin();
+    InsertBefore(t, 1, 7);
+    end.end(t);
+    EXPECT_EQ(WalkIDs(t), std::string(end.name) == "accept" ? (std::vector<int>{7, 1, 9, 2, 3})
+                                                            : (std::vector<int>{1, 9, 2, 3}));
+    if (std::string(end.name) == "accept") DeleteID(t, 7);
+    EXPECT_EQ(RecNos(t), (std::vector<int>{1, 2, 3, 4}));
+  }
+}
+
+TEST_F(RowOrderTable, AReusedSlotKeepsTheRecordsPlaceAtTheEnd) {
+  t.SetEnableVersioning(false);
+  DeleteID(t, 1);
+  AppendRow(t, 4, "n");  // takes the slot record 1 left
+  ASSERT_EQ(WalkIDs(t), (std::vector<int>{2, 3, 4}));
+  t.SetEnableVersioning(true);
+  t.TransactionBegin();
+  t.TransactionDiscard();
+  EXPECT_EQ(WalkIDs(t), (std::vector<int>{2, 3, 4}));
+}
+
+TEST_F(RowOrderTable, ADiscardBringsDeletedRecordsBackToTheirPlaces) {
+  t.TransactionBegin();
+  DeleteID(t, 2);
+  InsertBefore(t, 3, 9);
+  DeleteID(t, 3);
+  AppendRow(t, 5, "n");
+  ASSERT_EQ(WalkIDs(t), (std::vector<int>{1, 9, 5}));
+  t.TransactionBegin();
+  DeleteID(t, 1);
+  DeleteID(t, 5);
+  ASSERT_EQ(WalkIDs(t), (std::vector<int>{9}));
+  t.TransactionDiscard();
+  EXPECT_EQ(WalkIDs(t), (std::vector<int>{1, 9, 5}));
+  EXPECT_EQ(RecNos(t), (std::vector<int>{1, 2, 3}));
+  t.TransactionDiscard();
+  EXPECT_EQ(WalkIDs(t), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(RecNos(t), (std::vector<int>{1, 2, 3}));
+}
+
+TEST_F(RowOrderTable, AnAttachedTableKeepsItsOrderAcrossACloseAndOpen) {
+  TorvMemTable view;
+  t.Close();
+  view.SetAttachedTo(&t);
+  t.Open();
+  for (int id : {1, 2, 3}) AppendRow(t, id, "n");
+  view.Open();
+  InsertBefore(view, 1, 8);
+  ASSERT_EQ(WalkIDs(view), (std::vector<int>{8, 1, 2, 3}));
+  view.Close();
+  // Records added while it is closed come after the ones it had.
+  AppendRow(t, 4, "n");
+  InsertBefore(t, 1, 6);
+  view.Open();
+  EXPECT_EQ(WalkIDs(view), (std::vector<int>{8, 1, 2, 3, 4, 6}));
+  EXPECT_EQ(WalkIDs(t), (std::vector<int>{6, 1, 2, 3, 8, 4}));
+}
+
+TEST_F(RowOrderTable, MarkingIndexesOutOfDateAndUpdatingThemKeepsTheOrder) {
+  InsertBefore(t, 1, 9);
+  t.Storage().MarkAttachedIndexesDirty();
+  t.Storage().UpdateAttachedIndexes();
+  EXPECT_EQ(WalkIDs(t), (std::vector<int>{9, 1, 2, 3}));
+  // Indexes switched off miss an insert; switched on, the record it put in
+  // a place comes last, in the order records were added.
+  t.SetEnableIndexes(false);
+  InsertBefore(t, 2, 7);
+  AppendRow(t, 5, "n");
+  t.SetEnableIndexes(true);
+  EXPECT_EQ(WalkIDs(t), (std::vector<int>{9, 1, 2, 3, 7, 5}));
+}
+
+// A record kept as deleted is in an index only while the table's status
+// selection shows deleted records, before and after any reload alike; record
+// numbers and the count follow what the cursor can reach.
+TEST_F(RowOrderTable, RecordsKeptAsDeletedStayOutOfIndexesThatDoNotShowThem) {
+  t.IndexDefs().Add("byName", "Name;ID", 0);
+  t.UpdateIndexes();
+  AppendRow(t, 4, "n");
+  DeleteID(t, 2);
+  for (const char* index : {"", "byName"}) {
+    SCOPED_TRACE(index);
+    t.SetIndexName(index);
+    for (int round = 0; round < 2; ++round) {
+      EXPECT_EQ(t.RecordCount(), 3);
+      EXPECT_EQ(WalkIDs(t), (std::vector<int>{1, 3, 4}));
+      EXPECT_EQ(RecNos(t), (std::vector<int>{1, 2, 3}));
+      t.SetRecNo(3);
+      EXPECT_EQ(CurrentID(t), 4);
+      t.SetStatusFilter(1u << kStatusDeleted);
+      EXPECT_EQ(WalkIDs(t), std::vector<int>{2});
+      EXPECT_EQ(t.RecordCount(), 1);
+      t.SetStatusFilter((1u << kStatusDeleted) | (1u << kStatusInserted));
+      EXPECT_EQ(WalkIDs(t), (std::vector<int>{1, 2, 3, 4}));
+      EXPECT_EQ(RecNos(t), (std::vector<int>{1, 2, 3, 4}));
+      t.SetStatusFilter(0);
+      t.TransactionBegin();
+      t.TransactionAccept();
+    }
+  }
+  // Deleted while shown: it stays where it was, shown as deleted.
+  t.SetIndexName("");
+  t.SetStatusFilter((1u << kStatusDeleted) | (1u << kStatusInserted));
+  DeleteID(t, 3);
+  EXPECT_EQ(WalkIDs(t), (std::vector<int>{1, 2, 3, 4}));
+  t.SetStatusFilter(0);
+  EXPECT_EQ(WalkIDs(t), (std::vector<int>{1, 4}));
+  EXPECT_EQ(RecNos(t), (std::vector<int>{1, 2}));
 }
 
 // ---- master/detail ----------------------------------------------------------------------------
@@ -659,20 +913,6 @@ TEST(NewRecord, DefaultExpressionsComeBeforeOnNewRecord) {
 }
 
 // ---- delta handler --------------------------------------------------------------------------------
-
-struct Recorder : TorvCustomDeltaHandler {
-  std::vector<std::string> calls;
-  std::string Name() { return std::to_string(NewestVersion()->RecordID); }
-  void Note(const char* what) {
-    std::string s = std::string(what) + Name();
-    if (NewestVersion() == OldestVersion()) s += "=";
-    calls.push_back(s);
-  }
-  void HandleInserted() override { Note("I"); }
-  void HandleDeleted() override { Note("D"); }
-  void HandleModified() override { Note("M"); }
-  void HandleUnmodified() override { Note("U"); }
-};
 
 TEST(DeltaHandler, WithoutTableRaisesAndCallsNothing) {
   Recorder r;

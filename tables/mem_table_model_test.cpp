@@ -1,32 +1,39 @@
-// A long random run of record operations checked against a plain vector of
-// rows in row order: insert, append, edit, posts that change nothing,
-// delete, cancel, locate, bookmarks, record numbers, refused duplicates,
-// transactions, and a second table attached to the same storage. Keyed
+// Long random runs of record operations checked against a model: the
+// records, and the row order of each of two tables on one storage (the
+// owner and a table attached to it), records kept as deleted among them.
+// Both tables append, insert at positions, edit, delete and post through
+// each other, also over a record the other deleted; transactions end with
+// and without changes; the attached table closes and reopens and so does
+// the owner; comparisons fail from a chosen call of a post on; a
+// non-maintained index is current while records change; bookmarks are kept
+// across deletes, closes and reopens. After every step the row order itself
+// and the record number of every row are compared with the model. Keyed
 // indexes (descending, case-sensitive, case-insensitive, unique) over names
 // that are prefixes of one another in differing letter cases are checked
-// against the rows as well. Run natively it also runs under the sanitizers.
+// against the records as well. Run natively it also runs under the
+// sanitizers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
 
 #include "tables/mem_table_test_support.h"
-#include "tables/record_storage.h"
+#include "tables/value_compare.h"
 
 namespace tables {
 namespace {
 
 using testing::DeclareFields;
+using testing::ErrorOf;
 
-struct Row {
-  int id;
-  int name;  // index into kNames
+struct Record {
+  int name = 0;  // index into kNames
   std::string memo;
-  // A record kept as deleted under versioning: a rebuilt index holds it
-  // (it counts in record numbers) but the cursor never stops on it.
-  bool hidden = false;
+  bool deleted = false;  // kept as deleted under versioning
 };
 
 // Names in pairs that compare equal without regard to case; some are
@@ -52,6 +59,11 @@ const KeyedIndex kIndexes[] = {
     {"byNameIDU", "Name;ID", fw::ixUnique, "Name", false},
     {"byNameIDCIU", "Name;ID", fw::ixUnique | fw::ixCaseInsensitive | fw::ixDescending, "Name:CD", true},
 };
+// Both tables have it; it misses inserts and key changes until updated.
+constexpr const char* kNonMaintained = "byIDNameNM";
+
+constexpr const char* kRefused = "comparison refused";
+constexpr int kMaxRows = 120;  // small enough to walk after every step
 
 struct RunKind {
   bool versioning;
@@ -65,12 +77,14 @@ class ModelRun {
     if (kind.balanced) t_.SetPerformance(mtpfBalanced);
     DeclareFields(t_);
     for (const KeyedIndex& ix : kIndexes) t_.IndexDefs().Add(ix.name, ix.fields, ix.options);
+    t_.IndexDefs().Add(kNonMaintained, "ID;Name", fw::ixNonMaintained);
     t_.SetEnableVersioning(kind.versioning);
     if (kind.transactions) t_.SetVersioningMode(mtvmAllSinceCheckPoint);
     // The attached table is refreshed by nobody but itself: its buffer may
     // stand on a record that is gone, in a slot another record reuses.
     t_.SetAttachedAutoRefresh(false);
     view_.SetAttachedTo(&t_);
+    view_.IndexDefs().Add(kNonMaintained, "ID;Name", fw::ixNonMaintained);
     t_.Open();
     view_.Open();
   }
@@ -82,231 +96,284 @@ class ModelRun {
       void (ModelRun::*run)();
     };
     static const Op ops[] = {
-        {18, "append", &ModelRun::Append},       {12, "insert", &ModelRun::Insert},
-        {12, "edit", &ModelRun::Edit},           {4, "edit unchanged", &ModelRun::EditUnchanged},
-        {7, "delete", &ModelRun::Delete},        {6, "cancel", &ModelRun::CancelChange},
-        {9, "locate", &ModelRun::Locate},        {9, "bookmark", &ModelRun::Bookmark},
-        {5, "recno", &ModelRun::RecNo},          {3, "duplicate", &ModelRun::Duplicate},
-        {5, "transaction", &ModelRun::Transaction}, {5, "view change", &ModelRun::ViewChange},
-        {5, "view check", &ModelRun::ViewCheck},
+        {14, "append", &ModelRun::Append},          {10, "insert", &ModelRun::Insert},
+        {9, "edit", &ModelRun::Edit},               {3, "edit unchanged", &ModelRun::EditUnchanged},
+        {7, "delete", &ModelRun::Delete},           {4, "cancel", &ModelRun::CancelChange},
+        {6, "locate", &ModelRun::Locate},           {7, "bookmark", &ModelRun::Bookmark},
+        {4, "recno", &ModelRun::RecNo},             {2, "duplicate", &ModelRun::Duplicate},
+        {7, "transaction", &ModelRun::Transaction}, {9, "view change", &ModelRun::ViewChange},
+        {4, "view check", &ModelRun::ViewCheck},    {3, "stale edit", &ModelRun::StaleEdit},
+        {5, "failing post", &ModelRun::FailingPost}, {3, "non-maintained", &ModelRun::NonMaintained},
+        {2, "reload", &ModelRun::Reload},           {2, "close and open", &ModelRun::CloseAndOpen},
+        {2, "deleted shown", &ModelRun::DeletedShown},
     };
-    int pick = Pick(100);
+    int total = 0;
+    for (const Op& op : ops) total += op.weight;
+    int pick = Pick(total);
     for (const Op& op : ops) {
       if (pick < op.weight) {
         last_op_ = op.name;
         try {
           (this->*op.run)();
         } catch (const std::exception& e) {
-          FAIL() << e.what() << " at " << step << " in " << op.name;
+          FAIL() << e.what() << " at step " << step << " in " << op.name;
         }
         break;
       }
       pick -= op.weight;
     }
-    if (::testing::Test::HasFatalFailure()) return;
+    if (::testing::Test::HasFatalFailure()) {
+      ADD_FAILURE() << "at step " << step << " in " << last_op_;
+      return;
+    }
     CheckCurrent(step);
-    if (step % 500 == 0) CheckAll(step);
+    if (::testing::Test::HasFatalFailure()) return;
+    CheckRows(t_, own_, step, step % 7 == 0);
+    if (::testing::Test::HasFatalFailure()) return;
+    if (view_.Active() && step % 7 == 0) CheckRows(view_, seen_, step, true);
+    if (::testing::Test::HasFatalFailure()) return;
+    if (step % 100 == 0) CheckIndexes(step);
   }
 
   void CheckAll(int step) {
-    CheckIndexes(step);
+    CheckRows(t_, own_, step, true);
     if (::testing::Test::HasFatalFailure()) return;
-    ASSERT_EQ(t_.RecordCount(), Visible()) << step;
-    std::vector<int> ids;
-    std::vector<std::string> memos;
-    for (t_.First(); !t_.Eof(); t_.Next()) {
-      ids.push_back(t_.FieldByName("ID").AsInteger());
-      memos.push_back(t_.FieldByName("Memo").AsString());
-    }
-    std::vector<int> expected;
-    std::vector<std::string> expectedMemos;
-    for (const Row& r : rows_) {
-      if (r.hidden) continue;
-      expected.push_back(r.id);
-      expectedMemos.push_back(r.memo);
-    }
-    ASSERT_EQ(ids, expected) << step;
-    ASSERT_EQ(memos, expectedMemos) << step;
-    // The attached table sees the same records.
-    std::vector<int> viewIDs;
-    for (view_.First(); !view_.Eof(); view_.Next()) viewIDs.push_back(view_.FieldByName("ID").AsInteger());
-    std::sort(viewIDs.begin(), viewIDs.end());
-    std::sort(expected.begin(), expected.end());
-    ASSERT_EQ(viewIDs, expected) << step;
-    First();
+    if (view_.Active()) CheckRows(view_, seen_, step, true);
+    if (::testing::Test::HasFatalFailure()) return;
+    CheckIndexes(step);
   }
 
  private:
   int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
 
-  int Visible() const {
-    return static_cast<int>(std::count_if(rows_.begin(), rows_.end(), [](const Row& r) { return !r.hidden; }));
+  std::vector<int>& OrderOf(const TorvMemTable& table) { return &table == &t_ ? own_ : seen_; }
+  // The records of a row order that a cursor can reach.
+  std::vector<int> Visible(const std::vector<int>& order) const {
+    std::vector<int> ids;
+    for (int id : order)
+      if (!records_.at(id).deleted) ids.push_back(id);
+    return ids;
   }
-  bool AnyHidden() const { return Visible() != static_cast<int>(rows_.size()); }
-  // A random row the cursor can stand on, or -1.
-  int PickVisible() {
-    std::vector<int> visible;
-    for (std::size_t i = 0; i < rows_.size(); ++i)
-      if (!rows_[i].hidden) visible.push_back(static_cast<int>(i));
-    return visible.empty() ? -1 : visible[static_cast<std::size_t>(Pick(static_cast<int>(visible.size())))];
+  int VisibleCount() const { return static_cast<int>(Visible(own_).size()); }
+  int PickVisibleID() {
+    const std::vector<int> ids = Visible(own_);
+    return ids.empty() ? -1 : ids[static_cast<std::size_t>(Pick(static_cast<int>(ids.size())))];
   }
-  // The row of a record the cursor can reach, or rows_.end().
-  std::vector<Row>::iterator VisibleRow(int id) {
-    return std::find_if(rows_.begin(), rows_.end(), [&](const Row& r) { return r.id == id && !r.hidden; });
-  }
-  // The table and the model on the first record the cursor can reach.
+  static int IDOf(TorvMemTable& table) { return table.FieldByName("ID").AsInteger(); }
+  // The owner's cursor as the table has it (where the dataset base decides
+  // it); CheckCurrent holds it to the model.
+  void FollowTable() { cursor_ = t_.IsEmpty() ? -1 : IDOf(t_); }
   void First() {
     t_.First();
-    const auto it = std::find_if(rows_.begin(), rows_.end(), [](const Row& r) { return !r.hidden; });
-    cursor_ = it == rows_.end() ? -1 : static_cast<int>(it - rows_.begin());
+    const std::vector<int> ids = Visible(own_);
+    cursor_ = ids.empty() ? -1 : ids.front();
   }
 
-  void Fill(Row& r) {
+  void Fill(TorvMemTable& table, int id, Record& r) {
     r.name = Pick(kNameCount);
     r.memo = Pick(3) == 0 ? std::string(static_cast<std::size_t>(Pick(3000)), static_cast<char>('a' + Pick(26))) : "";
-    t_.FieldByName("ID").SetAsInteger(r.id);
-    t_.FieldByName("Name").SetAsString(kNames[r.name]);
-    t_.FieldByName("Memo").SetAsString(r.memo);
-    if (r.id > 0) Remember(r);
+    table.FieldByName("ID").SetAsInteger(id);
+    table.FieldByName("Name").SetAsString(kNames[r.name]);
+    table.FieldByName("Memo").SetAsString(r.memo);
+    if (id > 0) Remember(id, r);
   }
 
   // Every value a record ever held, for the stale view's check.
-  void Remember(const Row& r) {
-    names_[r.id].insert(kNames[r.name]);
-    memos_[r.id].insert(r.memo);
+  void Remember(int id, const Record& r) {
+    names_[id].insert(kNames[r.name]);
+    memos_[id].insert(r.memo);
   }
 
-  // The rows again, in the row order the table rebuilt when a transaction
-  // ended (records kept as deleted among them), once the records the cursor
-  // reaches are checked against the model.
-  void TakeOrderFromTable() {
-    std::map<int, Row> byID;
-    for (const Row& r : rows_)
-      if (!r.hidden) byID[r.id] = r;
-    const std::map<int, Row> live = byID;
-    std::vector<Row> walked;
-    for (t_.First(); !t_.Eof(); t_.Next()) {
-      const int id = t_.FieldByName("ID").AsInteger();
-      const auto it = byID.find(id);
-      ASSERT_NE(it, byID.end()) << "record " << id << " should be gone";
-      ASSERT_EQ(t_.FieldByName("Name").AsString(), kNames[it->second.name]) << id;
-      ASSERT_EQ(t_.FieldByName("Memo").AsString(), it->second.memo) << id;
-      walked.push_back(it->second);
-      byID.erase(it);
+  // A new record through via: before the record beforeID in via's own row
+  // order (-1: appended), appended in the other open table's.
+  void Added(int id, const Record& r, const TorvMemTable& via, int beforeID) {
+    records_[id] = r;
+    for (const TorvMemTable* table : {&t_, &view_}) {
+      if (!table->Active()) continue;
+      std::vector<int>& order = OrderOf(*table);
+      if (table == &via && beforeID >= 0)
+        order.insert(std::find(order.begin(), order.end(), beforeID), id);
+      else
+        order.push_back(id);
     }
-    ASSERT_TRUE(byID.empty()) << "record " << byID.begin()->first << " was lost";
-    rows_.clear();
-    const TorvFieldRef idRef = t_.FindFieldRef("ID");
-    const TorvIndex& order = *t_.GetIndexes().RowOrderIndex();
-    for (int i = 0; i < order.Count(); ++i) {
-      TorvRecord* record = order.Record(i);
-      std::int32_t id;
-      std::memcpy(&id, FieldDataPtr(t_.Storage(), record, idRef) + 1, sizeof id);
-      if (record->UpdateStatus == kStatusDeleted) {
-        rows_.push_back(Row{id, 0, {}, true});
-        continue;
+  }
+
+  // Under versioning a deleted record keeps its place, hidden; otherwise it
+  // is gone.
+  void Deleted(int id) {
+    if (versioning_) {
+      records_[id].deleted = true;
+      return;
+    }
+    records_.erase(id);
+    for (std::vector<int>* order : {&own_, &seen_}) order->erase(std::remove(order->begin(), order->end(), id), order->end());
+  }
+
+  // The attached table opened again: its order as it was, without the
+  // records gone since, and the records it never saw after them, in the
+  // order they were added.
+  void ViewOpened() {
+    std::vector<int> order;
+    for (int id : seen_)
+      if (records_.count(id) != 0) order.push_back(id);
+    for (const auto& entry : records_)
+      if (std::find(order.begin(), order.end(), entry.first) == order.end()) order.push_back(entry.first);
+    seen_ = order;
+  }
+
+  // A new record through table; insert puts it before a record the table
+  // stands on. Returns the new record's ID, or 0 when nothing was added.
+  int AddThrough(TorvMemTable& table, bool insert, const std::function<void()>& post) {
+    if (VisibleCount() >= kMaxRows) {
+      Delete();
+      return 0;
+    }
+    int before = -1;
+    if (insert && VisibleCount() > 0) {
+      if (&table == &t_) {
+        before = cursor_;
+      } else {
+        before = PickVisibleID();
+        EXPECT_TRUE(table.Locate("ID", fw::Variant(before), 0)) << before;
       }
-      ASSERT_EQ(live.count(id), 1u) << id;
-      rows_.push_back(live.at(id));
     }
-    First();
+    const int id = next_id_++;
+    Record r;
+    if (before >= 0)
+      table.Insert();
+    else
+      table.Append();
+    Fill(table, id, r);
+    post();
+    Added(id, r, table, before);
+    return id;
   }
 
   void Append() {
-    Row r{next_id_++, 0, {}};
-    t_.Append();
-    Fill(r);
-    t_.Post();
-    rows_.push_back(r);
-    cursor_ = static_cast<int>(rows_.size()) - 1;
+    if (const int id = AddThrough(t_, false, [&] { t_.Post(); }); id != 0) cursor_ = id;
   }
 
   void Insert() {
-    if (Visible() == 0) return Append();
-    Row r{next_id_++, 0, {}};
-    t_.Insert();
-    Fill(r);
-    t_.Post();
-    rows_.insert(rows_.begin() + cursor_, r);
+    if (const int id = AddThrough(t_, true, [&] { t_.Post(); }); id != 0) cursor_ = id;
   }
 
   void Edit() {
-    if (Visible() == 0) return;
-    Row& r = rows_[static_cast<std::size_t>(cursor_)];
+    if (cursor_ < 0) return;
     t_.Edit();
-    Fill(r);
+    Fill(t_, cursor_, records_[cursor_]);
     t_.Post();
   }
 
   // Edit and Post without writing a field: nothing changes.
   void EditUnchanged() {
-    if (Visible() == 0) return;
+    if (cursor_ < 0) return;
     t_.Edit();
     t_.Post();
+  }
+
+  void Delete() {
+    if (cursor_ < 0) return;
+    const std::vector<int> before = Visible(own_);
+    const auto at = std::find(before.begin(), before.end(), cursor_) - before.begin();
+    t_.Delete();
+    Deleted(cursor_);
+    // The cursor stands on the record that took the deleted one's place,
+    // or on the last.
+    const std::vector<int> after = Visible(own_);
+    cursor_ = after.empty() ? -1 : after[std::min<std::size_t>(static_cast<std::size_t>(at), after.size() - 1)];
   }
 
   // A new record with the ID and name of one that exists (in another letter
   // case, for the case-insensitive unique index) is refused.
   void Duplicate() {
-    const int pick = PickVisible();
-    if (pick < 0) return;
-    const Row& r = rows_[static_cast<std::size_t>(pick)];
+    const int id = PickVisibleID();
+    if (id < 0) return;
+    const Record& r = records_[id];
     const int name = Pick(2) == 0 ? r.name : (r.name ^ 1);
     t_.Append();
-    t_.FieldByName("ID").SetAsInteger(r.id);
+    t_.FieldByName("ID").SetAsInteger(id);
     t_.FieldByName("Name").SetAsString(kNames[name]);
-    ASSERT_EQ(testing::ErrorOf([&] { t_.Post(); }), "Duplicate index value. Operation aborted.")
-        << r.id << " " << kNames[name];
+    ASSERT_EQ(ErrorOf([&] { t_.Post(); }), "Duplicate index value. Operation aborted.") << id << " " << kNames[name];
     t_.Cancel();
-    cursor_ = t_.RecNo() - 1;
+    FollowTable();
   }
 
+  // Transactions begin, and end with or without changes in them.
   void Transaction() {
     if (!transactions_) return;
-    const int kind = Pick(3);
+    const int kind = Pick(4);
     if (kind == 0 && saved_.size() < 3) {
       t_.TransactionBegin();
-      saved_.push_back({rows_, next_id_});
+      saved_.push_back(records_);
       return;
     }
-    if (saved_.empty()) return;
-    if (kind == 1) {
-      t_.TransactionAccept();
+    if (kind == 3) {
+      // A level without changes.
+      t_.TransactionBegin();
+      if (Pick(2) == 0)
+        t_.TransactionAccept();
+      else
+        t_.TransactionDiscard();
     } else {
-      t_.TransactionDiscard();
-      rows_ = saved_.back().rows;
-      // Records added since the transaction began are freed.
-      for (int id = saved_.back().nextID; id < next_id_; ++id) gone_.insert(id);
+      if (saved_.empty()) return;
+      if (kind == 1) {
+        t_.TransactionAccept();
+      } else {
+        t_.TransactionDiscard();
+        // Records added since the level began are gone; deleted and changed
+        // ones are as they were, each in the place it had.
+        records_ = saved_.back();
+        for (std::vector<int>* order : {&own_, &seen_})
+          order->erase(std::remove_if(order->begin(), order->end(), [&](int id) { return records_.count(id) == 0; }),
+                       order->end());
+      }
+      saved_.pop_back();
     }
-    saved_.pop_back();
     ASSERT_EQ(t_.GetTransactionLevel(), static_cast<int>(saved_.size()));
-    TakeOrderFromTable();
+    First();
   }
 
-  // The attached table changes a record: the table is refreshed by it.
+  // The attached table appends, inserts, changes or deletes; the owner is
+  // refreshed by it.
   void ViewChange() {
-    const int pick = PickVisible();
-    if (pick < 0) return;
-    const std::size_t i = static_cast<std::size_t>(pick);
-    ASSERT_TRUE(view_.Locate("ID", fw::Variant(rows_[i].id), 0)) << rows_[i].id;
-    if (Pick(3) == 0) {
-      view_.Delete();
-      rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(i));
+    if (!view_.Active()) return;
+    const int kind = Pick(5);
+    if (kind <= 1) {
+      AddThrough(view_, kind == 1, [&] { view_.Post(); });
     } else {
-      view_.Edit();
-      rows_[i].name = Pick(kNameCount);
-      view_.FieldByName("Name").SetAsString(kNames[rows_[i].name]);
-      view_.Post();
-      Remember(rows_[i]);
+      const int id = PickVisibleID();
+      if (id < 0) return;
+      if (kind == 2)
+        DeleteThrough(view_, id);
+      else
+        RenameThrough(view_, id);
     }
-    cursor_ = t_.RecNo() - 1;
+    FollowTable();
+  }
+
+  // Table finds the record and gives it another name (a key of the keyed
+  // indexes).
+  void RenameThrough(TorvMemTable& table, int id) {
+    ASSERT_TRUE(table.Locate("ID", fw::Variant(id), 0)) << id;
+    table.Edit();
+    Record& r = records_[id];
+    r.name = Pick(kNameCount);
+    table.FieldByName("Name").SetAsString(kNames[r.name]);
+    table.Post();
+    Remember(id, r);
+  }
+
+  void DeleteThrough(TorvMemTable& table, int id) {
+    ASSERT_TRUE(table.Locate("ID", fw::Variant(id), 0)) << id;
+    table.Delete();
+    Deleted(id);
   }
 
   // The attached table was not refreshed: whatever its buffer shows must be
   // values its own record held, never those of a record in a reused slot.
   void ViewCheck() {
-    if (view_.IsEmpty()) return;
-    const int id = view_.FieldByName("ID").AsInteger();
+    if (!view_.Active() || view_.IsEmpty()) return;
+    const int id = IDOf(view_);
     if (!view_.FieldByName("Name").IsNull()) {
       ASSERT_EQ(names_[id].count(view_.FieldByName("Name").AsString()), 1u)
           << "record " << id << " shows " << view_.FieldByName("Name").AsString();
@@ -315,20 +382,202 @@ class ModelRun {
     if (!memo.empty()) {
       ASSERT_EQ(memos_[id].count(memo), 1u) << "record " << id << " shows another memo";
     }
-    // Stand on the table's current record: the one the table may delete.
-    const int row = Pick(2) == 0 ? cursor_ : -1;
-    if (row >= 0 && row < static_cast<int>(rows_.size()) && !rows_[static_cast<std::size_t>(row)].hidden)
-      view_.Locate("ID", fw::Variant(rows_[static_cast<std::size_t>(row)].id), 0);
+    // Stand on the owner's current record: the one the owner may delete.
+    if (Pick(2) == 0 && cursor_ >= 0)
+      view_.Locate("ID", fw::Variant(cursor_), 0);
     else if (Pick(4) == 0)
       view_.First();
+  }
+
+  // One table edits a record, the other deletes it, then the edit is
+  // posted: the delete stands and the post finds no record.
+  void StaleEdit() {
+    if (!view_.Active()) return;
+    const int id = PickVisibleID();
+    if (id < 0) return;
+    const bool viewEdits = Pick(2) == 0;
+    TorvMemTable& editor = viewEdits ? view_ : t_;
+    TorvMemTable& deleter = viewEdits ? t_ : view_;
+    ASSERT_TRUE(editor.Locate("ID", fw::Variant(id), 0)) << id;
+    editor.Edit();
+    editor.FieldByName("Name").SetAsString("ghost");
+    ASSERT_TRUE(deleter.Locate("ID", fw::Variant(id), 0)) << id;
+    deleter.Delete();
+    Deleted(id);
+    ASSERT_EQ(ErrorOf([&] { editor.Post(); }), "Record not found") << "record " << id;
+    editor.Cancel();
+    FollowTable();
+  }
+
+  // The references of each maintained index of each open table, in order,
+  // while it is up to date (an index that is not may be reloaded at any
+  // change; one that is not maintained may miss the change).
+  std::vector<std::vector<TorvRecord*>> IndexStates() {
+    std::vector<std::vector<TorvRecord*>> states;
+    for (TorvMemTable* table : {&t_, &view_}) {
+      if (!table->Active()) continue;
+      for (int i = 0; i < table->GetIndexes().Count(); ++i) {
+        TorvIndex& index = *table->GetIndexes().Items(i);
+        states.emplace_back();
+        if (!index.UpToDate() || (index.Options() & fw::ixNonMaintained) != 0) continue;
+        for (int n = 0; n < index.Count(); ++n) states.back().push_back(index.Record(n));
+        states.back().push_back(nullptr);  // up to date
+      }
+    }
+    return states;
+  }
+
+  // Comparisons fail from a chosen call of a post's or a delete's
+  // comparisons on, as in a locale the platform refuses: the change fails
+  // and leaves records and indexes as they were, or, when it needs fewer
+  // comparisons, it succeeds.
+  void FailingPost() {
+    TorvMemTable& via = view_.Active() && Pick(3) == 0 ? view_ : t_;
+    int failAt = -1;  // counts down only while the post runs
+    t_.OnCompareFields = [&failAt](fw::TDataSet& ds, const void* key, const void* other, fw::TFieldType type,
+                                   int options, bool& full, int& result) {
+      if (failAt == 0) throw EMemTableError(kRefused);
+      if (failAt > 0) --failAt;
+      auto size = [type](const void* v) {
+        return type == fw::ftString ? std::strlen(static_cast<const char*>(v)) + 1 : sizeof(std::int32_t);
+      };
+      result = CompareFieldValues(static_cast<const std::uint8_t*>(key), size(key),
+                                  static_cast<const std::uint8_t*>(other), size(other), type,
+                                  static_cast<TorvMemTable&>(ds).LocaleID(), options, full);
+    };
+    // Gone with the step, also when an assertion ends it early.
+    struct Uninstall {
+      TorvMemTable& table;
+      ~Uninstall() { table.OnCompareFields = nullptr; }
+    } uninstall{t_};
+    std::string error = "no error";
+    const int kind = Pick(4);
+    const char* const kinds[] = {"append", "insert", "edit", "delete"};
+    auto failing = [&](const std::function<void()>& change) {
+      const auto before = IndexStates();
+      failAt = Pick(40);
+      error = ErrorOf(change);
+      failAt = -1;
+      if (error == "no error") return;
+      // Nothing was rebuilt: equal keys keep their order, and no index is
+      // out of date that was not before.
+      const auto after = IndexStates();
+      for (std::size_t i = 0; i < before.size(); ++i) {
+        if (before[i].empty()) continue;
+        EXPECT_TRUE(after[i] == before[i]) << "index " << i << " (of both tables) changed with a failed "
+                                           << kinds[kind];
+      }
+      throw EMemTableError(error);
+    };
+    auto post = [&] { failing([&] { via.Post(); }); };
+    try {
+      if (kind == 3) {
+        const int id = &via == &t_ ? cursor_ : PickVisibleID();
+        if (id < 0) {
+          // nothing to delete
+        } else if (&via == &view_) {
+          ASSERT_TRUE(via.Locate("ID", fw::Variant(id), 0)) << id;
+          failing([&] { via.Delete(); });
+          Deleted(id);
+        } else {
+          failing([&] { Delete(); });
+        }
+      } else if (kind < 2) {
+        const int id = AddThrough(via, kind == 1, post);
+        if (id != 0 && &via == &t_) cursor_ = id;
+      } else if (const int id = &via == &t_ ? cursor_ : PickVisibleID(); id >= 0) {
+        if (&via == &view_) {
+          ASSERT_TRUE(via.Locate("ID", fw::Variant(id), 0)) << id;
+        }
+        via.Edit();
+        Record r = records_[id];
+        Fill(via, id, r);
+        post();
+        records_[id] = r;
+      }
+    } catch (const EMemTableError&) {
+      ASSERT_EQ(error, kRefused);
+      if (kind != 3) via.Cancel();
+      FollowTable();
+    }
+    if (&via == &view_) FollowTable();
+  }
+
+  // A table makes its non-maintained index current, brought up to date
+  // first, then appends, changes a key and deletes with it current. Its
+  // row order takes an appended record last.
+  void NonMaintained() {
+    TorvMemTable& via = view_.Active() && Pick(2) == 0 ? view_ : t_;
+    via.UpdateIndexes();
+    via.SetIndexName(kNonMaintained);
+    // Chosen now: a record appended below is missing from the index, which
+    // the Locate calls search.
+    const int edited = PickVisibleID();
+    const int deleted = PickVisibleID();
+    const int what = 1 + Pick(7);
+    if ((what & 1) != 0) AddThrough(via, false, [&] { via.Post(); });
+    if ((what & 2) != 0 && edited >= 0) RenameThrough(via, edited);
+    if ((what & 4) != 0 && deleted >= 0) DeleteThrough(via, deleted);
+    via.SetIndexName("");
+    FollowTable();
+  }
+
+  // Every index of both tables marked out of date and brought up to date.
+  void Reload() {
+    t_.Storage().MarkAttachedIndexesDirty();
+    t_.Storage().UpdateAttachedIndexes();
+    FollowTable();
+  }
+
+  // The attached table closes or opens again; now and then the owner
+  // closes, which discards every record, and opens empty.
+  void CloseAndOpen() {
+    if (Pick(4) != 0 || !saved_.empty()) {
+      if (view_.Active()) {
+        view_.Close();
+      } else {
+        view_.Open();
+        ViewOpened();
+      }
+      return;
+    }
+    t_.Close();
+    EXPECT_FALSE(view_.Active());
+    t_.Open();
+    records_.clear();
+    own_.clear();
+    seen_.clear();
+    cursor_ = -1;
+    if (Pick(2) == 0) view_.Open();
+  }
+
+  // With deleted records shown, those kept as deleted stand in the row
+  // order where they were and are numbered with the others.
+  void DeletedShown() {
+    t_.SetStatusFilter(0x0F);
+    std::vector<int> expected;
+    for (int id : own_) expected.push_back(id);
+    std::vector<int> ids, numbers, expectedNumbers;
+    for (t_.First(); !t_.Eof(); t_.Next()) {
+      ids.push_back(IDOf(t_));
+      numbers.push_back(t_.RecNo());
+      expectedNumbers.push_back(static_cast<int>(numbers.size()));
+    }
+    EXPECT_EQ(ids, expected);
+    EXPECT_EQ(numbers, expectedNumbers);
+    EXPECT_EQ(t_.RecordCount(), static_cast<int>(expected.size()));
+    t_.SetStatusFilter(0);
+    First();
   }
 
   // Each keyed index holds the live records in its order, and a Locate in
   // its own order (bisection past 20 references) finds the first equal key.
   void CheckIndexes(int step) {
+    const int visible = VisibleCount();
     for (const KeyedIndex& ix : kIndexes) {
       t_.SetIndexName(ix.name);
       TorvIndex& index = *t_.GetIndexes().FindByName(ix.name);
+      ASSERT_EQ(index.Count(), visible) << ix.name << " step " << step;
       for (int i = 1; i < index.Count(); ++i)
         ASSERT_LE(index.CompareIndexRecords(index.FieldList(), index.Record(i - 1), index.Record(i), false, false), 0)
             << ix.name << " at " << i << " step " << step;
@@ -340,7 +589,7 @@ class ModelRun {
                                          std::begin(kNames)));
         recNos.push_back(t_.RecNo());
       }
-      ASSERT_EQ(static_cast<int>(names.size()), Visible()) << ix.name << " step " << step;
+      ASSERT_EQ(static_cast<int>(names.size()), visible) << ix.name << " step " << step;
       for (int name = 0; name < kNameCount; ++name) {
         int expected = 0;
         for (std::size_t i = 0; i < names.size() && expected == 0; ++i)
@@ -350,93 +599,116 @@ class ModelRun {
       }
     }
     t_.SetIndexName("");
-  }
-
-  void Delete() {
-    if (Visible() == 0) return;
-    t_.Delete();
-    rows_.erase(rows_.begin() + cursor_);
-    // Among hidden records the dataset base decides where the cursor goes;
-    // CheckCurrent checks that it stands on the record the model says.
-    if (AnyHidden())
-      cursor_ = t_.RecNo() - 1;
-    else if (cursor_ >= static_cast<int>(rows_.size()))
-      cursor_ = static_cast<int>(rows_.size()) - 1;
+    First();
   }
 
   void CancelChange() {
-    Row scratch{-1, 0, {}};
+    Record scratch;
     const int kind = Pick(3);
-    if (kind == 0 && Visible() > 0) t_.Edit();
+    if (kind == 0 && cursor_ >= 0) t_.Edit();
     else if (kind == 1) t_.Append();
     else t_.Insert();
-    Fill(scratch);
+    Fill(t_, -1, scratch);
     t_.Cancel();
     // The cursor returns to a record that exists; where exactly follows the
     // dataset base, so take it from the table and check it below.
-    cursor_ = t_.RecNo() - 1;
+    FollowTable();
   }
 
   void Locate() {
     const int name = Pick(kNameCount);
     const bool caseInsensitive = Pick(2) == 0;
     int expected = -1;
-    for (std::size_t i = 0; i < rows_.size() && expected < 0; ++i) {
-      if (rows_[i].hidden) continue;
-      const bool equal = caseInsensitive ? Group(rows_[i].name) == Group(name) : rows_[i].name == name;
-      if (equal) expected = static_cast<int>(i);
+    for (int id : Visible(own_)) {
+      const int n = records_[id].name;
+      if (caseInsensitive ? Group(n) == Group(name) : n == name) {
+        expected = id;
+        break;
+      }
     }
     const bool found = t_.Locate("Name", fw::Variant(kNames[name]), caseInsensitive ? fw::loCaseInsensitive : 0);
-    ASSERT_EQ(found, expected >= 0) << kNames[name] << " ci " << caseInsensitive << " rows " << rows_.size()
-                                    << " at " << expected << " recno " << t_.RecNo() << " count " << t_.RecordCount();
+    ASSERT_EQ(found, expected >= 0) << kNames[name] << " ci " << caseInsensitive << " recno " << t_.RecNo()
+                                    << " count " << t_.RecordCount();
     if (found) cursor_ = expected;
   }
 
+  // Bookmarks stay valid while their record can be reached: not after a
+  // delete (kept as deleted or not), a discarded insert or the owner's
+  // close, whatever records come after.
   void Bookmark() {
-    if (Visible() > 0 && (marks_.size() < 4 || Pick(2) == 0)) {
-      marks_.push_back({t_.GetBookmark(), rows_[static_cast<std::size_t>(cursor_)].id});
+    if (cursor_ >= 0 && (marks_.size() < 4 || Pick(2) == 0)) {
+      marks_.push_back({t_.GetBookmark(), cursor_});
       if (marks_.size() > 8) marks_.erase(marks_.begin());
       return;
     }
     if (marks_.empty()) return;
     const auto& [mark, id] = marks_[static_cast<std::size_t>(Pick(static_cast<int>(marks_.size())))];
-    const auto it = VisibleRow(id);
-    // A record deleted under versioning stays in the storage: its bookmark
-    // stays valid, but the cursor cannot go there. A record whose insert a
-    // transaction discarded is gone.
-    ASSERT_EQ(t_.BookmarkValid(mark), it != rows_.end() || (versioning_ && gone_.count(id) == 0));
-    if (it == rows_.end()) {
-      t_.GotoBookmark(mark);
+    const std::vector<int> visible = Visible(own_);
+    const auto it = std::find(visible.begin(), visible.end(), id);
+    ASSERT_EQ(t_.BookmarkValid(mark), it != visible.end())
+        << "record " << id << (records_.count(id) == 0 ? " gone" : records_[id].deleted ? " deleted" : " live");
+    if (it == visible.end()) {
+      // The cursor stays (on an empty table the dataset base finds no
+      // record to stay on).
+      if (!visible.empty()) t_.GotoBookmark(mark);
       return;
     }
     const auto& [other, otherID] = marks_[static_cast<std::size_t>(Pick(static_cast<int>(marks_.size())))];
-    const auto ot = std::find_if(rows_.begin(), rows_.end(), [&](const Row& r) { return r.id == otherID; });
-    if (ot != rows_.end()) {
+    const auto ot = std::find(visible.begin(), visible.end(), otherID);
+    if (ot != visible.end()) {
       const int c = t_.CompareBookmarks(mark, other);
       ASSERT_EQ(c < 0, it < ot);
       ASSERT_EQ(c > 0, it > ot);
     }
     t_.GotoBookmark(mark);
-    cursor_ = static_cast<int>(it - rows_.begin());
+    cursor_ = id;
   }
 
   void RecNo() {
-    const int n = Pick(static_cast<int>(rows_.size()) + 2);
+    const std::vector<int> visible = Visible(own_);
+    const int n = Pick(static_cast<int>(visible.size()) + 2);
     t_.SetRecNo(n);
-    // A number naming a hidden record moves nothing.
-    if (n >= 1 && n <= static_cast<int>(rows_.size()) && !rows_[static_cast<std::size_t>(n - 1)].hidden)
-      cursor_ = n - 1;
+    if (n >= 1 && n <= static_cast<int>(visible.size())) cursor_ = visible[static_cast<std::size_t>(n - 1)];
   }
 
   void CheckCurrent(int step) {
-    if (Visible() == 0) {
+    const std::vector<int> visible = Visible(own_);
+    if (visible.empty()) {
       ASSERT_EQ(t_.RecNo(), -1) << step;
       ASSERT_EQ(t_.RecordCount(), 0) << step;
       return;
     }
-    ASSERT_EQ(t_.RecNo(), cursor_ + 1) << step << " after " << last_op_;
-    ASSERT_EQ(t_.FieldByName("ID").AsInteger(), rows_[static_cast<std::size_t>(cursor_)].id) << step;
-    ASSERT_EQ(t_.FieldByName("Name").AsString(), kNames[rows_[static_cast<std::size_t>(cursor_)].name]) << step;
+    const auto at = std::find(visible.begin(), visible.end(), cursor_);
+    ASSERT_NE(at, visible.end()) << "the cursor stands on record " << cursor_ << " at step " << step << " after "
+                                 << last_op_;
+    ASSERT_EQ(IDOf(t_), cursor_) << step << " after " << last_op_;
+    ASSERT_EQ(t_.RecNo(), at - visible.begin() + 1) << step << " after " << last_op_;
+    ASSERT_EQ(t_.FieldByName("Name").AsString(), kNames[records_[cursor_].name]) << step;
+  }
+
+  // A walk of table gives its row order, each row numbered by its place;
+  // the count agrees. The owner returns to its record afterwards.
+  void CheckRows(TorvMemTable& table, const std::vector<int>& order, int step, bool memos) {
+    const std::vector<int> expected = Visible(order);
+    std::vector<int> ids, numbers, expectedNumbers;
+    for (table.First(); !table.Eof(); table.Next()) {
+      const int id = IDOf(table);
+      ids.push_back(id);
+      numbers.push_back(table.RecNo());
+      expectedNumbers.push_back(static_cast<int>(numbers.size()));
+      const auto r = records_.find(id);
+      if (r == records_.end()) continue;  // reported below
+      ASSERT_EQ(table.FieldByName("Name").AsString(), kNames[r->second.name]) << "record " << id << " step " << step;
+      if (memos) {
+        ASSERT_EQ(table.FieldByName("Memo").AsString(), r->second.memo) << "record " << id << " step " << step;
+      }
+    }
+    const char* which = &table == &t_ ? "owner" : "attached";
+    ASSERT_EQ(ids, expected) << which << " row order at step " << step << " after " << last_op_;
+    ASSERT_EQ(numbers, expectedNumbers) << which << " record numbers at step " << step << " after " << last_op_;
+    ASSERT_EQ(table.RecordCount(), static_cast<int>(expected.size())) << which << " step " << step;
+    if (&table == &t_ && cursor_ >= 0)
+      t_.SetRecNo(static_cast<int>(std::find(expected.begin(), expected.end(), cursor_) - expected.begin()) + 1);
   }
 
   TorvMemTable t_;
@@ -444,16 +716,13 @@ class ModelRun {
   std::mt19937 rng_;
   bool versioning_;
   bool transactions_;
-  std::vector<Row> rows_;
-  int cursor_ = -1;
+  std::map<int, Record> records_;  // every record the storage keeps, by ID (IDs ascend as records are added)
+  std::vector<int> own_;           // the owner's row order, records kept as deleted among them
+  std::vector<int> seen_;          // the attached table's; kept while it is closed
+  int cursor_ = -1;                // the owner's current record, -1 when it has none
   int next_id_ = 1;
   std::vector<std::pair<std::string, int>> marks_;
-  struct Saved {
-    std::vector<Row> rows;
-    int nextID;
-  };
-  std::vector<Saved> saved_;  // the rows as each open transaction began
-  std::set<int> gone_;        // records freed by a discarded transaction
+  std::vector<std::map<int, Record>> saved_;  // the records as each open transaction began
   std::map<int, std::set<std::string>> names_, memos_;
   const char* last_op_ = "";
 };
@@ -466,24 +735,29 @@ struct Run {
 };
 
 void RunModel(const Run& r) {
-  SCOPED_TRACE(r.name);
+  SCOPED_TRACE(::testing::Message() << r.name << ", seed " << r.seed);
   ModelRun run(r.kind, r.seed);
   for (int step = 1; step <= r.steps; ++step) {
     run.Step(step);
-    if (::testing::Test::HasFatalFailure()) return;
+    if (::testing::Test::HasFailure()) return;  // the first failure tells
   }
   run.CheckAll(r.steps);
 }
 
-TEST(MemTableModel, TenThousandOperationsMatchAVectorOfRows) {
-  // Without versioning a deleted record's slot is reused by the next new one.
-  RunModel({"plain, out of record", {false, false, true}, 1234567u, 10000});
-  RunModel({"versioning", {true, false, false}, 20261212u, 10000});
+// Without versioning a deleted record's slot is reused by the next new one.
+TEST(MemTableModel, PlainTableMatchesTheModel) {
+  RunModel({"plain, out of record", {false, false, true}, 1234567u, 3000});
 }
 
-// A transaction's end rebuilds every index, so these runs are shorter.
-TEST(MemTableModel, TransactionsMatchAVectorOfRows) {
+TEST(MemTableModel, VersioningMatchesTheModel) {
+  RunModel({"versioning", {true, false, false}, 20261212u, 3000});
+}
+
+TEST(MemTableModel, TransactionsMatchTheModel) {
   RunModel({"transactions", {true, true, false}, 777u, 3000});
+}
+
+TEST(MemTableModel, TransactionsOutOfRecordMatchTheModel) {
   RunModel({"transactions, out of record", {true, true, true}, 4242u, 3000});
 }
 

@@ -32,7 +32,17 @@ TorvRecord* TorvCustomMemTable::CurrentStoredRecord() const {
   if (!cursor_open_ || BufferedRecordCount() == 0) return nullptr;
   TorvRecord* active = Rec(ActiveBuffer());
   if (active == nullptr) return nullptr;
-  return storage_->RecordOfBookmark(GetBookmarkEntry(*storage_, active, attach_position_));
+  return ReachableRecordOf(GetBookmarkEntry(*storage_, active, attach_position_));
+}
+
+TorvRecord* TorvCustomMemTable::ReachableRecordOf(const TorvBookmark& bookmark) const {
+  return storage_->RecordOfBookmark(bookmark, ShowsDeletedRecords());
+}
+
+TorvRecord* TorvCustomMemTable::ReachableRecordOf(const void* handed) const {
+  TorvTableBookmark b;
+  std::memcpy(&b, handed, sizeof b);
+  return b.Storage == storage_->Serial() ? ReachableRecordOf(b.Record) : nullptr;
 }
 
 // ---- acceptance ----------------------------------------------------------------------
@@ -243,17 +253,9 @@ TorvRecord* TorvCustomMemTable::StoreNewRecord(TorvRecord* buffer, int hint) {
   try {
     storage_->ReflectInAttachedTables(this, kChangeInsert, hint, record, record);
   } catch (...) {
-    // The indexes were reloaded with the record in its slot: take it out
-    // again and reload once more, so nothing of the failed post remains.
+    // Every index that took the record has given it up again: the record
+    // leaves its slot, and nothing else of the failed post remains.
     storage_->DeleteRecord(record);
-    try {
-      storage_->RebuildAttachedIndexes();
-    } catch (...) {
-      // The first failure is the one to report; indexes that could not be
-      // reloaded stay out of date and reload on their next use.
-      for (TorvTableHost* table : storage_->AttachedTables())
-        if (table != nullptr && table->IsActive()) table->Indexes().MarkAllDirty();
-    }
     throw;
   }
   return record;
@@ -331,25 +333,42 @@ void TorvCustomMemTable::InternalDelete() {
   DetachStreams();
   TorvRecord* stored = CurrentStoredRecord();
   // A buffer whose record another table deleted meanwhile deletes nothing:
-  // the record now at the cursor's place is not the one shown.
-  if (stored == nullptr && BufferedRecordCount() > 0 && ActiveBuffer() != nullptr &&
-      GetBookmarkEntry(*storage_, Rec(ActiveBuffer()), attach_position_).RecordID >= 0)
+  // the record now at the cursor's place is not the one shown. Nor does a
+  // record kept as deleted, which a status selection may show, go twice.
+  if ((stored == nullptr || stored->UpdateStatus == kStatusDeleted) && BufferedRecordCount() > 0 &&
+      ActiveBuffer() != nullptr && GetBookmarkEntry(*storage_, Rec(ActiveBuffer()), attach_position_).RecordID >= 0)
     fw::DatabaseError("Record not found", this);
   if (stored == nullptr && position_ >= 0 && position_ < current_index_->Count())
     stored = current_index_->Record(position_);
   if (stored == nullptr) return;
   const int hint = PositionOf(stored);
-  storage_->ReflectInAttachedTables(this, kChangeDelete, hint, stored, stored);
-  if (hint >= 0) position_ = hint;
   if (storage_->EnableVersioning()) {
+    // Marked before the indexes hear of it: they keep a record kept as
+    // deleted where a table shows such records, and its place in the row
+    // order for a discard that brings it back.
     TorvRecord* version = DuplicateRecord(*storage_, stored, true);
     version->Stored = 1;
+    const std::uint8_t oldStatus = stored->UpdateStatus;
+    const std::int32_t oldLevel = stored->TransactionLevel;
     stored->PrevVersion = version;
     stored->UpdateStatus = kStatusDeleted;
     stored->TransactionLevel = storage_->TransactionLevel();
+    try {
+      storage_->ReflectInAttachedTables(this, kChangeDelete, hint, stored, stored);
+    } catch (...) {
+      stored->PrevVersion = version->PrevVersion;
+      stored->UpdateStatus = oldStatus;
+      stored->TransactionLevel = oldLevel;
+      version->PrevVersion = nullptr;
+      ReleaseRecord(*storage_, version, true, false);
+      throw;
+    }
+    if (hint >= 0) position_ = hint;
     storage_->SetDeletedCount(storage_->DeletedCount() + 1);
     return;
   }
+  storage_->ReflectInAttachedTables(this, kChangeDelete, hint, stored, stored);
+  if (hint >= 0) position_ = hint;
   storage_->DeleteRecord(stored);
   storage_->SetDataModified(true);
 }
@@ -357,7 +376,7 @@ void TorvCustomMemTable::InternalDelete() {
 // ---- bookmarks ------------------------------------------------------------------------------
 
 void TorvCustomMemTable::GetBookmarkData(fw::TRecordBuffer buffer, void* data) {
-  const TorvBookmark b = GetBookmarkEntry(*storage_, Rec(buffer), attach_position_);
+  const TorvTableBookmark b{GetBookmarkEntry(*storage_, Rec(buffer), attach_position_), storage_->Serial()};
   std::memcpy(data, &b, sizeof b);
 }
 
@@ -370,17 +389,16 @@ void TorvCustomMemTable::SetBookmarkFlag(fw::TRecordBuffer buffer, fw::TBookmark
 }
 
 void TorvCustomMemTable::SetBookmarkData(fw::TRecordBuffer buffer, const void* data) {
-  TorvBookmark b;
+  TorvTableBookmark b;
   std::memcpy(&b, data, sizeof b);
-  SetBookmarkEntry(*storage_, Rec(buffer), attach_position_, b);
+  SetBookmarkEntry(*storage_, Rec(buffer), attach_position_,
+                   b.Storage == storage_->Serial() ? b.Record : TorvBookmark{});
 }
 
 void TorvCustomMemTable::InternalGotoBookmark(const void* bookmark) {
   if (bookmark == nullptr) throw EMemTableError(fw::Format("Bookmark %d not found.", -200));
-  TorvBookmark b;
-  std::memcpy(&b, bookmark, sizeof b);
   TorvStorageLock lock(*storage_);
-  TorvRecord* record = storage_->RecordOfBookmark(b);
+  TorvRecord* record = ReachableRecordOf(bookmark);
   if (record == nullptr) return;
   const int place = PositionOf(record);
   // A record the table does not show is as good as absent: the cursor
@@ -390,10 +408,7 @@ void TorvCustomMemTable::InternalGotoBookmark(const void* bookmark) {
 
 bool TorvCustomMemTable::BookmarkValid(const void* bookmark) {
   CursorPosChanged();
-  if (bookmark == nullptr) return false;
-  TorvBookmark b;
-  std::memcpy(&b, bookmark, sizeof b);
-  return storage_->RecordOfBookmark(b) != nullptr;
+  return bookmark != nullptr && ReachableRecordOf(bookmark) != nullptr;
 }
 
 int TorvCustomMemTable::CompareBookmarks(const void* a, const void* b) {
@@ -404,12 +419,9 @@ int TorvCustomMemTable::CompareBookmarks(const void* a, const void* b) {
   };
   int result = 0;
   if (absentRule(a != nullptr, b != nullptr, result)) return result;
-  TorvBookmark ba, bb;
-  std::memcpy(&ba, a, sizeof ba);
-  std::memcpy(&bb, b, sizeof bb);
   TorvStorageLock lock(*storage_);
-  TorvRecord* ra = storage_->RecordOfBookmark(ba);
-  TorvRecord* rb = storage_->RecordOfBookmark(bb);
+  TorvRecord* ra = ReachableRecordOf(a);
+  TorvRecord* rb = ReachableRecordOf(b);
   if (absentRule(ra != nullptr, rb != nullptr, result)) return result;
   if (ra == rb) return 0;
   // By place in the current order; records outside it sort after those in it.

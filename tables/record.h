@@ -69,6 +69,14 @@ struct TorvBookmark {
   friend bool operator==(const TorvBookmark&, const TorvBookmark&) = default;
 };
 
+// A bookmark as a table hands it out: the record and the storage it is a
+// record of. A table may move to another storage (detached, or attached
+// elsewhere), where another record may hold the same slot and number.
+struct TorvTableBookmark {
+  TorvBookmark Record;
+  std::uint32_t Storage = 0;  // TorvCommon::Serial() of the storage
+};
+
 // One entry of a record's bookmark area, one per attach-list position: the
 // stored record a cursor buffer was fetched from, then a 1-byte flag.
 inline constexpr int kBookmarkEntrySize = 12;

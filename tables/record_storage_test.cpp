@@ -259,11 +259,12 @@ TEST_F(RecordPrimitives, FreedSlotsAreReusedMostRecentFirstWhileUniqueNumbersRis
   EXPECT_EQ(uniques, (std::vector<int>{5, 6, 7, 8}));
   EXPECT_EQ(storage().RecordSlotCount(), 6);
 
+  // Slots start again after a clear; unique numbers go on.
   storage().ClearRecords();
   table.Indexes().EmptyAll();
   TorvRecord* first = table.PostNew(buffer);
   EXPECT_EQ(first->RecordID, 0);
-  EXPECT_EQ(first->UniqueNo, 0);
+  EXPECT_EQ(first->UniqueNo, 9);
 }
 
 TEST_F(RecordPrimitives, SlotLimitsAreCheckedBeforeAnythingChanges) {

@@ -53,7 +53,12 @@ int FieldStorageSize(fw::TFieldType type, int size) {
   }
 }
 
-TorvCommon::TorvCommon(TorvTableHost* owner) : owner_(owner) {}
+namespace {
+std::atomic<std::uint32_t> next_serial{0};
+}  // namespace
+
+TorvCommon::TorvCommon(TorvTableHost* owner)
+    : owner_(owner), serial_(next_serial.fetch_add(1, std::memory_order_relaxed)) {}
 
 TorvCommon::~TorvCommon() = default;
 
@@ -140,7 +145,6 @@ void TorvCommon::ClearRecords() {
   records_.clear();
   free_slots_.clear();
   next_slot_ = 0;
-  unique_counter_ = 0;
   deleted_count_ = 0;
 }
 
@@ -154,14 +158,15 @@ TorvRecord* TorvCommon::RecordInSlot(int id) const {
   return records_[static_cast<std::size_t>(id)];
 }
 
-TorvRecord* TorvCommon::RecordOfBookmark(const TorvBookmark& bookmark) const {
+TorvRecord* TorvCommon::RecordOfBookmark(const TorvBookmark& bookmark, bool withDeleted) const {
   TorvRecord* r = RecordInSlot(bookmark.RecordID);
-  return r != nullptr && r->UniqueNo == bookmark.UniqueNo ? r : nullptr;
+  if (r == nullptr || r->UniqueNo != bookmark.UniqueNo) return nullptr;
+  return withDeleted || r->UpdateStatus != kStatusDeleted ? r : nullptr;
 }
 
 TorvRecord* TorvCommon::StoredRecordOf(const TorvRecord* copy) const {
   if (copy == nullptr) return nullptr;
-  return RecordOfBookmark(TorvBookmark{copy->RecordID, copy->UniqueNo});
+  return RecordOfBookmark(TorvBookmark{copy->RecordID, copy->UniqueNo}, copy->UpdateStatus == kStatusDeleted);
 }
 
 void TorvCommon::SetUniqueNumberCounter(std::int32_t n) {
@@ -359,7 +364,12 @@ void TorvCommon::EmptyAttachedTables() {
   TorvStorageLock guard(*this);
   for (std::size_t p = 0; p < attach_list_.size(); ++p) {
     TorvTableHost* t = attach_list_[p];
-    if (t != nullptr && t->IsActive()) t->EmptyCursorAndIndexes();
+    if (t == nullptr) continue;
+    // A closed table forgets the row order it kept for its next open.
+    if (t->IsActive())
+      t->EmptyCursorAndIndexes();
+    else
+      t->Indexes().EmptyAll();
   }
   ClearRecords();
 }
@@ -391,33 +401,20 @@ void TorvCommon::UpdateAttachedIndexes() {
 void TorvCommon::ReflectInAttachedTables(TorvTableHost* table, int kind, int position, TorvRecord* stored,
                                          TorvRecord* values) {
   TorvStorageLock guard(*this);
+  std::size_t p = 0;
   try {
-    for (std::size_t p = 0; p < attach_list_.size(); ++p) {
+    for (; p < attach_list_.size(); ++p) {
       TorvTableHost* t = attach_list_[p];
       if (t != nullptr && t->IsActive())
         t->Indexes().ReflectRecordChange(kind, stored, t == table ? position : -1, values);
     }
   } catch (...) {
-    // Tables before the failing one already hold the change, and the failing
-    // one may hold part of it; the records themselves are as before. An
-    // insert only added the record, so taking it out again restores every
-    // index, row order included; after a key change the keyed indexes are
-    // reloaded (the row order was not touched); after a delete every index is.
-    for (TorvTableHost* t : attach_list_) {
-      if (t == nullptr || !t->IsActive()) continue;
-      TorvIndexes& indexes = t->Indexes();
-      for (int i = 0; i < indexes.Count(); ++i) {
-        TorvIndex& index = *indexes.Items(i);
-        try {
-          if (kind == 0) {
-            index.References().RemoveAll(stored);
-          } else if (kind == 2 || !index.RowOrder()) {
-            index.ReloadIndex();
-          }
-        } catch (...) {
-          index.SetUpToDate(false);  // a reload that fails leaves only valid references
-        }
-      }
+    // The failing table has taken back its own part; the tables before it
+    // hold the change, while the records themselves are as before: their
+    // part is taken back entry by entry, so every index is as it was.
+    for (std::size_t q = 0; q < p; ++q) {
+      TorvTableHost* t = attach_list_[q];
+      if (t != nullptr && t->IsActive()) t->Indexes().TakeBackLastChange(kind, stored);
     }
     throw;
   }

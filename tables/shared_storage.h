@@ -63,6 +63,9 @@ class TorvCommon {
   TorvCommon& operator=(const TorvCommon&) = delete;
 
   TorvTableHost* Owner() const { return owner_; }
+  // Tells this storage from every other made in the process (until 2^32
+  // storages have been made).
+  std::uint32_t Serial() const { return serial_; }
 
   // ---- Lock ---------------------------------------------------------------
   // Re-entrant; does nothing while Standalone is True.
@@ -78,7 +81,8 @@ class TorvCommon {
   // one) and the next unique number; marks it stored; under versioning its
   // update status becomes inserted. Fails with "Bookmark counter is out of
   // range. Please close and reopen table." before anything changes when the
-  // counter has no number left.
+  // counter has no number left; as no clear sets the counter back, that
+  // holds for the rest of the storage's life.
   // REQUIRES: record has no slot yet.
   void AddRecordSlot(TorvRecord* record);
   // Frees the record's slot for reuse. Fails with "Invalid argument." when
@@ -87,19 +91,26 @@ class TorvCommon {
   // ReleaseRecordSlot, then the record is released with blobs and versions.
   // Accepts null.
   void DeleteRecord(TorvRecord* record);
-  // Releases every record with blobs and versions; slots, free list, unique
-  // numbers and deleted count start again from 0.
+  // Releases every record with blobs and versions; slots, free list and
+  // deleted count start again from 0. The unique-number counter goes on:
+  // a bookmark taken before must not name a record that later takes its
+  // slot, so no number is given twice while the storage lives.
   void ClearRecords();
   // Length of the slot list, empty slots included.
   int RecordSlotCount();
   // The record in slot id, or null when id is out of range or the slot is empty.
   TorvRecord* RecordInSlot(int id) const;
   // The stored record a bookmark names, or null when its slot is empty or
-  // holds another record now.
-  TorvRecord* RecordOfBookmark(const TorvBookmark& bookmark) const;
+  // holds another record now (unique numbers differ). A record kept under
+  // versioning as deleted keeps its slot and number but is gone all the
+  // same, unless withDeleted: only a table that shows deleted records may
+  // still stand on one.
+  TorvRecord* RecordOfBookmark(const TorvBookmark& bookmark, bool withDeleted = false) const;
   // The stored record a copy (a cursor buffer) was taken from, whose values
-  // kept out of the record the copy reads: null when the copy names no slot
-  // or its slot is empty or holds another record now (unique numbers differ).
+  // kept out of the record the copy reads: null when the copy names no slot,
+  // its slot is empty or holds another record now, or its record was
+  // deleted since the copy was taken (a copy taken from a record already
+  // deleted still reads it).
   TorvRecord* StoredRecordOf(const TorvRecord* copy) const;
   // Seeds the unique-number counter (used when restoring a storage).
   // REQUIRES: 0 <= n < kUniqueNumberLimit.
@@ -222,6 +233,7 @@ class TorvCommon {
   bool standalone_ = false;
   std::vector<TorvRecord*> records_;  // by record ID; null for a freed slot
   TorvTableHost* owner_;
+  std::uint32_t serial_;
   int field_count_ = 0;
   std::vector<int> field_offsets_;           // per layout index: null byte offset in the data block
   std::vector<std::uint8_t> field_flags_;    // per layout index: kField* bits

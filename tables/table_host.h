@@ -89,6 +89,9 @@ class TorvTableHost {
   // status filter) is in force, and whether it accepts the record.
   virtual bool IsSelectionInForce() { return false; }
   virtual bool IsRecordAccepted(TorvRecord* record) { (void)record; return true; }
+  // Whether the table's status selection shows records kept as deleted:
+  // only then do its indexes hold them.
+  virtual bool ShowsDeletedRecords() const { return false; }
   // Reports progress of a long operation.
   virtual void ReportProgress(int percentage, TorvProgressCode code) { (void)percentage; (void)code; }
   // The current index (null before the row-order index exists) and setting
