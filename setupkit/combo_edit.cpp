@@ -125,12 +125,15 @@ LRESULT TCustomComboEdit::DefaultEditProc(UINT message, WPARAM wParam, LPARAM lP
 bool TCustomComboEdit::ChangesSelection(UINT message, WPARAM wParam) const {
   switch (message) {
     case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-      // Shift, Ctrl and Alt alone move nothing; the ClickKey opens the
-      // dialog on the selection as it stands.
-      if (wParam == VK_SHIFT || wParam == VK_CONTROL || wParam == VK_MENU) return false;
-      return PressedShortCut(message, wParam) != ClickKey;
-    case WM_CHAR:
+    case WM_SYSKEYDOWN: {
+      // Other keys count by what they do (a copy leaves the selection as it
+      // was); these select, even the whole text that is already selected.
+      // The ClickKey opens the dialog on the selection as it stands.
+      if (PressedShortCut(message, wParam) == ClickKey) return false;
+      const bool caretKey = wParam == VK_LEFT || wParam == VK_RIGHT || wParam == VK_UP || wParam == VK_DOWN ||
+                            wParam == VK_HOME || wParam == VK_END || wParam == VK_PRIOR || wParam == VK_NEXT;
+      return (caretKey && KeyDown(VK_SHIFT)) || (wParam == 'A' && KeyDown(VK_CONTROL) && !KeyDown(VK_MENU));
+    }
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDOWN:
@@ -148,12 +151,27 @@ bool TCustomComboEdit::ChangesSelection(UINT message, WPARAM wParam) const {
   }
 }
 
+bool TCustomComboEdit::WholeTextSelected() const {
+  DWORD from = 0, to = 0;
+  SendMessageW(Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+  return from == 0 && to == static_cast<DWORD>(GetWindowTextLengthW(Handle()));
+}
+
+bool TCustomComboEdit::SelectionIsOwn() const { return ownSelection_ && WholeTextSelected(); }
+
 void TCustomComboEdit::SelectWholeTextAsOwn() {
   SendMessageW(Handle(), EM_SETSEL, 0, -1);
   ownSelection_ = true;
 }
 
 LRESULT TCustomComboEdit::EditProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  // A key that typed, deleted or moved the caret left part of the text
+  // unselected: noticed with the next message, so that a later key that
+  // selects the whole text again makes no selection of the edit's own.
+  // (The two queries are the ones this check sends.)
+  if (ownSelection_ && message != EM_GETSEL && message != WM_GETTEXTLENGTH && !WholeTextSelected()) {
+    ownSelection_ = false;
+  }
   if (ChangesSelection(message, wParam)) ownSelection_ = false;
   switch (message) {
     case WM_GETDLGCODE: {

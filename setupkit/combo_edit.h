@@ -163,9 +163,10 @@ class TCustomComboEdit : public fw::TWindow {
   // Replaces the selection with text (1250), as typing does.
   void ReplaceSelection(const std::wstring& text);
   // The selection is the whole text as the edit selected it by itself, on
-  // entry (AutoSelect) or on taking a popup's value: no key, press, paste or
-  // program came since that could have made a selection of the user's.
-  bool SelectionIsOwn() const { return ownSelection_; }
+  // entry (AutoSelect) or on taking a popup's value, and stayed so: no
+  // press, paste, selecting key or program came since that could have made
+  // a selection of the user's, and no key left part of the text unselected.
+  bool SelectionIsOwn() const;
 
  private:
   class THost;
@@ -184,6 +185,8 @@ class TCustomComboEdit : public fw::TWindow {
   // The message can change the selection or the text on behalf of the user
   // or the program.
   bool ChangesSelection(UINT message, WPARAM wParam) const;
+  // The selection spans the whole text (an empty text included).
+  bool WholeTextSelected() const;
   static HBITMAP MakeEllipsisGlyph(int buttonWidth);
 
   std::unique_ptr<THost> host_;           // the plain window that holds the button

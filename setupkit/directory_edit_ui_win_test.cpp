@@ -74,6 +74,29 @@ std::wstring TextOf(HWND wnd) {
   return buffer;
 }
 
+std::wstring ClipboardText() {
+  std::wstring text;
+  if (!OpenClipboard(nullptr)) return text;
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
+      text = chars;
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
+void SetClipboardText(const std::wstring& text) {
+  if (!OpenClipboard(nullptr)) return;
+  EmptyClipboard();
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+  memcpy(GlobalLock(memory), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+  GlobalUnlock(memory);
+  SetClipboardData(CF_UNICODETEXT, memory);
+  CloseClipboard();
+}
+
 bool WaitFor(const std::function<bool()>& done, DWORD timeoutMs = 10000) {
   for (DWORD waited = 0; waited < timeoutMs; waited += 20) {
     if (done()) return true;
@@ -232,15 +255,7 @@ TEST_F(FolderEditForm, TypingPastingEnterAndEscape) {
     typedOk = WaitFor([&] { return TextOf(edit_) == typed; });
 
     // A paste keeps the first line only.
-    if (OpenClipboard(nullptr)) {
-      EmptyClipboard();
-      const std::wstring clip = L"D:\\Data\r\nE:\\Jiné";
-      HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (clip.size() + 1) * sizeof(wchar_t));
-      memcpy(GlobalLock(memory), clip.c_str(), (clip.size() + 1) * sizeof(wchar_t));
-      GlobalUnlock(memory);
-      SetClipboardData(CF_UNICODETEXT, memory);
-      CloseClipboard();
-    }
+    SetClipboardText(L"D:\\Data\r\nE:\\Jiné");
     PostMessageW(edit_, EM_SETSEL, 0, -1);
     PostMessageW(edit_, WM_PASTE, 0, 0);
     pastedOk = WaitFor([&] { return TextOf(edit_) == L"D:\\Data"; });
@@ -401,6 +416,7 @@ TEST_P(FolderEditByHand, AChosenFolderJoinsTheListUnlessTheUserSelectedText) {
     bool leavesIt;      // ... and then tabs to OK; else the focus starts on OK
     bool joins;         // the text becomes C:\A;folder, else folder
     bool byKeys = false;  // Shift+Tab into the edit and Alt+Down, not the mouse
+    const char* key = "";  // pressed in the edit between the two
   } cases[] = {
       {"from OK, entry selects the list", true, true, false, false, true},
       {"from OK, entry selects, one folder", false, true, false, false, false},
@@ -410,6 +426,9 @@ TEST_P(FolderEditByHand, AChosenFolderJoinsTheListUnlessTheUserSelectedText) {
       {"the user's selection, the edit still focused", true, true, true, false, false},
       {"the user's selection left behind, one folder", false, false, true, true, false},
       {"from OK by Shift+Tab, entry selects, Alt+Down", true, true, false, false, true, true},
+      {"entry selects, the user copies the list", true, true, false, false, true, true, "ctrl+c"},
+      {"entry selects, the user selects the whole text", true, true, false, false, false, true, "ctrl+a"},
+      {"entry selects, the user selects up to the end", true, true, false, false, false, true, "shift+end"},
   };
   TDirectoryEdit& edit = *form_->edtSlozkaMoney;
   edit.DialogKind = GetParam();
@@ -424,6 +443,7 @@ TEST_P(FolderEditByHand, AChosenFolderJoinsTheListUnlessTheUserSelectedText) {
     // The caret after the text, as typing leaves it, and the focus elsewhere.
     SendMessageW(edit_, EM_SETSEL, 4, 4);
     form_->btnOK->SetFocus();
+    SetClipboardText(L"");
     const std::wstring expected = fw::ToWide(c.joins ? "C:\\A;" + folder_ : folder_);
     bool selected = !c.userSelects, left = !c.leavesIt, clicked = false, chosen = false;
     Play([&] {
@@ -441,7 +461,7 @@ TEST_P(FolderEditByHand, AChosenFolderJoinsTheListUnlessTheUserSelectedText) {
       }
       if (c.byKeys) {
         clicked = ui.Press(kTitle, "shift+tab") && WaitFor([&] { return FocusOf(form_->Handle()) == edit_; }) &&
-                  ui.Press(kTitle, "alt+down") && TakeTheStartFolder();
+                  (!*c.key || ui.Press(kTitle, c.key)) && ui.Press(kTitle, "alt+down") && TakeTheStartFolder();
       } else {
         clicked = ui.MouseClick(kTitle, "class:TSkSpeedButton:1") && TakeTheStartFolder();
       }
@@ -452,6 +472,9 @@ TEST_P(FolderEditByHand, AChosenFolderJoinsTheListUnlessTheUserSelectedText) {
     EXPECT_TRUE(clicked);
     EXPECT_TRUE(chosen) << fw::FromWide(TextOf(edit_));
     EXPECT_EQ(edit.InitialDir, folder_);
+    if (std::string(c.key) == "ctrl+c") {
+      EXPECT_EQ(ClipboardText(), L"C:\\A");   // the copy reached the edit
+    }
   }
 }
 
