@@ -163,6 +163,9 @@ void TorvIndexes::CheckUnique(const TorvRecord* values, const TorvRecord* stored
 
 void TorvIndexes::ReflectRecordChange(int kind, TorvRecord* stored, int position, TorvRecord* values) {
   TorvStorageLock lock(table_.Storage());
+  // Whatever this change leaves untouched, a later table's failure takes
+  // back nothing of an older change.
+  patched_.clear();
   // A record kept as deleted stays where it is while the table shows such
   // records, as a reload would put it there.
   const bool keptAsDeleted = kind == kChangeDelete && stored->UpdateStatus == kStatusDeleted;
@@ -212,7 +215,6 @@ void TorvIndexes::ReflectRecordChange(int kind, TorvRecord* stored, int position
     steps[n].place = place;
   }
 
-  patched_.clear();
   try {
     ApplyChange(kind, stored, position, values, steps);
   } catch (...) {
