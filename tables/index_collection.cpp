@@ -1,6 +1,7 @@
 #include "tables/index_collection.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "tables/mem_table_error.h"
 #include "tables/shared_storage.h"
@@ -102,7 +103,18 @@ void TorvIndexes::EmptyAll() {
 }
 
 void TorvIndexes::ReBuildAll() {
-  for (const auto& index : list_) index->ReloadIndex();
+  // Records may have been freed since the last load: every index reloads,
+  // also after one refuses (a load starts empty, so the refusing one holds
+  // no record either), and the first refusal is reported.
+  std::exception_ptr failure;
+  for (const auto& index : list_) {
+    try {
+      index->ReloadIndex();
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  }
+  if (failure) std::rethrow_exception(failure);
 }
 
 void TorvIndexes::MarkAllDirty() {

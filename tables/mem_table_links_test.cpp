@@ -488,6 +488,26 @@ TEST_F(TransactionTable, DiscardRefreshesEveryAttachedTable) {
   EXPECT_EQ(WalkIDs(view), std::vector<int>{1});
 }
 
+// A discard frees the records its level inserted, and every index of every
+// table gives them up although one index refuses its reload: a loose unique
+// index that holds equal keys, as it may since it misses inserts.
+TEST_F(TransactionTable, ADiscardWhoseReloadFailsLeavesNoIndexWithAFreedRecord) {
+  TorvMemTable view;
+  t.Close();
+  view.SetAttachedTo(&t);
+  t.IndexDefs().Add("looseUnique", "ID", fw::ixNonMaintained | fw::ixUnique);
+  t.IndexDefs().Add("byName", "Name", 0);
+  t.Open();
+  view.Open();
+  for (int id : {1, 1, 2}) AppendRow(t, id, "n");
+  t.TransactionBegin();
+  AppendRow(view, 3, "x");
+  EXPECT_EQ(ErrorOf([&] { t.TransactionDiscard(); }), "Duplicate index value. Operation aborted.");
+  EXPECT_EQ(WalkIDs(view), (std::vector<int>{1, 1, 2}));
+  t.SetIndexName("byName");
+  EXPECT_EQ(WalkIDs(t), (std::vector<int>{1, 1, 2}));
+}
+
 // ---- row order across reloads ------------------------------------------------------------
 
 // A table reloads its indexes when a transaction ends, when it opens, and
