@@ -661,6 +661,27 @@ TEST_F(RowOrderTable, RecordsKeptAsDeletedStayOutOfIndexesThatDoNotShowThem) {
   EXPECT_EQ(RecNos(t), (std::vector<int>{1, 2}));
 }
 
+// A status selection that cannot take effect, since the pending edit it
+// posts first is refused, leaves the selection and the indexes as they were.
+TEST_F(RowOrderTable, AStatusSelectionRefusedByThePendingPostChangesNothing) {
+  t.IndexDefs().Add("byID", "ID", fw::ixUnique);
+  t.UpdateIndexes();
+  DeleteID(t, 2);
+  const TorvUpdateStatusSet shown = (1u << kStatusDeleted) | (1u << kStatusInserted);
+  t.SetStatusFilter(shown);
+  ASSERT_TRUE(t.Locate("ID", fw::Variant(1), 0));
+  t.Edit();
+  t.FieldByName("ID").SetAsInteger(3);
+  EXPECT_EQ(ErrorOf([&] { t.SetStatusFilter(0); }), "Duplicate index value. Operation aborted.");
+  t.Cancel();
+  EXPECT_EQ(t.StatusFilter(), shown);
+  EXPECT_EQ(WalkIDs(t), (std::vector<int>{1, 2, 3}));
+  t.SetStatusFilter(0);
+  EXPECT_EQ(WalkIDs(t), (std::vector<int>{1, 3}));
+  EXPECT_EQ(RecNos(t), (std::vector<int>{1, 2}));
+  EXPECT_EQ(t.RecordCount(), 2);
+}
+
 // ---- master/detail ----------------------------------------------------------------------------
 
 struct MasterDetail : ::testing::Test {
