@@ -1,6 +1,7 @@
 #include "tables/index_collection.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "tables/mem_table_error.h"
 #include "tables/shared_storage.h"
@@ -102,7 +103,18 @@ void TorvIndexes::EmptyAll() {
 }
 
 void TorvIndexes::ReBuildAll() {
-  for (const auto& index : list_) index->ReloadIndex();
+  // Records may have been freed since the last load: every index reloads,
+  // also after one refuses (a load starts empty, so the refusing one holds
+  // no record either), and the first refusal is reported.
+  std::exception_ptr failure;
+  for (const auto& index : list_) {
+    try {
+      index->ReloadIndex();
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  }
+  if (failure) std::rethrow_exception(failure);
 }
 
 void TorvIndexes::MarkAllDirty() {
@@ -163,6 +175,9 @@ void TorvIndexes::CheckUnique(const TorvRecord* values, const TorvRecord* stored
 
 void TorvIndexes::ReflectRecordChange(int kind, TorvRecord* stored, int position, TorvRecord* values) {
   TorvStorageLock lock(table_.Storage());
+  // Whatever this change leaves untouched, a later table's failure takes
+  // back nothing of an older change.
+  patched_.clear();
   // A record kept as deleted stays where it is while the table shows such
   // records, as a reload would put it there.
   const bool keptAsDeleted = kind == kChangeDelete && stored->UpdateStatus == kStatusDeleted;
@@ -212,7 +227,6 @@ void TorvIndexes::ReflectRecordChange(int kind, TorvRecord* stored, int position
     steps[n].place = place;
   }
 
-  patched_.clear();
   try {
     ApplyChange(kind, stored, position, values, steps);
   } catch (...) {

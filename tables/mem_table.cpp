@@ -144,10 +144,12 @@ void TorvCustomMemTable::SetDataModified(bool v) { storage_->SetDataModified(v);
 
 void TorvCustomMemTable::SetStatusFilter(TorvUpdateStatusSet v) {
   const bool showedDeleted = ShowsDeletedRecords();
+  // A pending edit is posted under the selection it was made in; a refused
+  // post leaves the selection, and so what the indexes hold, as it was.
+  if (Active()) CheckBrowseMode();
   status_filter_ = v;
   if (!Active()) return;
   if (showedDeleted != ShowsDeletedRecords()) {
-    CheckBrowseMode();
     TorvStorageLock lock(*storage_);
     indexes_->ReBuildAll();
   }

@@ -8,8 +8,9 @@
 // owns its storage discards every record: programs empty a table by closing
 // and reopening it.
 //
-// Bookmarks are the stored record's slot and unique number (8 bytes): a
-// bookmark of a deleted record is recognised as such without touching it.
+// Bookmarks are the stored record's slot and unique number and the
+// storage's serial (12 bytes): a bookmark of a deleted record, or of a
+// record of another storage, is recognised as such without touching it.
 //
 // The engine core (storage, indexes, comparisons) calls back into the table
 // through its ...Hook members (the TorvTableHost interface). Attached tables,

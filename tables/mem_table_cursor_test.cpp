@@ -16,6 +16,14 @@ using testing::ErrorOf;
 using testing::EventLog;
 using testing::WalkIDs;
 
+// Compares strings byte by byte, and refuses while armed.
+TorvOnCompareFields RefusedWhileArmed(const bool& armed) {
+  return [&armed](fw::TDataSet&, const void* key, const void* other, fw::TFieldType, int, bool&, int& result) {
+    if (armed) throw EMemTableError("comparison refused");
+    result = std::strcmp(static_cast<const char*>(key), static_cast<const char*>(other));
+  };
+}
+
 class CursorTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -190,11 +198,7 @@ TEST_F(CursorTest, APostThatFailsInAnIndexChangesNothing) {
 TEST_F(CursorTest, AFailedAppendLeavesEveryIndexAsItWas) {
   t.IndexDefs().Add("byName", "Name", 0);
   bool armed = false;
-  t.OnCompareFields = [&](fw::TDataSet&, const void* key, const void* other, fw::TFieldType, int, bool&,
-                          int& result) {
-    if (armed) throw EMemTableError("comparison refused");
-    result = std::strcmp(static_cast<const char*>(key), static_cast<const char*>(other));
-  };
+  t.OnCompareFields = RefusedWhileArmed(armed);
   t.Open();
   for (const char* name : {"A", "B", "C"}) AppendRow(t, name[0], name);
   t.SetRecNo(2);
@@ -342,6 +346,30 @@ TEST(FailedDelete, LeavesEveryIndexOfEveryTableAsItWas) {
     EXPECT_EQ(WalkIDs(t), before);
     EXPECT_EQ(WalkIDs(view), before);
   }
+}
+
+// A table that shows deleted records leaves a record deleted under
+// versioning where it is; when a later table on the storage then fails the
+// delete, the first has nothing to take back, least of all its last change.
+TEST(FailedDelete, LeavesATableThatShowsDeletedRecordsAsItWas) {
+  TorvMemTable t, view;
+  DeclareFields(t);
+  t.SetEnableVersioning(true);
+  view.SetAttachedTo(&t);
+  view.IndexDefs().Add("byName", "Name", 0);
+  bool armed = false;
+  t.OnCompareFields = RefusedWhileArmed(armed);
+  t.Open();
+  view.Open();
+  for (int id = 1; id <= 30; ++id) AppendRow(t, id, std::string(1, static_cast<char>('a' + id % 5)));
+  t.SetStatusFilter((1u << kStatusDeleted) | (1u << kStatusInserted));
+  const std::vector<int> rows = WalkIDs(t);
+  ASSERT_TRUE(t.Locate("ID", fw::Variant(13), 0));
+  armed = true;
+  EXPECT_EQ(ErrorOf([&] { t.Delete(); }), "comparison refused");
+  armed = false;
+  EXPECT_EQ(WalkIDs(t), rows);
+  EXPECT_EQ(WalkIDs(view), rows);
 }
 
 TEST_F(CursorTest, IndexesThatMissedChangesAreReloadedWhenSwitchedBackOn) {

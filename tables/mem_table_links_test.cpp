@@ -488,6 +488,26 @@ TEST_F(TransactionTable, DiscardRefreshesEveryAttachedTable) {
   EXPECT_EQ(WalkIDs(view), std::vector<int>{1});
 }
 
+// A discard frees the records its level inserted, and every index of every
+// table gives them up although one index refuses its reload: a loose unique
+// index that holds equal keys, as it may since it misses inserts.
+TEST_F(TransactionTable, ADiscardWhoseReloadFailsLeavesNoIndexWithAFreedRecord) {
+  TorvMemTable view;
+  t.Close();
+  view.SetAttachedTo(&t);
+  t.IndexDefs().Add("looseUnique", "ID", fw::ixNonMaintained | fw::ixUnique);
+  t.IndexDefs().Add("byName", "Name", 0);
+  t.Open();
+  view.Open();
+  for (int id : {1, 1, 2}) AppendRow(t, id, "n");
+  t.TransactionBegin();
+  AppendRow(view, 3, "x");
+  EXPECT_EQ(ErrorOf([&] { t.TransactionDiscard(); }), "Duplicate index value. Operation aborted.");
+  EXPECT_EQ(WalkIDs(view), (std::vector<int>{1, 1, 2}));
+  t.SetIndexName("byName");
+  EXPECT_EQ(WalkIDs(t), (std::vector<int>{1, 1, 2}));
+}
+
 // ---- row order across reloads ------------------------------------------------------------
 
 // A table reloads its indexes when a transaction ends, when it opens, and
@@ -639,6 +659,27 @@ TEST_F(RowOrderTable, RecordsKeptAsDeletedStayOutOfIndexesThatDoNotShowThem) {
   t.SetStatusFilter(0);
   EXPECT_EQ(WalkIDs(t), (std::vector<int>{1, 4}));
   EXPECT_EQ(RecNos(t), (std::vector<int>{1, 2}));
+}
+
+// A status selection that cannot take effect, since the pending edit it
+// posts first is refused, leaves the selection and the indexes as they were.
+TEST_F(RowOrderTable, AStatusSelectionRefusedByThePendingPostChangesNothing) {
+  t.IndexDefs().Add("byID", "ID", fw::ixUnique);
+  t.UpdateIndexes();
+  DeleteID(t, 2);
+  const TorvUpdateStatusSet shown = (1u << kStatusDeleted) | (1u << kStatusInserted);
+  t.SetStatusFilter(shown);
+  ASSERT_TRUE(t.Locate("ID", fw::Variant(1), 0));
+  t.Edit();
+  t.FieldByName("ID").SetAsInteger(3);
+  EXPECT_EQ(ErrorOf([&] { t.SetStatusFilter(0); }), "Duplicate index value. Operation aborted.");
+  t.Cancel();
+  EXPECT_EQ(t.StatusFilter(), shown);
+  EXPECT_EQ(WalkIDs(t), (std::vector<int>{1, 2, 3}));
+  t.SetStatusFilter(0);
+  EXPECT_EQ(WalkIDs(t), (std::vector<int>{1, 3}));
+  EXPECT_EQ(RecNos(t), (std::vector<int>{1, 2}));
+  EXPECT_EQ(t.RecordCount(), 2);
 }
 
 // ---- master/detail ----------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <exception>
 
 #include "framework/core/exceptions.h"
 #include "tables/index_collection.h"
@@ -376,10 +377,18 @@ void TorvCommon::EmptyAttachedTables() {
 
 void TorvCommon::RebuildAttachedIndexes() {
   TorvStorageLock guard(*this);
+  // As ReBuildAll: no table is left with references to freed records.
+  std::exception_ptr failure;
   for (std::size_t p = 0; p < attach_list_.size(); ++p) {
     TorvTableHost* t = attach_list_[p];
-    if (t != nullptr && t->IsActive()) t->Indexes().ReBuildAll();
+    if (t == nullptr || !t->IsActive()) continue;
+    try {
+      t->Indexes().ReBuildAll();
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
   }
+  if (failure) std::rethrow_exception(failure);
 }
 
 void TorvCommon::MarkAttachedIndexesDirty() {
