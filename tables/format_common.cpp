@@ -103,8 +103,12 @@ std::unique_ptr<fw::TField> CreateLoadedField(fw::TFieldType type, int size) {
   std::unique_ptr<fw::TField> f = fw::CreateFieldForType(type);
   if (!f) return f;
   switch (type) {
-    case fw::ftString: case fw::ftFixedChar: case fw::ftBytes: case fw::ftVarBytes: case fw::ftBCD:
+    case fw::ftString: case fw::ftFixedChar: case fw::ftBytes: case fw::ftVarBytes:
       if (size > 0) f->SetSize(size);
+      break;
+    case fw::ftBCD:
+      // Its size counts decimals: 0 is a size of its own, not "unsized".
+      f->SetSize(size);
       break;
     default:
       break;

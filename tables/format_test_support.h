@@ -9,7 +9,9 @@
 
 #include "framework/core/streams.h"
 #include "framework/data/field_factory.h"
+#include "framework/data/numeric_fields.h"
 #include "tables/mem_table.h"
+#include "tables/shared_storage.h"
 
 namespace tables::testing {
 
@@ -85,6 +87,32 @@ inline std::vector<std::string> Dump(TorvMemTable& t) {
     rows.push_back(row);
   }
   return rows;
+}
+
+// The value as the exact thing the field stores: an amount for BCD, the
+// bytes of a text, blob or byte value, the native bytes (a float's bits)
+// for everything else.
+inline std::string ExactValue(fw::TField& f) {
+  if (f.IsNull()) return "<null>";
+  if (f.DataType() == fw::ftBCD) return std::to_string(dynamic_cast<fw::TBCDField&>(f).AsBcdCurrency().Value);
+  auto hex = [](const unsigned char* bytes, std::size_t n) {
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    for (std::size_t i = 0; i < n; ++i) {
+      text += digits[bytes[i] >> 4];
+      text += digits[bytes[i] & 15];
+    }
+    return text;
+  };
+  const fw::TFieldType type = f.DataType();
+  if (IsBlobFieldType(type) || type == fw::ftString || type == fw::ftFixedChar || type == fw::ftBytes ||
+      type == fw::ftVarBytes) {
+    const std::string value = f.AsString();
+    return "x" + hex(reinterpret_cast<const unsigned char*>(value.data()), value.size());
+  }
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(f.DataSize()));
+  f.GetData(bytes.data());
+  return hex(bytes.data(), bytes.size()) + " (" + f.AsString() + ")";
 }
 
 inline std::string StreamText(fw::TMemoryStream& s) {

@@ -91,22 +91,6 @@ const std::vector<ValueCase>& Cases() {
   return cases;
 }
 
-// The value as the exact thing the field stores: an amount for BCD, the
-// native bytes (a float's bits) for everything else.
-std::string Exact(fw::TField& f) {
-  if (f.IsNull()) return "<null>";
-  if (f.DataType() == fw::ftBCD) return std::to_string(dynamic_cast<fw::TBCDField&>(f).AsBcdCurrency().Value);
-  std::vector<unsigned char> bytes(static_cast<std::size_t>(f.DataSize()));
-  f.GetData(bytes.data());
-  std::string hex;
-  for (unsigned char b : bytes) {
-    static const char digits[] = "0123456789abcdef";
-    hex += digits[b >> 4];
-    hex += digits[b & 15];
-  }
-  return hex + " (" + f.AsString() + ")";
-}
-
 void Declare(TorvMemTable& t, fw::TFieldType type) {
   t.AddField<fw::TIntegerField>("ID");
   std::unique_ptr<fw::TField> f = fw::CreateFieldForType(type);
@@ -119,7 +103,7 @@ void Declare(TorvMemTable& t, fw::TFieldType type) {
 std::vector<std::string> Values(TorvMemTable& t) {
   std::vector<std::string> out;
   for (t.First(); !t.Eof(); t.Next())
-    out.push_back(t.FieldByName("ID").AsString() + ": " + Exact(t.FieldByName("V")));
+    out.push_back(t.FieldByName("ID").AsString() + ": " + testing::ExactValue(t.FieldByName("V")));
   return out;
 }
 
@@ -168,6 +152,43 @@ TEST(FormatValues, EveryStoredTypeReadsBackExactlyAtItsExtremes) {
         }
         EXPECT_EQ(Values(target), expected) << (binary ? std::string() : testing::StreamText(s));
       }
+    }
+  }
+}
+
+// A definition gives the loaded field the saved field's size, a BCD field
+// with no decimals (size 0) included.
+TEST(FormatValues, DefinitionsKeepEveryFieldSize) {
+  const std::vector<std::pair<fw::TFieldType, int>> sized = {
+      {fw::ftBCD, 0}, {fw::ftBCD, 2}, {fw::ftBCD, 4}, {fw::ftString, 1}, {fw::ftFixedChar, 7},
+      {fw::ftBytes, 3}, {fw::ftVarBytes, 5}};
+  TorvMemTable source;
+  for (std::size_t i = 0; i < sized.size(); ++i) {
+    std::unique_ptr<fw::TField> f = fw::CreateFieldForType(sized[i].first);
+    if (!f) f = fw::CreateMoreFieldForType(sized[i].first);
+    f->SetFieldName("F" + std::to_string(i));
+    f->SetSize(sized[i].second);
+    source.AddField(std::move(f));
+  }
+  source.Open();
+  for (bool binary : {false, true}) {
+    SCOPED_TRACE(binary ? "binary" : "text");
+    fw::TMemoryStream s;
+    const TorvMemTableSaveFlags flags = SaveFlag(mtfSaveData) | SaveFlag(mtfSaveDef);
+    if (binary)
+      WriteBinaryFormat(source, s, flags);
+    else
+      WriteTextFormat(source, s, flags);
+    s.SetPosition(0);
+    TorvMemTable target;
+    if (binary)
+      ReadBinaryFormat(target, s);
+    else
+      ReadTextFormat(target, s);
+    ASSERT_EQ(target.FieldCount(), static_cast<int>(sized.size()));
+    for (std::size_t i = 0; i < sized.size(); ++i) {
+      EXPECT_EQ(target.Fields(static_cast<int>(i)).DataType(), source.Fields(static_cast<int>(i)).DataType()) << i;
+      EXPECT_EQ(target.Fields(static_cast<int>(i)).Size(), sized[i].second) << i;
     }
   }
 }
