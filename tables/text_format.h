@@ -13,7 +13,9 @@ namespace tables {
 // Writes the table's records (and, with mtfSaveDef, its definitions) at
 // the stream's position, with the fixed number and date settings unless
 // mtfSaveInLocalFormat. Floats and currency carry every digit they need to
-// read back as the same double (their text on screen keeps 15). Raises EMemTableError "Saving deltas is supported
+// read back as the same double (their text on screen keeps 15). A record of
+// one null column is a lone field delimiter, since the reader skips empty
+// lines. Raises EMemTableError "Saving deltas is supported
 // only in binary format." for mtfSaveDeltas before anything is written, and
 // when a value holds a delimiter that no quote character protects.
 // REQUIRES: an open table.

@@ -109,6 +109,35 @@ TEST(TextFormat, ReaderMapsHeaderAndKeepsNullsApart) {
   EXPECT_FALSE(t.FieldByName("Name").IsNull());
 }
 
+// Without a record delimiter a record of one null column would be an empty
+// line, which the reader skips as a blank line: it is written as a lone
+// field delimiter, which reads back as that null.
+TEST(TextFormat, OneNullColumnWithoutRecordDelimiterReadsBack) {
+  for (char quote : {'"', '\0'}) {
+    SCOPED_TRACE(quote == '\0' ? "without quotes" : "quoted");
+    TorvMemTable t;
+    t.AddField<fw::TIntegerField>("ID");
+    t.SetCSVQuote(quote);
+    t.SetCSVRecordDelimiter('\0');
+    t.Open();
+    for (int id : {1, 0, 3}) {
+      t.Append();
+      if (id != 0) t.FieldByName("ID").SetAsInteger(id);
+      t.Post();
+    }
+    fw::TMemoryStream s;
+    WriteTextFormat(t, s, SaveFlag(mtfSaveData));
+    TorvMemTable u;
+    u.AddField<fw::TIntegerField>("ID");
+    u.SetCSVQuote(quote);
+    u.SetCSVRecordDelimiter('\0');
+    u.Open();
+    s.SetPosition(0);
+    ReadTextFormat(u, s);
+    EXPECT_EQ(Dump(u), Dump(t)) << StreamText(s);
+  }
+}
+
 // Columns whose titles repeat (fields sharing a display name) go to those
 // fields in their order, as the writer wrote them, not all to one of them;
 // a field left out before them (a memo without mtfSaveBlobs) takes none.

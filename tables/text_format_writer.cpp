@@ -160,6 +160,9 @@ class TextWriter {
       s += Unquotable(Q(value), f);
     }
     if (r_ != '\0') s += r_;
+    // Only a single null column leaves the line empty, and the reader skips
+    // empty lines: a lone delimiter reads back as that null.
+    if (s.empty()) s += d_;
     Line(s);
   }
 
