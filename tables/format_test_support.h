@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,23 @@ inline void FillAllTypes(TorvMemTable& t) {
   t.FieldByName("Mem").SetAsString("");
   t.Post();
 }
+
+// A fixture with a folder of the test's own, made empty before the test and
+// removed after it.
+class TestFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = std::filesystem::temp_directory_path() /
+           ("tf_" + std::string(test->test_suite_name()) + "_" + std::string(test->name()));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::string Path(const char* name) const { return (dir_ / name).string(); }
+
+  std::filesystem::path dir_;
+};
 
 // Every field of every record, as text with nulls marked.
 inline std::vector<std::string> Dump(TorvMemTable& t) {

@@ -23,17 +23,8 @@
 namespace tables {
 namespace {
 
-class Persistence : public ::testing::Test {
+class Persistence : public testing::TestFolder {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("tf_persist_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::string Path(const char* name) const { return (dir_ / name).string(); }
-
   static void Declare(TorvMemTable& t) {
     t.AddField<fw::TIntegerField>("ID");
     t.AddField<fw::TMemoField>("Memo");
@@ -77,8 +68,6 @@ class Persistence : public ::testing::Test {
     f.ReadBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));
     return bytes;
   }
-
-  std::filesystem::path dir_;
 };
 
 // Takes `room` bytes and then fails as a full disk does: the bytes that fit
