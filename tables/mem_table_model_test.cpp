@@ -6,7 +6,10 @@
 // and without changes; the attached table closes and reopens and so does
 // the owner; comparisons fail from a chosen call of a post on; a
 // non-maintained index is current while records change; bookmarks are kept
-// across deletes, closes and reopens. After every step the row order itself
+// across deletes, closes and reopens. Each table keeps a status selection
+// of its own across the steps, one that shows records kept as deleted or
+// one that hides them, and switches it now and then, also with an edit
+// pending whose post is refused. After every step the row order itself
 // and the record number of every row are compared with the model. Keyed
 // indexes (descending, case-sensitive, case-insensitive, unique) over names
 // that are prefixes of one another in differing letter cases are checked
@@ -62,6 +65,16 @@ const KeyedIndex kIndexes[] = {
 // Both tables have it; it misses inserts and key changes until updated.
 constexpr const char* kNonMaintained = "byIDNameNM";
 
+// The attached table's own keyed index: a change fails in it after the
+// owner has taken it.
+constexpr const char* kViewIndex = "byNameView";
+
+// The status selections a table keeps: none, every status but deleted
+// (hiding what no selection hides, through another path), every status.
+constexpr TorvUpdateStatusSet kHidesDeleted =
+    (1u << kStatusUnmodified) | (1u << kStatusModified) | (1u << kStatusInserted);
+constexpr TorvUpdateStatusSet kSelections[] = {0, kHidesDeleted, kHidesDeleted | (1u << kStatusDeleted)};
+
 constexpr const char* kRefused = "comparison refused";
 constexpr int kMaxRows = 120;  // small enough to walk after every step
 
@@ -85,6 +98,7 @@ class ModelRun {
     t_.SetAttachedAutoRefresh(false);
     view_.SetAttachedTo(&t_);
     view_.IndexDefs().Add(kNonMaintained, "ID;Name", fw::ixNonMaintained);
+    view_.IndexDefs().Add(kViewIndex, "Name", 0);
     t_.Open();
     view_.Open();
   }
@@ -103,9 +117,9 @@ class ModelRun {
         {4, "recno", &ModelRun::RecNo},             {2, "duplicate", &ModelRun::Duplicate},
         {7, "transaction", &ModelRun::Transaction}, {9, "view change", &ModelRun::ViewChange},
         {4, "view check", &ModelRun::ViewCheck},    {3, "stale edit", &ModelRun::StaleEdit},
-        {5, "failing post", &ModelRun::FailingPost}, {3, "non-maintained", &ModelRun::NonMaintained},
+        {8, "failing post", &ModelRun::FailingPost}, {3, "non-maintained", &ModelRun::NonMaintained},
         {2, "reload", &ModelRun::Reload},           {2, "close and open", &ModelRun::CloseAndOpen},
-        {2, "deleted shown", &ModelRun::DeletedShown},
+        {2, "deleted shown", &ModelRun::DeletedShown}, {4, "selection", &ModelRun::Selection},
     };
     int total = 0;
     for (const Op& op : ops) total += op.weight;
@@ -128,17 +142,17 @@ class ModelRun {
     }
     CheckCurrent(step);
     if (::testing::Test::HasFatalFailure()) return;
-    CheckRows(t_, own_, step, step % 7 == 0);
+    CheckRows(t_, step, step % 7 == 0);
     if (::testing::Test::HasFatalFailure()) return;
-    if (view_.Active() && step % 7 == 0) CheckRows(view_, seen_, step, true);
+    if (view_.Active() && step % 7 == 0) CheckRows(view_, step, true);
     if (::testing::Test::HasFatalFailure()) return;
     if (step % 100 == 0) CheckIndexes(step);
   }
 
   void CheckAll(int step) {
-    CheckRows(t_, own_, step, true);
+    CheckRows(t_, step, true);
     if (::testing::Test::HasFatalFailure()) return;
-    if (view_.Active()) CheckRows(view_, seen_, step, true);
+    if (view_.Active()) CheckRows(view_, step, true);
     if (::testing::Test::HasFatalFailure()) return;
     CheckIndexes(step);
   }
@@ -147,6 +161,21 @@ class ModelRun {
   int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
 
   std::vector<int>& OrderOf(const TorvMemTable& table) { return &table == &t_ ? own_ : seen_; }
+  const std::vector<int>& OrderOf(const TorvMemTable& table) const { return &table == &t_ ? own_ : seen_; }
+  TorvUpdateStatusSet& SelectionOf(const TorvMemTable& table) { return selection_[&table == &t_ ? 0 : 1]; }
+  bool ShowsDeleted(const TorvMemTable& table) const {
+    return (selection_[&table == &t_ ? 0 : 1] & (1u << kStatusDeleted)) != 0;
+  }
+  // The rows table shows, in its order: records kept as deleted among them
+  // while its selection shows them.
+  std::vector<int> Shown(const TorvMemTable& table) const {
+    const bool all = ShowsDeleted(table);
+    std::vector<int> ids;
+    for (int id : OrderOf(table))
+      if (all || !records_.at(id).deleted) ids.push_back(id);
+    return ids;
+  }
+  bool IsDeleted(int id) const { return id >= 0 && records_.at(id).deleted; }
   // The records of a row order that a cursor can reach.
   std::vector<int> Visible(const std::vector<int>& order) const {
     std::vector<int> ids;
@@ -165,7 +194,7 @@ class ModelRun {
   void FollowTable() { cursor_ = t_.IsEmpty() ? -1 : IDOf(t_); }
   void First() {
     t_.First();
-    const std::vector<int> ids = Visible(own_);
+    const std::vector<int> ids = Shown(t_);
     cursor_ = ids.empty() ? -1 : ids.front();
   }
 
@@ -229,13 +258,12 @@ class ModelRun {
       return 0;
     }
     int before = -1;
-    if (insert && VisibleCount() > 0) {
-      if (&table == &t_) {
-        before = cursor_;
-      } else {
-        before = PickVisibleID();
-        EXPECT_TRUE(table.Locate("ID", fw::Variant(before), 0)) << before;
-      }
+    if (&table == &t_) {
+      // Also a record shown as deleted takes a record before it.
+      if (insert) before = cursor_;
+    } else if (insert && VisibleCount() > 0) {
+      before = PickVisibleID();
+      EXPECT_TRUE(table.Locate("ID", fw::Variant(before), 0)) << before;
     }
     const int id = next_id_++;
     Record r;
@@ -257,9 +285,21 @@ class ModelRun {
     if (const int id = AddThrough(t_, true, [&] { t_.Post(); }); id != 0) cursor_ = id;
   }
 
+  // A record shown as deleted is read, never changed.
+  void RefusedAsDeleted(const std::function<void()>& change) {
+    ASSERT_EQ(ErrorOf(change), "Record not found") << "record " << cursor_ << " shown as deleted";
+    if (t_.State() != fw::dsBrowse) t_.Cancel();
+  }
+
   void Edit() {
     if (cursor_ < 0) return;
     t_.Edit();
+    if (IsDeleted(cursor_)) {
+      Record scratch;
+      Fill(t_, -1, scratch);
+      RefusedAsDeleted([&] { t_.Post(); });
+      return;
+    }
     Fill(t_, cursor_, records_[cursor_]);
     t_.Post();
   }
@@ -268,18 +308,25 @@ class ModelRun {
   void EditUnchanged() {
     if (cursor_ < 0) return;
     t_.Edit();
-    t_.Post();
+    if (IsDeleted(cursor_))
+      RefusedAsDeleted([&] { t_.Post(); });
+    else
+      t_.Post();
   }
 
   void Delete() {
     if (cursor_ < 0) return;
-    const std::vector<int> before = Visible(own_);
+    if (IsDeleted(cursor_)) {
+      RefusedAsDeleted([&] { t_.Delete(); });
+      return;
+    }
+    const std::vector<int> before = Shown(t_);
     const auto at = std::find(before.begin(), before.end(), cursor_) - before.begin();
     t_.Delete();
     Deleted(cursor_);
     // The cursor stands on the record that took the deleted one's place,
-    // or on the last.
-    const std::vector<int> after = Visible(own_);
+    // or on the last; on the record itself where it stays shown.
+    const std::vector<int> after = Shown(t_);
     cursor_ = after.empty() ? -1 : after[std::min<std::size_t>(static_cast<std::size_t>(at), after.size() - 1)];
   }
 
@@ -427,6 +474,76 @@ class ModelRun {
     return states;
   }
 
+  // The comparisons of every index on the storage, through the owner's
+  // hook, refused from call failAt on (none while it is -1), and only
+  // while a post of editor runs when one is given; the hook is gone with
+  // the step, also when an assertion ends it early.
+  class RefusedComparisons {
+   public:
+    RefusedComparisons(TorvMemTable& owner, int& failAt, const TorvMemTable* editor = nullptr) : owner_(owner) {
+      owner.OnCompareFields = [&failAt, editor](fw::TDataSet& ds, const void* key, const void* other,
+                                                fw::TFieldType type, int options, bool& full, int& result) {
+        if (editor == nullptr || editor->State() == fw::dsEdit) {
+          if (failAt == 0) throw EMemTableError(kRefused);
+          if (failAt > 0) --failAt;
+        }
+        auto size = [type](const void* v) {
+          return type == fw::ftString ? std::strlen(static_cast<const char*>(v)) + 1 : sizeof(std::int32_t);
+        };
+        result = CompareFieldValues(static_cast<const std::uint8_t*>(key), size(key),
+                                    static_cast<const std::uint8_t*>(other), size(other), type,
+                                    static_cast<TorvMemTable&>(ds).LocaleID(), options, full);
+      };
+    }
+    RefusedComparisons(const RefusedComparisons&) = delete;
+    RefusedComparisons& operator=(const RefusedComparisons&) = delete;
+    ~RefusedComparisons() { owner_.OnCompareFields = nullptr; }
+
+   private:
+    TorvMemTable& owner_;
+  };
+
+  // A table switches its status selection, which it keeps across the
+  // steps that follow. Now and then an edit is pending, which the switch
+  // posts first, with comparisons refused from a chosen call of that post
+  // on: a refused post leaves the selection, and the rows shown, as they
+  // were.
+  void Selection() {
+    TorvMemTable& table = view_.Active() && Pick(2) == 0 ? view_ : t_;
+    const TorvUpdateStatusSet wanted = kSelections[Pick(3)];
+    const TorvUpdateStatusSet old = SelectionOf(table);
+    int id = &table == &t_ ? cursor_ : PickVisibleID();
+    if (Pick(3) != 0 || IsDeleted(id)) id = -1;
+    int failAt = -1;
+    const RefusedComparisons refusal(t_, failAt, &table);
+    Record r;
+    if (id >= 0) {
+      if (&table == &view_) {
+        ASSERT_TRUE(table.Locate("ID", fw::Variant(id), 0)) << id;
+      }
+      table.Edit();
+      r = records_[id];
+      Fill(table, id, r);
+      failAt = Pick(40);
+    }
+    const std::string error = ErrorOf([&] { table.SetStatusFilter(wanted); });
+    failAt = -1;
+    if (error == "no error") {
+      SelectionOf(table) = wanted;
+      if (id >= 0) records_[id] = r;
+      if (&table == &t_) {
+        First();
+        return;
+      }
+    } else {
+      ASSERT_EQ(error, kRefused) << "record " << id;
+      ASSERT_EQ(table.StatusFilter(), old) << "a refused post changed the selection of the "
+                                           << (&table == &t_ ? "owner" : "attached table");
+      table.Cancel();
+    }
+    FollowTable();
+  }
+
   // Comparisons fail from a chosen call of a post's or a delete's
   // comparisons on, as in a locale the platform refuses: the change fails
   // and leaves records and indexes as they were, or, when it needs fewer
@@ -434,28 +551,15 @@ class ModelRun {
   void FailingPost() {
     TorvMemTable& via = view_.Active() && Pick(3) == 0 ? view_ : t_;
     int failAt = -1;  // counts down only while the post runs
-    t_.OnCompareFields = [&failAt](fw::TDataSet& ds, const void* key, const void* other, fw::TFieldType type,
-                                   int options, bool& full, int& result) {
-      if (failAt == 0) throw EMemTableError(kRefused);
-      if (failAt > 0) --failAt;
-      auto size = [type](const void* v) {
-        return type == fw::ftString ? std::strlen(static_cast<const char*>(v)) + 1 : sizeof(std::int32_t);
-      };
-      result = CompareFieldValues(static_cast<const std::uint8_t*>(key), size(key),
-                                  static_cast<const std::uint8_t*>(other), size(other), type,
-                                  static_cast<TorvMemTable&>(ds).LocaleID(), options, full);
-    };
-    // Gone with the step, also when an assertion ends it early.
-    struct Uninstall {
-      TorvMemTable& table;
-      ~Uninstall() { table.OnCompareFields = nullptr; }
-    } uninstall{t_};
+    const RefusedComparisons refusal(t_, failAt);
     std::string error = "no error";
-    const int kind = Pick(4);
+    const int kind = std::min(Pick(5), 3);  // deletes twice as often
     const char* const kinds[] = {"append", "insert", "edit", "delete"};
     auto failing = [&](const std::function<void()>& change) {
       const auto before = IndexStates();
-      failAt = Pick(40);
+      // Now and then among the first calls: a table that leaves the change
+      // alone makes none, and the next one on the storage is refused.
+      failAt = Pick(3) == 0 ? Pick(6) : Pick(40);
       error = ErrorOf(change);
       failAt = -1;
       if (error == "no error") return;
@@ -470,6 +574,13 @@ class ModelRun {
       throw EMemTableError(error);
     };
     auto post = [&] { failing([&] { via.Post(); }); };
+    // The owner leaves a record shown as deleted, which no change reaches.
+    if (&via == &t_ && kind >= 2 && IsDeleted(cursor_)) {
+      if (const int id = PickVisibleID(); id >= 0) {
+        ASSERT_TRUE(t_.Locate("ID", fw::Variant(id), 0)) << id;
+        cursor_ = id;
+      }
+    }
     try {
       if (kind == 3) {
         const int id = &via == &t_ ? cursor_ : PickVisibleID();
@@ -485,7 +596,7 @@ class ModelRun {
       } else if (kind < 2) {
         const int id = AddThrough(via, kind == 1, post);
         if (id != 0 && &via == &t_) cursor_ = id;
-      } else if (const int id = &via == &t_ ? cursor_ : PickVisibleID(); id >= 0) {
+      } else if (const int id = &via == &t_ ? cursor_ : PickVisibleID(); id >= 0 && !IsDeleted(id)) {
         if (&via == &view_) {
           ASSERT_TRUE(via.Locate("ID", fw::Variant(id), 0)) << id;
         }
@@ -533,8 +644,9 @@ class ModelRun {
   // closes, which discards every record, and opens empty.
   void CloseAndOpen() {
     if (Pick(4) != 0 || !saved_.empty()) {
+      // Open the longer: most of what it is there for needs it open.
       if (view_.Active()) {
-        view_.Close();
+        if (Pick(2) == 0) view_.Close();
       } else {
         view_.Open();
         ViewOpened();
@@ -552,7 +664,8 @@ class ModelRun {
   }
 
   // With deleted records shown, those kept as deleted stand in the row
-  // order where they were and are numbered with the others.
+  // order where they were and are numbered with the others; then the
+  // table's own selection is back.
   void DeletedShown() {
     t_.SetStatusFilter(0x0F);
     std::vector<int> expected;
@@ -566,14 +679,16 @@ class ModelRun {
     EXPECT_EQ(ids, expected);
     EXPECT_EQ(numbers, expectedNumbers);
     EXPECT_EQ(t_.RecordCount(), static_cast<int>(expected.size()));
-    t_.SetStatusFilter(0);
+    t_.SetStatusFilter(selection_[0]);
     First();
   }
 
-  // Each keyed index holds the live records in its order, and a Locate in
+  // Each keyed index holds the records the owner shows in its order, and a Locate in
   // its own order (bisection past 20 references) finds the first equal key.
   void CheckIndexes(int step) {
-    const int visible = VisibleCount();
+    // A selection that shows records kept as deleted keeps them in every
+    // index.
+    const int visible = static_cast<int>(Shown(t_).size());
     for (const KeyedIndex& ix : kIndexes) {
       t_.SetIndexName(ix.name);
       TorvIndex& index = *t_.GetIndexes().FindByName(ix.name);
@@ -619,7 +734,7 @@ class ModelRun {
     const int name = Pick(kNameCount);
     const bool caseInsensitive = Pick(2) == 0;
     int expected = -1;
-    for (int id : Visible(own_)) {
+    for (int id : Shown(t_)) {
       const int n = records_[id].name;
       if (caseInsensitive ? Group(n) == Group(name) : n == name) {
         expected = id;
@@ -633,8 +748,8 @@ class ModelRun {
   }
 
   // Bookmarks stay valid while their record can be reached: not after a
-  // delete (kept as deleted or not), a discarded insert or the owner's
-  // close, whatever records come after.
+  // delete (kept as deleted or not, unless the selection shows it), a
+  // discarded insert or the owner's close, whatever records come after.
   void Bookmark() {
     if (cursor_ >= 0 && (marks_.size() < 4 || Pick(2) == 0)) {
       marks_.push_back({t_.GetBookmark(), cursor_});
@@ -643,7 +758,7 @@ class ModelRun {
     }
     if (marks_.empty()) return;
     const auto& [mark, id] = marks_[static_cast<std::size_t>(Pick(static_cast<int>(marks_.size())))];
-    const std::vector<int> visible = Visible(own_);
+    const std::vector<int> visible = Shown(t_);
     const auto it = std::find(visible.begin(), visible.end(), id);
     ASSERT_EQ(t_.BookmarkValid(mark), it != visible.end())
         << "record " << id << (records_.count(id) == 0 ? " gone" : records_[id].deleted ? " deleted" : " live");
@@ -665,14 +780,14 @@ class ModelRun {
   }
 
   void RecNo() {
-    const std::vector<int> visible = Visible(own_);
+    const std::vector<int> visible = Shown(t_);
     const int n = Pick(static_cast<int>(visible.size()) + 2);
     t_.SetRecNo(n);
     if (n >= 1 && n <= static_cast<int>(visible.size())) cursor_ = visible[static_cast<std::size_t>(n - 1)];
   }
 
   void CheckCurrent(int step) {
-    const std::vector<int> visible = Visible(own_);
+    const std::vector<int> visible = Shown(t_);
     if (visible.empty()) {
       ASSERT_EQ(t_.RecNo(), -1) << step;
       ASSERT_EQ(t_.RecordCount(), 0) << step;
@@ -688,8 +803,11 @@ class ModelRun {
 
   // A walk of table gives its row order, each row numbered by its place;
   // the count agrees. The owner returns to its record afterwards.
-  void CheckRows(TorvMemTable& table, const std::vector<int>& order, int step, bool memos) {
-    const std::vector<int> expected = Visible(order);
+  void CheckRows(TorvMemTable& table, int step, bool memos) {
+    const char* which = &table == &t_ ? "owner" : "attached";
+    ASSERT_EQ(table.StatusFilter(), SelectionOf(table))
+        << which << " selection at step " << step << " after " << last_op_;
+    const std::vector<int> expected = Shown(table);
     std::vector<int> ids, numbers, expectedNumbers;
     for (table.First(); !table.Eof(); table.Next()) {
       const int id = IDOf(table);
@@ -703,7 +821,6 @@ class ModelRun {
         ASSERT_EQ(table.FieldByName("Memo").AsString(), r->second.memo) << "record " << id << " step " << step;
       }
     }
-    const char* which = &table == &t_ ? "owner" : "attached";
     ASSERT_EQ(ids, expected) << which << " row order at step " << step << " after " << last_op_;
     ASSERT_EQ(numbers, expectedNumbers) << which << " record numbers at step " << step << " after " << last_op_;
     ASSERT_EQ(table.RecordCount(), static_cast<int>(expected.size())) << which << " step " << step;
@@ -719,6 +836,7 @@ class ModelRun {
   std::map<int, Record> records_;  // every record the storage keeps, by ID (IDs ascend as records are added)
   std::vector<int> own_;           // the owner's row order, records kept as deleted among them
   std::vector<int> seen_;          // the attached table's; kept while it is closed
+  TorvUpdateStatusSet selection_[2] = {0, 0};  // the status selection of the owner and the attached table
   int cursor_ = -1;                // the owner's current record, -1 when it has none
   int next_id_ = 1;
   std::vector<std::pair<std::string, int>> marks_;
