@@ -198,6 +198,14 @@ void TorvIndexes::ReflectRecordChange(int kind, TorvRecord* stored, int position
     TorvIndex& index = *list_[n];
     const bool nonMaintained = (index.Options() & fw::ixNonMaintained) != 0;
     if (nonMaintained && kind == kChangeDelete) {
+      if (!index.UpToDate() && &index != current) {
+        // Nothing reads an out-of-date index before it is loaded afresh,
+        // unless the cursor walks it: emptied now, it holds no record the
+        // caller may free, and no later delete has to search it entry by
+        // entry.
+        index.Clear();
+        continue;
+      }
       // Even an index that is not kept up to date gives up a deleted
       // record at once, since the caller may free it; taking one entry out
       // leaves the rest as complete and in order as it was.

@@ -386,43 +386,49 @@ TEST_F(CursorTest, IndexesThatMissedChangesAreReloadedWhenSwitchedBackOn) {
 
 // A non-maintained index may miss inserts and key changes, but a deleted
 // record leaves it at once, whichever table on the storage deletes it: an
-// entry left behind would name a freed record.
+// entry left behind would name a freed record. One that is not current is
+// whole again when it is switched to.
 TEST(MemTableNonMaintainedIndex, ADeletedRecordLeavesItAtOnce) {
   for (bool versioning : {false, true})
-    for (bool throughOther : {false, true}) {
-      SCOPED_TRACE(::testing::Message() << "versioning " << versioning << ", through other " << throughOther);
-      TorvMemTable t, other;
-      DeclareFields(t);
-      t.SetEnableVersioning(versioning);
-      other.SetAttachedTo(&t);
-      t.IndexDefs().Add("loose", "ID;Name", fw::ixNonMaintained);
-      t.Open();
-      other.Open();
-      for (int id : {3, 1, 2}) AppendRow(t, id, "n");
-      t.UpdateIndexes();
-      t.SetIndexName("loose");
-      ASSERT_EQ(WalkIDs(t), (std::vector<int>{1, 2, 3}));
-      AppendRow(t, 4, "n");  // missed
-      ASSERT_TRUE(t.Locate("ID", fw::Variant(1), 0));
-      t.Edit();
-      t.FieldByName("ID").SetAsInteger(5);  // missed
-      t.Post();
-      TorvMemTable& deleter = throughOther ? other : t;
-      ASSERT_TRUE(deleter.Locate("ID", fw::Variant(2), 0));
-      TorvRecord* gone = deleter.CurrentStoredRecord();
-      deleter.Delete();
-      const TorvIndex& loose = *t.CurrentIndex();
-      for (int i = 0; i < loose.Count(); ++i) {
-        EXPECT_NE(loose.Record(i), gone);  // compared, never read
-        EXPECT_EQ(t.Storage().RecordInSlot(loose.Record(i)->RecordID), loose.Record(i));
+    for (bool throughOther : {false, true})
+      for (bool current : {true, false}) {
+        SCOPED_TRACE(::testing::Message()
+                     << "versioning " << versioning << ", through other " << throughOther << ", current " << current);
+        TorvMemTable t, other;
+        DeclareFields(t);
+        t.SetEnableVersioning(versioning);
+        other.SetAttachedTo(&t);
+        t.IndexDefs().Add("loose", "ID;Name", fw::ixNonMaintained);
+        t.Open();
+        other.Open();
+        for (int id : {3, 1, 2}) AppendRow(t, id, "n");
+        t.UpdateIndexes();
+        t.SetIndexName("loose");
+        ASSERT_EQ(WalkIDs(t), (std::vector<int>{1, 2, 3}));
+        AppendRow(t, 4, "n");  // missed
+        ASSERT_TRUE(t.Locate("ID", fw::Variant(1), 0));
+        t.Edit();
+        t.FieldByName("ID").SetAsInteger(5);  // missed
+        t.Post();
+        const TorvIndex& loose = *t.CurrentIndex();
+        if (!current) t.SetIndexName("");
+        TorvMemTable& deleter = throughOther ? other : t;
+        ASSERT_TRUE(deleter.Locate("ID", fw::Variant(2), 0));
+        TorvRecord* gone = deleter.CurrentStoredRecord();
+        deleter.Delete();
+        for (int i = 0; i < loose.Count(); ++i) {
+          EXPECT_NE(loose.Record(i), gone);  // compared, never read
+          EXPECT_EQ(t.Storage().RecordInSlot(loose.Record(i)->RecordID), loose.Record(i));
+        }
+        if (current) {
+          EXPECT_EQ(WalkIDs(t), (std::vector<int>{5, 3}));
+          EXPECT_EQ(t.RecordCount(), 2);
+        }
+        // Switched to again, it is repaired.
+        t.SetIndexName("");
+        t.SetIndexName("loose");
+        EXPECT_EQ(WalkIDs(t), (std::vector<int>{3, 4, 5}));
       }
-      EXPECT_EQ(WalkIDs(t), (std::vector<int>{5, 3}));
-      EXPECT_EQ(t.RecordCount(), 2);
-      // Switched to again, it is repaired.
-      t.SetIndexName("");
-      t.SetIndexName("loose");
-      EXPECT_EQ(WalkIDs(t), (std::vector<int>{3, 4, 5}));
-    }
 }
 
 TEST_F(CursorTest, EditIsPostedIntoItsOwnRecordWhateverTheCursorPosition) {
