@@ -93,6 +93,15 @@ bool BitOf(const U128& x, int i) {
   return ((i >= 64 ? x.hi >> (i - 64) : x.lo >> i) & 1) != 0;
 }
 
+// The signed 64-bit number of a sign and magnitude; false where it does not
+// fit (the negative side holds one more).
+bool SignedFrom(bool negative, std::uint64_t magnitude, std::int64_t& out) {
+  const std::uint64_t limit = negative ? std::uint64_t{1} << 63 : static_cast<std::uint64_t>(INT64_MAX);
+  if (magnitude > limit) return false;
+  out = negative ? static_cast<std::int64_t>(~magnitude + 1) : static_cast<std::int64_t>(magnitude);
+  return true;
+}
+
 }  // namespace
 
 TorvExtended80 DoubleToExtended(double value) {
@@ -164,15 +173,7 @@ bool ExtendedToInt64(const TorvExtended80& value, std::int64_t& out) {
     return true;
   }
   if (e > 63) return false;
-  const std::uint64_t magnitude = e == 63 ? mantissa : mantissa >> (63 - e);
-  if (negative) {
-    if (magnitude > (std::uint64_t{1} << 63)) return false;
-    out = static_cast<std::int64_t>(~magnitude + 1);
-  } else {
-    if (magnitude > static_cast<std::uint64_t>(INT64_MAX)) return false;
-    out = static_cast<std::int64_t>(magnitude);
-  }
-  return true;
+  return SignedFrom(negative, e == 63 ? mantissa : mantissa >> (63 - e), out);
 }
 
 TorvExtended80 CurrencyToExtended(std::int64_t tenThousandths) {
@@ -197,7 +198,6 @@ bool ExtendedToCurrency(const TorvExtended80& value, std::int64_t& tenThousandth
   // value * 10000 = (mantissa * 10000) * 2^-shift (denormals: exponent 0 counts as 1).
   const int shift = kBias80 + 63 - (exponent == 0 ? 1 : exponent);
   const U128 scaled = MultiplyBy(mantissa, kCurrencyScale);  // below 2^78
-  const std::uint64_t limit = negative ? std::uint64_t{1} << 63 : static_cast<std::uint64_t>(INT64_MAX);
   std::uint64_t magnitude;
   if (shift <= 0) {
     if (scaled.hi != 0 || shift < -63 || std::bit_width(scaled.lo) + static_cast<unsigned>(-shift) > 64) return false;
@@ -211,9 +211,7 @@ bool ExtendedToCurrency(const TorvExtended80& value, std::int64_t& tenThousandth
       ++magnitude;
     }
   }
-  if (magnitude > limit) return false;
-  tenThousandths = negative ? static_cast<std::int64_t>(~magnitude + 1) : static_cast<std::int64_t>(magnitude);
-  return true;
+  return SignedFrom(negative, magnitude, tenThousandths);
 }
 
 double CurrencyToDouble(std::int64_t tenThousandths) {
