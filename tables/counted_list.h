@@ -74,6 +74,20 @@ class CountedList {
   ~CountedList() { clear(); }
   CountedList(const CountedList&) = delete;
   CountedList& operator=(const CountedList&) = delete;
+  CountedList(CountedList&& other) noexcept { swap(other); }
+  CountedList& operator=(CountedList&& other) noexcept {
+    swap(other);
+    return *this;
+  }
+
+  // Exchanges the entries of two lists in O(1); fingers into either are
+  // no longer trusted.
+  void swap(CountedList& other) noexcept {
+    std::swap(root_, other.root_);
+    std::swap(size_, other.size_);
+    shape_ = NextShape();
+    other.shape_ = NextShape();
+  }
 
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }

@@ -104,8 +104,9 @@ void TorvIndexes::EmptyAll() {
 
 void TorvIndexes::ReBuildAll() {
   // Records may have been freed since the last load: every index reloads,
-  // also after one refuses (a load starts empty, so the refusing one holds
-  // no record either), and the first refusal is reported.
+  // also after one refuses (a failed reload leaves its index empty, so the
+  // refusing one holds no record either), and the first refusal is
+  // reported.
   std::exception_ptr failure;
   for (const auto& index : list_) {
     try {
@@ -177,7 +178,7 @@ void TorvIndexes::ReflectRecordChange(int kind, TorvRecord* stored, int position
   TorvStorageLock lock(table_.Storage());
   // Whatever this change leaves untouched, a later table's failure takes
   // back nothing of an older change.
-  patched_.clear();
+  ForgetLastChange();
   // A record kept as deleted stays where it is while the table shows such
   // records, as a reload would put it there.
   const bool keptAsDeleted = kind == kChangeDelete && stored->UpdateStatus == kStatusDeleted;
@@ -200,10 +201,10 @@ void TorvIndexes::ReflectRecordChange(int kind, TorvRecord* stored, int position
     if (nonMaintained && kind == kChangeDelete) {
       if (!index.UpToDate() && &index != current) {
         // Nothing reads an out-of-date index before it is loaded afresh,
-        // unless the cursor walks it: emptied now, it holds no record the
+        // unless the cursor walks it: emptied, it holds no record the
         // caller may free, and no later delete has to search it entry by
         // entry.
-        index.Clear();
+        steps[n].plan = Plan::Empty;
         continue;
       }
       // Even an index that is not kept up to date gives up a deleted
@@ -226,7 +227,9 @@ void TorvIndexes::ReflectRecordChange(int kind, TorvRecord* stored, int position
       place = position;
     else
       index.FindRecordInIndex(stored, false, place);
-    if (place < 0) {
+    // A record the index's filter keeps out is not there to move: the
+    // filter is asked again for the new values below.
+    if (place < 0 && index.IndexAcceptsRecord(stored)) {
       // The index has lost the record: it is whole again after a reload,
       // and nothing else has changed yet.
       index.ReloadIndex();
@@ -251,22 +254,32 @@ void TorvIndexes::ApplyChange(int kind, TorvRecord* stored, int position, TorvRe
     TorvIndex& index = *list_[n];
     auto& refs = index.References();
     const bool isCurrent = &index == current;
-    if (steps[n].plan == Plan::Reload) patched_.push_back(Patched{&index, -1, -1});
+    if (steps[n].plan == Plan::Empty) {
+      replaced_.emplace_back();
+      index.SwapContents(replaced_.back());
+      patched_.push_back(Patched{&index, -1, -1});
+      continue;
+    }
 
-    if (steps[n].plan == Plan::Reload && index.RowOrder()) {
-      // The load keeps the row order; the changed record is then placed as
-      // a patch would (a new one came in last with the load).
-      index.ReloadIndex();
-      if (kind == kChangeModify) continue;
-      if (kind == kChangeInsert) index.RemoveRecord(stored);
-    } else if (steps[n].plan == Plan::Reload) {
-      // Rebuild from the storage without the changed record, then place it
-      // as a patch would: the other records are in order again.
-      index.LoadIndexRecords();
-      refs.RemoveAll(stored);
+    // The insert hint of the row order names the record that was current
+    // when the insert began, at its place in the references before a load.
+    TorvRecord* before = nullptr;
+    if (steps[n].plan == Plan::Reload) {
+      // Loaded afresh without the changed record, which is then placed as a
+      // patch would place it: the other records are in order again. The
+      // row order keeps a changed or deleted record where it stands. What
+      // the index held before stays for a failure to put back.
+      const bool leaveOut = !index.RowOrder() || kind == kChangeInsert;
+      if (index.RowOrder() && isCurrent && position > 0 && position <= index.Count())
+        before = index.Record(position - 1);
+      TorvIndexContents old;
+      index.LoadIndexRecords(leaveOut ? stored : nullptr, &old);
+      replaced_.push_back(std::move(old));
+      patched_.push_back(Patched{&index, -1, -1});
       index.SortIndex();
       index.SetUpToDate(true);
-      if (kind == kChangeDelete) {
+      if (index.RowOrder() && kind == kChangeModify) continue;
+      if (!index.RowOrder() && kind == kChangeDelete) {
         if (isCurrent) table_.SetPositionAfterPost(-1);
         continue;
       }
@@ -277,7 +290,14 @@ void TorvIndexes::ApplyChange(int kind, TorvRecord* stored, int position, TorvRe
         if (!index.IndexAcceptsRecord(stored)) break;
         int place;
         if (index.RowOrder()) {
-          place = index.InsertReference(isCurrent && position >= 0 ? position - 1 : index.Count(), stored);
+          int at = isCurrent && position >= 0 ? position - 1 : index.Count();
+          if (steps[n].plan == Plan::Reload && before != nullptr) {
+            const auto it = std::find(refs.begin(), refs.end(), before);
+            at = static_cast<int>(it - refs.begin());
+          } else if (steps[n].plan == Plan::Reload) {
+            at = index.Count();
+          }
+          place = index.InsertReference(at, stored);
         } else {
           place = index.InsertInOrder(stored, stored);
         }
@@ -295,7 +315,9 @@ void TorvIndexes::ApplyChange(int kind, TorvRecord* stored, int position, TorvRe
           if (isCurrent) table_.SetPositionAfterPost(values->RecNo);
           break;
         }
-        if (!reloaded) {
+        // A record the filter kept out has no place to leave.
+        const bool held = !reloaded && steps[n].place >= 0;
+        if (held) {
           patched_.push_back(Patched{&index, steps[n].place, -1});
           refs.erase(static_cast<std::size_t>(steps[n].place));
         }
@@ -304,7 +326,10 @@ void TorvIndexes::ApplyChange(int kind, TorvRecord* stored, int position, TorvRe
           break;
         }
         const int place = index.InsertInOrder(stored, values);
-        if (!reloaded) patched_.back().to = place;
+        if (held)
+          patched_.back().to = place;
+        else if (!reloaded)
+          patched_.push_back(Patched{&index, -1, place});
         if (isCurrent) {
           table_.SetPositionAfterPost(place);
           stored->RecNo = place;
@@ -338,15 +363,15 @@ void TorvIndexes::ApplyChange(int kind, TorvRecord* stored, int position, TorvRe
   }
 }
 
-void TorvIndexes::TakeBackLastChange(int kind, TorvRecord* stored) {
+void TorvIndexes::TakeBackLastChange(int, TorvRecord* stored) {
+  std::size_t saved = replaced_.size();
   for (auto it = patched_.rbegin(); it != patched_.rend(); ++it) {
     TorvIndex& index = *it->index;
     auto& refs = index.References();
     if (it->from < 0 && it->to < 0) {
-      // Reloaded for the change: out of date again, and without a record
-      // that is about to go.
-      index.SetUpToDate(false);
-      if (kind == kChangeInsert) index.RemoveRecord(stored);
+      // Loaded afresh or emptied for the change: what it held comes back,
+      // out of date as before.
+      index.SwapContents(replaced_[--saved]);
     } else if (it->from < 0) {
       index.RemoveReference(it->to, false);
     } else {
@@ -354,7 +379,12 @@ void TorvIndexes::TakeBackLastChange(int kind, TorvRecord* stored) {
       index.RestoreReference(it->from, stored);
     }
   }
+  ForgetLastChange();
+}
+
+void TorvIndexes::ForgetLastChange() {
   patched_.clear();
+  replaced_.clear();
 }
 
 TorvIndexes::UpdateResult TorvIndexes::UpdateFromDefs(const std::vector<TorvIndexDefInfo>& defs) {

@@ -79,9 +79,13 @@ class TorvIndexes {
   void ReflectRecordChange(int kind, TorvRecord* stored, int position, TorvRecord* values);
   // Takes back what the last ReflectRecordChange did, when a later table
   // fails the same change: each index holds its references as before, in
-  // the same order; an index reloaded for the change is out of date again.
-  // A failing ReflectRecordChange takes back its own part before it raises.
+  // the same order; an index loaded afresh for the change holds what it
+  // held before and is out of date again. A failing ReflectRecordChange
+  // takes back its own part before it raises.
   void TakeBackLastChange(int kind, TorvRecord* stored);
+  // Lets go of what a take back of the last change would need: the change
+  // stands on every table.
+  void ForgetLastChange();
 
   // Brings the list in line with defs: removes indexes no definition names
   // (not the row-order index), adds missing ones, reloads those out of date.
@@ -95,7 +99,7 @@ class TorvIndexes {
 
  private:
   // What ReflectRecordChange does to one index.
-  enum class Plan { Skip, Reload, Patch };
+  enum class Plan { Skip, Reload, Patch, Empty };
   struct Step {
     Plan plan = Plan::Skip;
     int place = -1;      // change: where the stored record sits now
@@ -117,6 +121,9 @@ class TorvIndexes {
   std::vector<std::unique_ptr<TorvIndex>> list_;  // creation order; owned
   TorvIndex* row_order_ = nullptr;
   std::vector<Patched> patched_;  // the last change's, until the next
+  // What each index loaded afresh or emptied for the last change held
+  // before, in the order of their entries in patched_.
+  std::vector<TorvIndexContents> replaced_;
 };
 
 // Whether two names are equal with the letters a-z compared without case

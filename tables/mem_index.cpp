@@ -428,23 +428,22 @@ int TorvIndex::FindRecordByID(int recordID, int& found) {
   return found;
 }
 
-void TorvIndex::LoadIndexRecords() {
-  Clear();
+void TorvIndex::LoadIndexRecords(const TorvRecord* leaveOut, TorvIndexContents* replaced) {
   TorvCommon& storage = Storage();
   TorvStorageLock lock(storage);
   const int slots = storage.RecordSlotCount();
   std::vector<TorvIndexEntry> loaded;  // keyed when sorted
   loaded.reserve(static_cast<std::size_t>(slots));
+  TorvIndexContents fresh;
   if (!row_order_) {
     for (int id = 0; id < slots; ++id) {
       TorvRecord* record = storage.RecordInSlot(id);
-      if (record != nullptr && HoldsRecord(record)) loaded.push_back(record);
+      if (record != nullptr && record != leaveOut && HoldsRecord(record)) loaded.push_back(record);
     }
   } else {
-    // Clear left the whole order as one run; it stays there until the new
-    // one is complete, so a failing OnFilterIndex loses no place.
+    // The order so far, hidden records among the references; the index
+    // keeps it until the new one is complete.
     const std::vector<std::uint64_t> sequence = RowSequence();
-    std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> hidden;
     std::vector<std::uint64_t> run;  // hidden since the last reference
     auto place = [&](TorvRecord* record, std::uint64_t identity) {
       if (!HoldsRecord(record)) {
@@ -453,12 +452,16 @@ void TorvIndex::LoadIndexRecords() {
       }
       if (!run.empty()) {
         std::reverse(run.begin(), run.end());
-        hidden[identity] = std::move(run);
+        fresh.hidden[identity] = std::move(run);
         run.clear();
       }
       loaded.emplace_back(record, identity);
     };
     std::vector<std::uint8_t> placed(static_cast<std::size_t>(slots), 0);
+    // A record left out is neither placed nor hidden: whatever was hidden
+    // before it now stands before the next record.
+    if (leaveOut != nullptr && leaveOut->RecordID >= 0 && leaveOut->RecordID < slots)
+      placed[static_cast<std::size_t>(leaveOut->RecordID)] = 1;
     for (const std::uint64_t identity : sequence) {
       const auto id = static_cast<std::uint32_t>(identity);
       if (id >= static_cast<std::uint32_t>(slots) || placed[id] != 0) continue;
@@ -478,12 +481,20 @@ void TorvIndex::LoadIndexRecords() {
     for (TorvRecord* record : unplaced) place(record, RowIdentity(record));
     if (!run.empty()) {
       std::reverse(run.begin(), run.end());
-      hidden[0] = std::move(run);
+      fresh.hidden[0] = std::move(run);
     }
-    hidden_ = std::move(hidden);
   }
-  references_.Assign(loaded);
-  keys_locale_ = storage.LocaleID();  // no entry has a key yet, which is a key of every order
+  fresh.references.Assign(loaded);
+  fresh.keysLocale = storage.LocaleID();  // no entry has a key yet, which is a key of every order
+  SwapContents(fresh);
+  if (replaced != nullptr) *replaced = std::move(fresh);
+}
+
+void TorvIndex::SwapContents(TorvIndexContents& contents) {
+  references_.swap(contents.references);
+  hidden_.swap(contents.hidden);
+  std::swap(keys_locale_, contents.keysLocale);
+  std::swap(up_to_date_, contents.upToDate);
 }
 
 void TorvIndex::SortIndex() {
@@ -579,15 +590,41 @@ void TorvIndex::SortIndexEntries(int low, int high) {
 }
 
 void TorvIndex::ReloadIndex() {
+  const bool current = dataset_.CurrentIndex() == this;
+  const int position = current ? dataset_.CurrentPosition() : -1;
+  // Compared, never read: the record may have been freed since the load.
+  const TorvRecord* shown = position >= 0 && position < Count() ? Record(position) : nullptr;
+  auto follow = [&] {
+    if (!current) return;
+    int place = -1;
+    if (shown != nullptr) {
+      const auto it = std::find(references_.begin(), references_.end(), shown);
+      if (it != references_.end()) place = static_cast<int>(it - references_.begin());
+    }
+    if (place >= 0)
+      dataset_.SetCurrentPosition(place);
+    else if (dataset_.CurrentPosition() >= Count())
+      dataset_.SetCurrentPosition(Count() - 1);
+  };
   if (dataset_.IsActive()) {
-    LoadIndexRecords();
-    if (Count() > 0) SortIndex();
+    try {
+      LoadIndexRecords();
+    } catch (...) {
+      Clear();
+      follow();
+      throw;
+    }
+    try {
+      if (Count() > 0) SortIndex();
+    } catch (...) {
+      follow();
+      throw;
+    }
   }
   // Complete now: an empty index, and the row-order index (which has no
   // order to sort by), are as up to date as a sorted one.
   up_to_date_ = true;
-  if (dataset_.CurrentIndex() == this && dataset_.CurrentPosition() >= Count())
-    dataset_.SetCurrentPosition(Count() - 1);
+  follow();
 }
 
 }  // namespace tables

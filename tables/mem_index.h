@@ -42,6 +42,17 @@ struct TorvIndexEntry {
 // An index's record references, in index order.
 using TorvReferences = CountedList<TorvIndexEntry, 64>;
 
+// What an index holds, as a whole that can be taken out and put back: a
+// change that fails after loading an index afresh puts its old contents
+// back, so the index holds what it held before.
+struct TorvIndexContents {
+  TorvReferences references;
+  // Row-order index only: see TorvIndex::hidden_.
+  std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> hidden;
+  int keysLocale = -1;
+  bool upToDate = false;
+};
+
 // A stored record's identity in the row order: its unique number and slot,
 // never 0 (0 stands for the end of the order). Unique numbers are not
 // reused while the storage lives, so an identity names one record only.
@@ -148,12 +159,17 @@ class TorvIndex {
   // Position of the record with this record ID, or -1.
   int FindRecordByID(int recordID, int& found);
 
-  // Fills the references with the stored records the index holds; the
-  // index is out of date until sorted. The row-order index keeps its order:
-  // records keep their places, a record that is back (a discard undid its
-  // delete) returns to the place it had, records that are gone leave, and
-  // records it never placed come last, in the order they were added.
-  void LoadIndexRecords();
+  // Fills the references with the stored records the index holds, but
+  // leaveOut; the index is out of date until sorted. The row-order index
+  // keeps its order: records keep their places, a record that is back (a
+  // discard undid its delete) returns to the place it had, records that are
+  // gone leave, and records it never placed come last, in the order they
+  // were added. All or nothing: a failing OnFilterIndex leaves the index as
+  // it was. What the index held before goes to replaced when given.
+  void LoadIndexRecords(const TorvRecord* leaveOut = nullptr, TorvIndexContents* replaced = nullptr);
+  // Exchanges what the index holds with contents, up-to-date flag
+  // included: O(1).
+  void SwapContents(TorvIndexContents& contents);
   // Sorts a sortable index and, when unique, fails with "Duplicate index
   // value. Operation aborted." on two equal keys (records kept as deleted
   // are not counted); the references stay sorted either way.
@@ -162,7 +178,12 @@ class TorvIndex {
   void SortIndexEntries(int low, int high);
   // The rebuild: an open dataset's index is loaded and sorted; either way it
   // is up to date afterwards (also when empty, and the row-order index in
-  // its kept order). The dataset's position is kept inside the index.
+  // its kept order). A failing load leaves the index empty and out of
+  // date, since records may have been freed since it was last loaded; a
+  // failing sort (a duplicate) leaves it loaded.
+  // When it is the dataset's current index, the dataset's position stays on
+  // the record it stood on, at its new place (inside the index when the
+  // record is gone).
   void ReloadIndex();
 
  private:

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <exception>
 
 #include "framework/core/exceptions.h"
 #include "framework/data/blob_field.h"
@@ -113,12 +114,31 @@ void TorvCustomMemTable::SetAutoIncMinValue(int n) {
 
 void TorvCustomMemTable::SetEnableIndexes(bool v) {
   enable_indexes_ = v;
-  // Indexes that missed changes while switched off are brought back.
-  if (v && cursor_open_) {
+  if (!v || !cursor_open_) return;
+  // Indexes that missed changes while switched off are brought back. The
+  // current one keeps the cursor on its record, whose place may differ
+  // now, and the records shown are fetched again with their new numbers.
+  bool currentReloaded = false;
+  std::exception_ptr failure;
+  try {
     TorvStorageLock lock(*storage_);
-    for (int i = 0; i < indexes_->Count(); ++i)
-      if (!indexes_->Items(i)->UpToDate()) indexes_->Items(i)->ReloadIndex();
+    for (int i = 0; i < indexes_->Count(); ++i) {
+      TorvIndex* index = indexes_->Items(i);
+      if (index->UpToDate()) continue;
+      currentReloaded = currentReloaded || index == current_index_;
+      index->ReloadIndex();
+    }
+  } catch (...) {
+    failure = std::current_exception();
   }
+  if (currentReloaded) {
+    try {
+      RefreshIfBrowsing();
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  }
+  if (failure) std::rethrow_exception(failure);
 }
 
 void TorvCustomMemTable::SetPerformance(TorvPerformance p) {

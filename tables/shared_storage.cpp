@@ -427,6 +427,10 @@ void TorvCommon::ReflectInAttachedTables(TorvTableHost* table, int kind, int pos
     }
     throw;
   }
+  // The change stands: what an index held before it is of no further use
+  // (and names a record the caller may now free).
+  for (TorvTableHost* t : attach_list_)
+    if (t != nullptr && t->IsActive()) t->Indexes().ForgetLastChange();
 }
 
 // ---- Settings ----------------------------------------------------------------
