@@ -443,7 +443,12 @@ void TorvCustomMemTable::EmptyCursorAndIndexes() {
 }
 
 void TorvCustomMemTable::RefreshIfBrowsing() {
-  if (Active() && State() == fw::dsBrowse) Refresh();
+  if (!Active() || State() != fw::dsBrowse) return;
+  // Another table's change may have shifted the records under the cursor,
+  // or loaded the current index afresh: the record shown is found again by
+  // its identity, at its place now.
+  CursorPosChanged();
+  Refresh();
 }
 
 void TorvCustomMemTable::ResetFields() {

@@ -235,6 +235,31 @@ TEST(OutOfDateIndexes, TheCursorKeepsItsRecordAcrossAReload) {
   }
 }
 
+// A table attached to another is refreshed after the other's change: it
+// stays on its record, which the change moved in its current index, whether
+// that index was patched or loaded afresh.
+TEST(OutOfDateIndexes, AnAttachedTableKeepsItsRecordWhenAnotherAddsBeforeIt) {
+  for (const bool outOfDate : {false, true}) {
+    SCOPED_TRACE(outOfDate ? "index out of date" : "index up to date");
+    TorvMemTable owner, view;
+    DeclareFields(owner);
+    view.SetAttachedTo(&owner);
+    view.IndexDefs().Add("byName", "Name", 0);
+    owner.Open();
+    view.Open();
+    AppendRow(owner, 2, "b");
+    AppendRow(owner, 4, "d");
+    view.SetIndexName("byName");
+    ASSERT_TRUE(view.Locate("ID", fw::Variant(4), 0));
+    if (outOfDate) view.GetIndexes().MarkAllDirty();
+    AppendRow(owner, 1, "a");
+    EXPECT_EQ(CurrentID(view), 4);
+    EXPECT_EQ(view.RecNo(), 3);
+    view.Next();
+    EXPECT_TRUE(view.Eof());
+  }
+}
+
 // An index whose filter keeps a record out does not hold it; a change of
 // the record's key asks the filter again, and the record enters the index
 // only when the filter takes it now. The other indexes move it as usual.
