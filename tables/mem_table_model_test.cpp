@@ -9,12 +9,18 @@
 // across deletes, closes and reopens. Each table keeps a status selection
 // of its own across the steps, one that shows records kept as deleted or
 // one that hides them, and switches it now and then, also with an edit
-// pending whose post is refused. After every step the row order itself
-// and the record number of every row are compared with the model. Keyed
-// indexes (descending, case-sensitive, case-insensitive, unique) over names
-// that are prefixes of one another in differing letter cases are checked
-// against the records as well. Run natively it also runs under the
-// sanitizers.
+// pending whose post is refused. Indexes are marked out of date, each
+// table switches EnableIndexes off and on (its indexes miss what is added
+// meanwhile, and its row order takes such records last when it is loaded
+// again), and changes fail inside one chosen index of one table while
+// indexes are out of date. An index's filter keeps records of one name out
+// of it, whose names then change. After every step the row order itself
+// and the record number of every row are compared with the model, and
+// every index of both tables, up to date or not, holds exactly the records
+// the model says it holds. Keyed indexes (descending, case-sensitive,
+// case-insensitive, unique) over names that are prefixes of one another in
+// differing letter cases are checked against the records as well. Run
+// natively it also runs under the sanitizers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,6 +31,7 @@
 #include <set>
 
 #include "tables/mem_table_test_support.h"
+#include "tables/record_storage.h"
 #include "tables/value_compare.h"
 
 namespace tables {
@@ -69,6 +76,16 @@ constexpr const char* kNonMaintained = "byIDNameNM";
 // owner has taken it.
 constexpr const char* kViewIndex = "byNameView";
 
+// The owner's index whose filter keeps the names of one group out.
+constexpr const char* kKept = "byNameKept";
+constexpr int kKeptOutGroup = 9;
+bool KeptOut(const std::string& name) {
+  const auto it = std::find_if(std::begin(kNames), std::end(kNames), [&](const char* n) { return name == n; });
+  return it != std::end(kNames) && Group(static_cast<int>(it - std::begin(kNames))) == kKeptOutGroup;
+}
+
+constexpr const char* kIndexRefused = "index refused";
+
 // The status selections a table keeps: none, every status but deleted
 // (hiding what no selection hides, through another path), every status.
 constexpr TorvUpdateStatusSet kHidesDeleted =
@@ -91,6 +108,7 @@ class ModelRun {
     DeclareFields(t_);
     for (const KeyedIndex& ix : kIndexes) t_.IndexDefs().Add(ix.name, ix.fields, ix.options);
     t_.IndexDefs().Add(kNonMaintained, "ID;Name", fw::ixNonMaintained);
+    t_.IndexDefs().Add(kKept, "Name", 0);
     t_.SetEnableVersioning(kind.versioning);
     if (kind.transactions) t_.SetVersioningMode(mtvmAllSinceCheckPoint);
     // The attached table is refreshed by nobody but itself: its buffer may
@@ -99,6 +117,12 @@ class ModelRun {
     view_.SetAttachedTo(&t_);
     view_.IndexDefs().Add(kNonMaintained, "ID;Name", fw::ixNonMaintained);
     view_.IndexDefs().Add(kViewIndex, "Name", 0);
+    for (TorvMemTable* table : {&t_, &view_}) {
+      table->OnFilterIndex = [this, table](fw::TDataSet& ds, TorvIndex& index, bool& accept) {
+        if (refused_table_ == table && index.Name() == refused_index_) throw EMemTableError(kIndexRefused);
+        if (index.Name() == kKept) accept = !KeptOut(ds.FieldByName("Name").AsString());
+      };
+    }
     t_.Open();
     view_.Open();
   }
@@ -120,6 +144,8 @@ class ModelRun {
         {8, "failing post", &ModelRun::FailingPost}, {3, "non-maintained", &ModelRun::NonMaintained},
         {2, "reload", &ModelRun::Reload},           {2, "close and open", &ModelRun::CloseAndOpen},
         {2, "deleted shown", &ModelRun::DeletedShown}, {4, "selection", &ModelRun::Selection},
+        {3, "out of date", &ModelRun::OutOfDate},   {3, "switch indexes", &ModelRun::SwitchIndexes},
+        {6, "failing index", &ModelRun::FailingIndex},
     };
     int total = 0;
     for (const Op& op : ops) total += op.weight;
@@ -146,6 +172,9 @@ class ModelRun {
     if (::testing::Test::HasFatalFailure()) return;
     if (view_.Active() && step % 7 == 0) CheckRows(view_, step, true);
     if (::testing::Test::HasFatalFailure()) return;
+    if (::testing::Test::HasFatalFailure()) return;
+    CheckIndexContents(step);
+    if (::testing::Test::HasFatalFailure()) return;
     if (step % 100 == 0) CheckIndexes(step);
   }
 
@@ -160,6 +189,8 @@ class ModelRun {
  private:
   int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
 
+  static int Which(const TorvMemTable& table, const TorvMemTable& owner) { return &table == &owner ? 0 : 1; }
+  int Which(const TorvMemTable& table) const { return Which(table, t_); }
   std::vector<int>& OrderOf(const TorvMemTable& table) { return &table == &t_ ? own_ : seen_; }
   const std::vector<int>& OrderOf(const TorvMemTable& table) const { return &table == &t_ ? own_ : seen_; }
   TorvUpdateStatusSet& SelectionOf(const TorvMemTable& table) { return selection_[&table == &t_ ? 0 : 1]; }
@@ -183,10 +214,75 @@ class ModelRun {
       if (!records_.at(id).deleted) ids.push_back(id);
     return ids;
   }
-  int VisibleCount() const { return static_cast<int>(Visible(own_).size()); }
-  int PickVisibleID() {
-    const std::vector<int> ids = Visible(own_);
+  int VisibleCount() const {
+    int n = 0;
+    for (const auto& entry : records_) n += entry.second.deleted ? 0 : 1;
+    return n;
+  }
+  // A record the table's row order holds (and so its Locate finds), and
+  // that the other open table's holds too when both is set.
+  int PickVisibleID(const TorvMemTable& table, bool both = false) {
+    std::vector<int> ids = Visible(OrderOf(table));
+    if (both && view_.Active()) {
+      const std::vector<int> other = Visible(OrderOf(&table == &t_ ? view_ : t_));
+      ids.erase(std::remove_if(ids.begin(), ids.end(),
+                               [&](int id) { return std::find(other.begin(), other.end(), id) == other.end(); }),
+                ids.end());
+    }
     return ids.empty() ? -1 : ids[static_cast<std::size_t>(Pick(static_cast<int>(ids.size())))];
+  }
+  int PickVisibleID() { return PickVisibleID(t_); }
+
+  // What each index of each table has missed: records added while the
+  // table's indexes were switched off, until the index is loaded again.
+  // The row order holds none of its missed records; they come last, in the
+  // order they were added, when it is loaded.
+  std::set<int>& MissedBy(const TorvMemTable& table, const std::string& index) {
+    return missed_[Which(table)][index];
+  }
+  void Missed(int id) {
+    for (TorvMemTable* table : {&t_, &view_}) {
+      if (!table->Active() || enabled_[Which(*table)]) continue;
+      for (int i = 0; i < table->GetIndexes().Count(); ++i) MissedBy(*table, table->GetIndexes().Items(i)->Name()).insert(id);
+    }
+  }
+  // The table's index (every index when none is named) was loaded again.
+  void Reloaded(const TorvMemTable& table, const char* index = nullptr) {
+    if (index == nullptr || std::string(index) == kRowOrderIndexName) {
+      std::set<int>& missed = MissedBy(table, kRowOrderIndexName);
+      std::vector<int>& order = OrderOf(table);
+      for (int id : missed)
+        if (records_.count(id) != 0) order.push_back(id);
+      missed.clear();
+    }
+    if (index == nullptr)
+      missed_[Which(table)].clear();
+    else
+      MissedBy(table, index).clear();
+    if (&table == &t_ && (index == nullptr || std::string(index) == kKept)) kept_as_loaded_.clear();
+  }
+  // A record's name changed from oldName: while the owner's indexes are
+  // off, its filtered index holds the record as long as it took it then.
+  void Edited(int id, int oldName) {
+    if (t_.Active() && !enabled_[0] && kept_as_loaded_.count(id) == 0)
+      kept_as_loaded_[id] = Group(oldName) != kKeptOutGroup;
+    Changed(false);
+  }
+  // A change reached every open table: one whose indexes are on loads
+  // those out of date again, and a delete does so in every table, unless a
+  // record kept as deleted stays where the table shows it.
+  void Changed(bool isDelete) {
+    for (TorvMemTable* table : {&t_, &view_}) {
+      if (!table->Active()) continue;
+      if (isDelete ? !(versioning_ && ShowsDeleted(*table)) : enabled_[Which(*table)]) Reloaded(*table);
+    }
+  }
+  // Records gone from the storage are missed by no index.
+  void ForgetGone() {
+    for (auto& table : missed_)
+      for (auto& entry : table)
+        for (auto it = entry.second.begin(); it != entry.second.end();)
+          it = records_.count(*it) == 0 ? entry.second.erase(it) : std::next(it);
   }
   static int IDOf(TorvMemTable& table) { return table.FieldByName("ID").AsInteger(); }
   // The owner's cursor as the table has it (where the dataset base decides
@@ -214,11 +310,14 @@ class ModelRun {
   }
 
   // A new record through via: before the record beforeID in via's own row
-  // order (-1: appended), appended in the other open table's.
+  // order (-1: appended), appended in the other open table's; missed by a
+  // table whose indexes are off.
   void Added(int id, const Record& r, const TorvMemTable& via, int beforeID) {
     records_[id] = r;
+    Missed(id);
+    Changed(false);
     for (const TorvMemTable* table : {&t_, &view_}) {
-      if (!table->Active()) continue;
+      if (!table->Active() || !enabled_[Which(*table)]) continue;
       std::vector<int>& order = OrderOf(*table);
       if (table == &via && beforeID >= 0)
         order.insert(std::find(order.begin(), order.end(), beforeID), id);
@@ -230,12 +329,14 @@ class ModelRun {
   // Under versioning a deleted record keeps its place, hidden; otherwise it
   // is gone.
   void Deleted(int id) {
+    Changed(true);
     if (versioning_) {
       records_[id].deleted = true;
       return;
     }
     records_.erase(id);
     for (std::vector<int>* order : {&own_, &seen_}) order->erase(std::remove(order->begin(), order->end(), id), order->end());
+    ForgetGone();
   }
 
   // The attached table opened again: its order as it was, without the
@@ -248,6 +349,7 @@ class ModelRun {
     for (const auto& entry : records_)
       if (std::find(order.begin(), order.end(), entry.first) == order.end()) order.push_back(entry.first);
     seen_ = order;
+    missed_[1].clear();
   }
 
   // A new record through table; insert puts it before a record the table
@@ -262,7 +364,8 @@ class ModelRun {
       // Also a record shown as deleted takes a record before it.
       if (insert) before = cursor_;
     } else if (insert && VisibleCount() > 0) {
-      before = PickVisibleID();
+      before = PickVisibleID(table);
+      if (before < 0) return 0;
       EXPECT_TRUE(table.Locate("ID", fw::Variant(before), 0)) << before;
     }
     const int id = next_id_++;
@@ -277,13 +380,19 @@ class ModelRun {
     return id;
   }
 
-  void Append() {
-    if (const int id = AddThrough(t_, false, [&] { t_.Post(); }); id != 0) cursor_ = id;
+  // The owner stands on its new record; one its row order misses leaves
+  // the cursor where the dataset base puts it.
+  void Placed(int id) {
+    if (id == 0) return;
+    if (enabled_[0])
+      cursor_ = id;
+    else
+      FollowTable();
   }
 
-  void Insert() {
-    if (const int id = AddThrough(t_, true, [&] { t_.Post(); }); id != 0) cursor_ = id;
-  }
+  void Append() { Placed(AddThrough(t_, false, [&] { t_.Post(); })); }
+
+  void Insert() { Placed(AddThrough(t_, true, [&] { t_.Post(); })); }
 
   // A record shown as deleted is read, never changed.
   void RefusedAsDeleted(const std::function<void()>& change) {
@@ -300,18 +409,22 @@ class ModelRun {
       RefusedAsDeleted([&] { t_.Post(); });
       return;
     }
+    const int oldName = records_[cursor_].name;
     Fill(t_, cursor_, records_[cursor_]);
     t_.Post();
+    Edited(cursor_, oldName);
   }
 
   // Edit and Post without writing a field: nothing changes.
   void EditUnchanged() {
     if (cursor_ < 0) return;
     t_.Edit();
-    if (IsDeleted(cursor_))
+    if (IsDeleted(cursor_)) {
       RefusedAsDeleted([&] { t_.Post(); });
-    else
+    } else {
       t_.Post();
+      Edited(cursor_, records_[cursor_].name);
+    }
   }
 
   void Delete() {
@@ -333,6 +446,8 @@ class ModelRun {
   // A new record with the ID and name of one that exists (in another letter
   // case, for the case-insensitive unique index) is refused.
   void Duplicate() {
+    // Only indexes that are on check a post.
+    if (!enabled_[0]) return;
     const int id = PickVisibleID();
     if (id < 0) return;
     const Record& r = records_[id];
@@ -373,9 +488,13 @@ class ModelRun {
         for (std::vector<int>* order : {&own_, &seen_})
           order->erase(std::remove_if(order->begin(), order->end(), [&](int id) { return records_.count(id) == 0; }),
                        order->end());
+        ForgetGone();
       }
       saved_.pop_back();
     }
+    // The end of a level loads every index of every open table again.
+    for (TorvMemTable* table : {&t_, &view_})
+      if (table->Active()) Reloaded(*table);
     ASSERT_EQ(t_.GetTransactionLevel(), static_cast<int>(saved_.size()));
     First();
   }
@@ -388,7 +507,7 @@ class ModelRun {
     if (kind <= 1) {
       AddThrough(view_, kind == 1, [&] { view_.Post(); });
     } else {
-      const int id = PickVisibleID();
+      const int id = PickVisibleID(view_);
       if (id < 0) return;
       if (kind == 2)
         DeleteThrough(view_, id);
@@ -404,10 +523,12 @@ class ModelRun {
     ASSERT_TRUE(table.Locate("ID", fw::Variant(id), 0)) << id;
     table.Edit();
     Record& r = records_[id];
+    const int oldName = r.name;
     r.name = Pick(kNameCount);
     table.FieldByName("Name").SetAsString(kNames[r.name]);
     table.Post();
     Remember(id, r);
+    Edited(id, oldName);
   }
 
   void DeleteThrough(TorvMemTable& table, int id) {
@@ -440,7 +561,7 @@ class ModelRun {
   // posted: the delete stands and the post finds no record.
   void StaleEdit() {
     if (!view_.Active()) return;
-    const int id = PickVisibleID();
+    const int id = PickVisibleID(t_, true);
     if (id < 0) return;
     const bool viewEdits = Pick(2) == 0;
     TorvMemTable& editor = viewEdits ? view_ : t_;
@@ -456,19 +577,19 @@ class ModelRun {
     FollowTable();
   }
 
-  // The references of each maintained index of each open table, in order,
-  // while it is up to date (an index that is not may be reloaded at any
-  // change; one that is not maintained may miss the change).
-  std::vector<std::vector<TorvRecord*>> IndexStates() {
-    std::vector<std::vector<TorvRecord*>> states;
+  // The references of every index of each open table, in order, and
+  // whether it is up to date where that is kept (an index that is not
+  // maintained, or any while its table's indexes are off, is out of date
+  // after any change, failed or not).
+  std::vector<std::pair<int, std::vector<TorvRecord*>>> IndexStates() {
+    std::vector<std::pair<int, std::vector<TorvRecord*>>> states;
     for (TorvMemTable* table : {&t_, &view_}) {
       if (!table->Active()) continue;
       for (int i = 0; i < table->GetIndexes().Count(); ++i) {
         TorvIndex& index = *table->GetIndexes().Items(i);
-        states.emplace_back();
-        if (!index.UpToDate() || (index.Options() & fw::ixNonMaintained) != 0) continue;
-        for (int n = 0; n < index.Count(); ++n) states.back().push_back(index.Record(n));
-        states.back().push_back(nullptr);  // up to date
+        const bool kept = (index.Options() & fw::ixNonMaintained) == 0 && enabled_[Which(*table)];
+        states.emplace_back(kept ? index.UpToDate() : -1, std::vector<TorvRecord*>());
+        for (int n = 0; n < index.Count(); ++n) states.back().second.push_back(index.Record(n));
       }
     }
     return states;
@@ -512,7 +633,7 @@ class ModelRun {
     TorvMemTable& table = view_.Active() && Pick(2) == 0 ? view_ : t_;
     const TorvUpdateStatusSet wanted = kSelections[Pick(3)];
     const TorvUpdateStatusSet old = SelectionOf(table);
-    int id = &table == &t_ ? cursor_ : PickVisibleID();
+    int id = &table == &t_ ? cursor_ : PickVisibleID(view_);
     if (Pick(3) != 0 || IsDeleted(id)) id = -1;
     int failAt = -1;
     const RefusedComparisons refusal(t_, failAt, &table);
@@ -529,8 +650,14 @@ class ModelRun {
     const std::string error = ErrorOf([&] { table.SetStatusFilter(wanted); });
     failAt = -1;
     if (error == "no error") {
+      if (id >= 0) {
+        const int oldName = records_[id].name;
+        records_[id] = r;
+        Edited(id, oldName);
+      }
+      // Showing records kept as deleted or not loads the table's indexes.
+      if (((wanted ^ old) & (1u << kStatusDeleted)) != 0) Reloaded(table);
       SelectionOf(table) = wanted;
-      if (id >= 0) records_[id] = r;
       if (&table == &t_) {
         First();
         return;
@@ -548,10 +675,34 @@ class ModelRun {
   // comparisons on, as in a locale the platform refuses: the change fails
   // and leaves records and indexes as they were, or, when it needs fewer
   // comparisons, it succeeds.
-  void FailingPost() {
+  void FailingPost() { FailingChange(false); }
+
+  // Indexes are marked out of date, of both tables or of one, and a change
+  // fails inside one chosen index of one table, which refuses every record
+  // its load asks it for: the change fails and every index of both tables
+  // holds what it held, or, when the change leaves that index alone (its
+  // table's indexes are off, or it is not maintained), it succeeds.
+  void FailingIndex() { FailingChange(true); }
+
+  void FailingChange(bool inIndex) {
     TorvMemTable& via = view_.Active() && Pick(3) == 0 ? view_ : t_;
     int failAt = -1;  // counts down only while the post runs
     const RefusedComparisons refusal(t_, failAt);
+    TorvMemTable* refusing = nullptr;  // with the index refused_index_, while the change runs
+    if (inIndex) {
+      refusing = view_.Active() && Pick(2) == 0 ? &view_ : &t_;
+      const TorvIndexes& indexes = refusing->GetIndexes();
+      refused_index_ = indexes.Items(Pick(indexes.Count()))->Name();
+      if (Pick(2) == 0)
+        t_.Storage().MarkAttachedIndexesDirty();
+      else
+        refusing->GetIndexes().MarkAllDirty();
+    }
+    struct Disarm {
+      TorvMemTable*& table;
+      ~Disarm() { table = nullptr; }
+    } disarm{refused_table_};
+    const char* const expected = inIndex ? kIndexRefused : kRefused;
     std::string error = "no error";
     const int kind = std::min(Pick(5), 3);  // deletes twice as often
     const char* const kinds[] = {"append", "insert", "edit", "delete"};
@@ -559,18 +710,20 @@ class ModelRun {
       const auto before = IndexStates();
       // Now and then among the first calls: a table that leaves the change
       // alone makes none, and the next one on the storage is refused.
-      failAt = Pick(3) == 0 ? Pick(6) : Pick(40);
+      if (inIndex)
+        refused_table_ = refusing;
+      else
+        failAt = Pick(3) == 0 ? Pick(6) : Pick(40);
       error = ErrorOf(change);
       failAt = -1;
+      refused_table_ = nullptr;
       if (error == "no error") return;
-      // Nothing was rebuilt: equal keys keep their order, and no index is
-      // out of date that was not before.
+      // Nothing was rebuilt: each index holds what it held, equal keys in
+      // the same order, and none is out of date that was not before.
       const auto after = IndexStates();
-      for (std::size_t i = 0; i < before.size(); ++i) {
-        if (before[i].empty()) continue;
+      for (std::size_t i = 0; i < before.size(); ++i)
         EXPECT_TRUE(after[i] == before[i]) << "index " << i << " (of both tables) changed with a failed "
                                            << kinds[kind];
-      }
       throw EMemTableError(error);
     };
     auto post = [&] { failing([&] { via.Post(); }); };
@@ -583,7 +736,7 @@ class ModelRun {
     }
     try {
       if (kind == 3) {
-        const int id = &via == &t_ ? cursor_ : PickVisibleID();
+        const int id = &via == &t_ ? cursor_ : PickVisibleID(view_);
         if (id < 0) {
           // nothing to delete
         } else if (&via == &view_) {
@@ -595,8 +748,8 @@ class ModelRun {
         }
       } else if (kind < 2) {
         const int id = AddThrough(via, kind == 1, post);
-        if (id != 0 && &via == &t_) cursor_ = id;
-      } else if (const int id = &via == &t_ ? cursor_ : PickVisibleID(); id >= 0 && !IsDeleted(id)) {
+        if (&via == &t_) Placed(id);
+      } else if (const int id = &via == &t_ ? cursor_ : PickVisibleID(view_); id >= 0 && !IsDeleted(id)) {
         if (&via == &view_) {
           ASSERT_TRUE(via.Locate("ID", fw::Variant(id), 0)) << id;
         }
@@ -604,11 +757,17 @@ class ModelRun {
         Record r = records_[id];
         Fill(via, id, r);
         post();
+        const int oldName = records_[id].name;
         records_[id] = r;
+        Edited(id, oldName);
       }
     } catch (const EMemTableError&) {
-      ASSERT_EQ(error, kRefused);
+      ASSERT_EQ(error, expected);
       if (kind != 3) via.Cancel();
+      // A failed change or delete leaves the owner's cursor on its record.
+      if (&via == &t_ && kind >= 2 && cursor_ >= 0) {
+        ASSERT_EQ(IDOf(t_), cursor_) << "after a failed " << kinds[kind];
+      }
       FollowTable();
     }
     if (&via == &view_) FollowTable();
@@ -620,16 +779,18 @@ class ModelRun {
   void NonMaintained() {
     TorvMemTable& via = view_.Active() && Pick(2) == 0 ? view_ : t_;
     via.UpdateIndexes();
+    Reloaded(via);
     via.SetIndexName(kNonMaintained);
     // Chosen now: a record appended below is missing from the index, which
     // the Locate calls search.
-    const int edited = PickVisibleID();
-    const int deleted = PickVisibleID();
+    const int edited = PickVisibleID(via);
+    const int deleted = PickVisibleID(via);
     const int what = 1 + Pick(7);
     if ((what & 1) != 0) AddThrough(via, false, [&] { via.Post(); });
     if ((what & 2) != 0 && edited >= 0) RenameThrough(via, edited);
     if ((what & 4) != 0 && deleted >= 0) DeleteThrough(via, deleted);
     via.SetIndexName("");
+    Reloaded(via, kRowOrderIndexName);
     FollowTable();
   }
 
@@ -637,7 +798,37 @@ class ModelRun {
   void Reload() {
     t_.Storage().MarkAttachedIndexesDirty();
     t_.Storage().UpdateAttachedIndexes();
+    for (TorvMemTable* table : {&t_, &view_})
+      if (table->Active()) Reloaded(*table);
     FollowTable();
+  }
+
+  // Indexes of both tables, or of one, are marked out of date; the next
+  // change loads them again.
+  void OutOfDate() {
+    const int which = Pick(3);
+    if (which == 0)
+      t_.Storage().MarkAttachedIndexesDirty();
+    else if (which == 1 || !view_.Active())
+      t_.GetIndexes().MarkAllDirty();
+    else
+      view_.GetIndexes().MarkAllDirty();
+  }
+
+  // A table switches its indexes off, or on again, which loads those that
+  // missed changes: the owner's cursor stays on its record, wherever that
+  // stands now.
+  void SwitchIndexes() {
+    TorvMemTable& table = view_.Active() && Pick(2) == 0 ? view_ : t_;
+    bool& enabled = enabled_[Which(table)];
+    // Off for a few steps at a time: while they are off, every delete loads
+    // the table's indexes again.
+    if (enabled && Pick(3) != 0) return;
+    enabled = !enabled;
+    table.SetEnableIndexes(enabled);
+    if (enabled) Reloaded(table);
+    // An owner that showed no record shows one now where it has any.
+    if (cursor_ < 0) FollowTable();
   }
 
   // The attached table closes or opens again; now and then the owner
@@ -659,6 +850,8 @@ class ModelRun {
     records_.clear();
     own_.clear();
     seen_.clear();
+    for (auto& missed : missed_) missed.clear();
+    kept_as_loaded_.clear();
     cursor_ = -1;
     if (Pick(2) == 0) view_.Open();
   }
@@ -667,6 +860,7 @@ class ModelRun {
   // order where they were and are numbered with the others; then the
   // table's own selection is back.
   void DeletedShown() {
+    if (!ShowsDeleted(t_)) Reloaded(t_);
     t_.SetStatusFilter(0x0F);
     std::vector<int> expected;
     for (int id : own_) expected.push_back(id);
@@ -688,9 +882,10 @@ class ModelRun {
   void CheckIndexes(int step) {
     // A selection that shows records kept as deleted keeps them in every
     // index.
-    const int visible = static_cast<int>(Shown(t_).size());
     for (const KeyedIndex& ix : kIndexes) {
       t_.SetIndexName(ix.name);
+      Reloaded(t_, ix.name);  // when it was out of date
+      const int visible = static_cast<int>(Held(t_, ix.name).size());
       TorvIndex& index = *t_.GetIndexes().FindByName(ix.name);
       ASSERT_EQ(index.Count(), visible) << ix.name << " step " << step;
       for (int i = 1; i < index.Count(); ++i)
@@ -714,7 +909,78 @@ class ModelRun {
       }
     }
     t_.SetIndexName("");
+    Reloaded(t_, kRowOrderIndexName);
     First();
+  }
+
+  // The ID of a stored record (the first field, never null).
+  int StoredID(const TorvRecord* record) {
+    std::int32_t id;
+    std::memcpy(&id, FieldDataPtrByIndex(t_.Storage(), const_cast<TorvRecord*>(record), 0) + 1, sizeof id);
+    return id;
+  }
+
+  // The records the model says an index of table holds: those the table
+  // shows (records kept as deleted only while its selection shows them)
+  // and the index's filter takes, but those the index missed; in ID order.
+  std::vector<int> Held(const TorvMemTable& table, const std::string& index) {
+    std::vector<int> ids;
+    const bool all = ShowsDeleted(table);
+    const auto m = missed_[Which(table)].find(index);
+    const std::set<int> none;
+    const std::set<int>& missed = m != missed_[Which(table)].end() ? m->second : none;
+    for (const auto& [id, r] : records_) {
+      if ((!all && r.deleted) || (!missed.empty() && missed.count(id) != 0)) continue;
+      if (index == kKept) {
+        const auto k = kept_as_loaded_.find(id);
+        if (!(k != kept_as_loaded_.end() ? k->second : Group(r.name) != kKeptOutGroup)) continue;
+      }
+      ids.push_back(id);
+    }
+    return ids;
+  }
+
+  // Every maintained index of each open table, up to date or not, holds
+  // exactly the records the model says, each once, the row order in the
+  // model's order and a keyed index in its key order while it is up to
+  // date (looked at every seventh step). One that is not maintained holds
+  // stored records only.
+  void CheckIndexContents(int step) {
+    const TorvCommon& storage = t_.Storage();
+    for (TorvMemTable* table : {&t_, &view_}) {
+      if (!table->Active()) continue;
+      const char* which = table == &t_ ? "owner" : "attached";
+      const std::vector<int> shown = Shown(*table);
+      const std::vector<int> all = Held(*table, "");  // an index without a filter that missed nothing
+      for (int i = 0; i < table->GetIndexes().Count(); ++i) {
+        TorvIndex& index = *table->GetIndexes().Items(i);
+        std::vector<int> ids;
+        for (int n = 0; n < index.Count(); ++n) {
+          const TorvRecord* r = index.Record(n);
+          // A freed record is reported by the sanitizers right here.
+          ASSERT_EQ(storage.RecordInSlot(r->RecordID), r)
+              << which << " " << index.Name() << " holds a record gone, step " << step << " after " << last_op_;
+          ids.push_back(StoredID(r));
+        }
+        if ((index.Options() & fw::ixNonMaintained) != 0) continue;
+        if (index.RowOrder()) {
+          ASSERT_EQ(ids, shown) << which << " row order index, step " << step << " after " << last_op_;
+          continue;
+        }
+        std::vector<int> sorted = ids;
+        std::sort(sorted.begin(), sorted.end());
+        const bool plain = index.Name() != kKept && missed_[Which(*table)].count(index.Name()) == 0;
+        ASSERT_EQ(sorted, plain ? all : Held(*table, index.Name()))
+            << which << " " << index.Name() << (index.UpToDate() ? "" : " (out of date)") << ", step " << step
+            << " after " << last_op_;
+        // The key order costs a locale comparison per record: now and then.
+        if (!index.UpToDate() || step % 7 != 0) continue;
+        for (int n = 1; n < index.Count(); ++n)
+          ASSERT_LE(index.CompareIndexRecords(index.FieldList(), index.Record(n - 1), index.Record(n), false, false),
+                    0)
+              << which << " " << index.Name() << " at " << n << ", step " << step;
+      }
+    }
   }
 
   void CancelChange() {
@@ -843,6 +1109,15 @@ class ModelRun {
   std::vector<std::map<int, Record>> saved_;  // the records as each open transaction began
   std::map<int, std::set<std::string>> names_, memos_;
   const char* last_op_ = "";
+  bool enabled_[2] = {true, true};  // EnableIndexes of the owner and the attached table
+  // Per table, by index name: the records the index missed (see MissedBy).
+  std::map<std::string, std::set<int>> missed_[2];
+  // The owner's filtered index while its indexes are off: whether it took
+  // each record renamed meanwhile, as it was when last loaded or changed.
+  std::map<int, bool> kept_as_loaded_;
+  // While a change runs: the table whose index refused_index_ refuses.
+  TorvMemTable* refused_table_ = nullptr;
+  std::string refused_index_;
 };
 
 struct Run {
