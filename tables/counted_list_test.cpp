@@ -144,6 +144,27 @@ TEST(CountedList, RemoveAllTakesEveryEqualEntryAndKeepsTheOrder) {
   EXPECT_EQ(list, (std::vector<int>{1, 2, 4}));
 }
 
+// A finger taken on a list before a swap would read the other list's
+// leaf if the swap left it trusted.
+TEST(CountedList, SwapExchangesTheEntriesAndNoFingerReadsTheOldOnes) {
+  SmallList a, b;
+  std::vector<int> many(40), few{100, 101, 102};
+  for (int i = 0; i < 40; ++i) many[static_cast<std::size_t>(i)] = i;
+  a.Assign(many);
+  b.Assign(few);
+  SmallList::Finger onA, onB;
+  EXPECT_EQ(a.At(1, onA), 1);
+  EXPECT_EQ(b.At(1, onB), 101);
+  a.swap(b);
+  EXPECT_EQ(a, few);
+  EXPECT_EQ(b, many);
+  EXPECT_EQ(a.At(1, onA), 101);
+  EXPECT_EQ(b.At(1, onB), 1);
+  SmallList moved(std::move(b));
+  EXPECT_EQ(moved, many);
+  EXPECT_TRUE(b.empty());  // NOLINT: a moved-from list is empty
+}
+
 TEST(CountedList, AtRefusesAPositionPastTheEnd) {
   CountedList<int> list;
   EXPECT_THROW(list.at(0), std::out_of_range);

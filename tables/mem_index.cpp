@@ -232,12 +232,6 @@ void TorvIndex::RestoreReference(int position, TorvRecord* record) {
   references_.insert(static_cast<std::size_t>(position), TorvIndexEntry(record, identity));
 }
 
-void TorvIndex::RemoveRecord(const TorvRecord* record) {
-  const auto it = std::find_if(references_.begin(), references_.end(),
-                               [record](const TorvIndexEntry& entry) { return entry.record == record; });
-  if (it != references_.end()) RemoveReference(static_cast<int>(it - references_.begin()), false);
-}
-
 int TorvIndex::CompareIndexRecords(const TorvFieldList& list, const TorvRecord* key, const TorvRecord* record,
                                    bool tieBreak, bool partial) {
   if (key == nullptr || record == nullptr) return 0;

@@ -101,8 +101,6 @@ class TorvIndex {
   // that stays in the storage (kept as deleted) keeps its place among the
   // others for the next reload; so do the records hidden before it.
   void RemoveReference(int position, bool keepPlace);
-  // RemoveReference (without keeping a place) of record, when present.
-  void RemoveRecord(const TorvRecord* record);
   // Puts record back at position, where RemoveReference took it out, the
   // last change of this index; a keyed index's reference comes back without
   // a key, which is always in order.
