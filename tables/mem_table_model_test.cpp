@@ -172,7 +172,6 @@ class ModelRun {
     if (::testing::Test::HasFatalFailure()) return;
     if (view_.Active() && step % 7 == 0) CheckRows(view_, step, true);
     if (::testing::Test::HasFatalFailure()) return;
-    if (::testing::Test::HasFatalFailure()) return;
     CheckIndexContents(step);
     if (::testing::Test::HasFatalFailure()) return;
     if (step % 100 == 0) CheckIndexes(step);
@@ -189,8 +188,7 @@ class ModelRun {
  private:
   int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
 
-  static int Which(const TorvMemTable& table, const TorvMemTable& owner) { return &table == &owner ? 0 : 1; }
-  int Which(const TorvMemTable& table) const { return Which(table, t_); }
+  int Which(const TorvMemTable& table) const { return &table == &t_ ? 0 : 1; }
   std::vector<int>& OrderOf(const TorvMemTable& table) { return &table == &t_ ? own_ : seen_; }
   const std::vector<int>& OrderOf(const TorvMemTable& table) const { return &table == &t_ ? own_ : seen_; }
   TorvUpdateStatusSet& SelectionOf(const TorvMemTable& table) { return selection_[&table == &t_ ? 0 : 1]; }
@@ -243,7 +241,8 @@ class ModelRun {
   void Missed(int id) {
     for (TorvMemTable* table : {&t_, &view_}) {
       if (!table->Active() || enabled_[Which(*table)]) continue;
-      for (int i = 0; i < table->GetIndexes().Count(); ++i) MissedBy(*table, table->GetIndexes().Items(i)->Name()).insert(id);
+      for (int i = 0; i < table->GetIndexes().Count(); ++i)
+        MissedBy(*table, table->GetIndexes().Items(i)->Name()).insert(id);
     }
   }
   // The table's index (every index when none is named) was loaded again.
