@@ -118,6 +118,24 @@ void TorvIndexes::ReBuildAll() {
   if (failure) std::rethrow_exception(failure);
 }
 
+void TorvIndexes::ReloadAllOrNone() {
+  TorvStorageLock lock(table_.Storage());
+  std::vector<TorvIndexContents> before(list_.size());
+  std::size_t taken = 0;  // indexes loaded afresh, their old contents in before
+  try {
+    for (const auto& owned : list_) {
+      TorvIndex& index = *owned;
+      index.LoadIndexRecords(nullptr, &before[taken]);
+      ++taken;
+      if (index.Count() > 0) index.SortIndex();
+      index.SetUpToDate(true);
+    }
+  } catch (...) {
+    for (std::size_t n = 0; n < taken; ++n) list_[n]->SwapContents(before[n]);
+    throw;
+  }
+}
+
 void TorvIndexes::MarkAllDirty() {
   for (const auto& index : list_) index->SetUpToDate(false);
 }

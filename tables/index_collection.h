@@ -55,6 +55,11 @@ class TorvIndexes {
   // storage that is emptied or left.
   void EmptyAll();
   void ReBuildAll();
+  // Loads every index afresh, or none: when one refuses (its filter, a
+  // comparison, a duplicate key), every index holds what it held before
+  // and the failure passes on. REQUIRES: no record the indexes hold has
+  // been freed since they were loaded (use ReBuildAll after a level ends).
+  void ReloadAllOrNone();
   void MarkAllDirty();
 
   // The key search behind Locate and Lookup: the current index's own search

@@ -167,11 +167,19 @@ void TorvCustomMemTable::SetStatusFilter(TorvUpdateStatusSet v) {
   // A pending edit is posted under the selection it was made in; a refused
   // post leaves the selection, and so what the indexes hold, as it was.
   if (Active()) CheckBrowseMode();
+  const TorvUpdateStatusSet old = status_filter_;
   status_filter_ = v;
   if (!Active()) return;
   if (showedDeleted != ShowsDeletedRecords()) {
-    TorvStorageLock lock(*storage_);
-    indexes_->ReBuildAll();
+    // Records kept as deleted enter the indexes or leave them; an index
+    // that refuses leaves the selection, and what every index holds, as
+    // they were.
+    try {
+      indexes_->ReloadAllOrNone();
+    } catch (...) {
+      status_filter_ = old;
+      throw;
+    }
   }
   First();
 }

@@ -186,6 +186,34 @@ TEST(OutOfDateIndexes, AFailedChangeLeavesEveryIndexAndTheCursorAsTheyWere) {
       }
 }
 
+// Showing records kept as deleted, or hiding them again, loads every index
+// afresh; an index filter that refuses then leaves the selection and every
+// index as they were.
+TEST(OutOfDateIndexes, ASelectionThatAnIndexRefusesLeavesEveryIndexAsItWas) {
+  for (const char* failing : {kRowOrderIndexName, "byNameDesc"}) {
+    SCOPED_TRACE(failing);
+    TorvMemTable t;
+    DeclareFields(t);
+    t.SetEnableVersioning(true);
+    t.IndexDefs().Add("byNameDesc", "Name", fw::ixDescending);
+    FailingIndex refusal;
+    refusal.name = failing;
+    t.OnFilterIndex = refusal.Handler();
+    t.Open();
+    for (int id = 1; id <= 5; ++id) AppendRow(t, id, "n" + std::to_string(id));
+    ASSERT_TRUE(t.Locate("ID", fw::Variant(3), 0));
+    t.Delete();
+    const auto before = IndexContents(t);
+    refusal.armed = true;
+    EXPECT_EQ(ErrorOf([&] { t.SetStatusFilter(kEveryStatus); }), "index refused");
+    refusal.armed = false;
+    EXPECT_EQ(t.StatusFilter(), 0u);
+    EXPECT_EQ(IndexContents(t), before);
+    EXPECT_EQ(t.RecordCount(), 4);
+    EXPECT_EQ(WalkIDs(t), (std::vector<int>{1, 2, 4, 5}));
+  }
+}
+
 // Records appended while indexes are switched off are missing from the
 // current keyed index; when a reload brings them in, the cursor stays on
 // its record at the record's new place, and a walk from there goes on in
