@@ -118,22 +118,28 @@ void TorvIndexes::ReBuildAll() {
   if (failure) std::rethrow_exception(failure);
 }
 
-void TorvIndexes::ReloadAllOrNone() {
+bool TorvIndexes::ReloadAllOrNone(bool outOfDateOnly) {
   TorvStorageLock lock(table_.Storage());
+  TorvIndex* const current = table_.CurrentIndex();
+  const TorvRecord* const shown = current != nullptr ? current->RecordUnderCursor() : nullptr;
+  std::vector<TorvIndex*> loaded;  // in order, their old contents in before
   std::vector<TorvIndexContents> before(list_.size());
-  std::size_t taken = 0;  // indexes loaded afresh, their old contents in before
   try {
     for (const auto& owned : list_) {
       TorvIndex& index = *owned;
-      index.LoadIndexRecords(nullptr, &before[taken]);
-      ++taken;
+      if (outOfDateOnly && index.UpToDate()) continue;
+      index.LoadIndexRecords(nullptr, &before[loaded.size()]);
+      loaded.push_back(&index);
       if (index.Count() > 0) index.SortIndex();
       index.SetUpToDate(true);
     }
   } catch (...) {
-    for (std::size_t n = 0; n < taken; ++n) list_[n]->SwapContents(before[n]);
+    for (std::size_t n = 0; n < loaded.size(); ++n) loaded[n]->SwapContents(before[n]);
     throw;
   }
+  const bool currentLoaded = std::find(loaded.begin(), loaded.end(), current) != loaded.end();
+  if (currentLoaded) current->FollowCursor(shown);
+  return currentLoaded;
 }
 
 void TorvIndexes::MarkAllDirty() {

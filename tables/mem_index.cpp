@@ -583,42 +583,46 @@ void TorvIndex::SortIndexEntries(int low, int high) {
   up_to_date_ = true;
 }
 
+const TorvRecord* TorvIndex::RecordUnderCursor() const {
+  if (dataset_.CurrentIndex() != this) return nullptr;
+  const int position = dataset_.CurrentPosition();
+  return position >= 0 && position < Count() ? Record(position) : nullptr;
+}
+
+void TorvIndex::FollowCursor(const TorvRecord* shown) {
+  if (dataset_.CurrentIndex() != this) return;
+  int place = -1;
+  if (shown != nullptr) {
+    const auto it = std::find(references_.begin(), references_.end(), shown);
+    if (it != references_.end()) place = static_cast<int>(it - references_.begin());
+  }
+  if (place >= 0)
+    dataset_.SetCurrentPosition(place);
+  else if (dataset_.CurrentPosition() >= Count())
+    dataset_.SetCurrentPosition(Count() - 1);
+}
+
 void TorvIndex::ReloadIndex() {
-  const bool current = dataset_.CurrentIndex() == this;
-  const int position = current ? dataset_.CurrentPosition() : -1;
-  // Compared, never read: the record may have been freed since the load.
-  const TorvRecord* shown = position >= 0 && position < Count() ? Record(position) : nullptr;
-  auto follow = [&] {
-    if (!current) return;
-    int place = -1;
-    if (shown != nullptr) {
-      const auto it = std::find(references_.begin(), references_.end(), shown);
-      if (it != references_.end()) place = static_cast<int>(it - references_.begin());
-    }
-    if (place >= 0)
-      dataset_.SetCurrentPosition(place);
-    else if (dataset_.CurrentPosition() >= Count())
-      dataset_.SetCurrentPosition(Count() - 1);
-  };
+  const TorvRecord* const shown = RecordUnderCursor();
   if (dataset_.IsActive()) {
     try {
       LoadIndexRecords();
     } catch (...) {
       Clear();
-      follow();
+      FollowCursor(shown);
       throw;
     }
     try {
       if (Count() > 0) SortIndex();
     } catch (...) {
-      follow();
+      FollowCursor(shown);
       throw;
     }
   }
   // Complete now: an empty index, and the row-order index (which has no
   // order to sort by), are as up to date as a sorted one.
   up_to_date_ = true;
-  follow();
+  FollowCursor(shown);
 }
 
 }  // namespace tables

@@ -183,6 +183,13 @@ class TorvIndex {
   // the record it stood on, at its new place (inside the index when the
   // record is gone).
   void ReloadIndex();
+  // The record the dataset's position stands on while this is its current
+  // index, else null. Compared, never read, after a reload: it may be
+  // freed by then.
+  const TorvRecord* RecordUnderCursor() const;
+  // After a reload of the dataset's current index: the position goes to
+  // shown's new place, or stays inside the index when shown is gone.
+  void FollowCursor(const TorvRecord* shown);
 
  private:
   TorvCommon& Storage() const;

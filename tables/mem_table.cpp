@@ -113,32 +113,22 @@ void TorvCustomMemTable::SetAutoIncMinValue(int n) {
 }
 
 void TorvCustomMemTable::SetEnableIndexes(bool v) {
+  const bool old = enable_indexes_;
   enable_indexes_ = v;
   if (!v || !cursor_open_) return;
-  // Indexes that missed changes while switched off are brought back. The
-  // current one keeps the cursor on its record, whose place may differ
-  // now, and the records shown are fetched again with their new numbers.
-  bool currentReloaded = false;
-  std::exception_ptr failure;
+  // Indexes that missed changes while switched off are brought back, all
+  // or none: one that refuses leaves the property, and what every index
+  // holds, as they were. The current one keeps the cursor on its record,
+  // whose place may differ now, and the records shown are fetched again
+  // with their new numbers.
+  bool currentLoaded = false;
   try {
-    TorvStorageLock lock(*storage_);
-    for (int i = 0; i < indexes_->Count(); ++i) {
-      TorvIndex* index = indexes_->Items(i);
-      if (index->UpToDate()) continue;
-      currentReloaded = currentReloaded || index == current_index_;
-      index->ReloadIndex();
-    }
+    currentLoaded = indexes_->ReloadAllOrNone(true);
   } catch (...) {
-    failure = std::current_exception();
+    enable_indexes_ = old;
+    throw;
   }
-  if (currentReloaded) {
-    try {
-      RefreshIfBrowsing();
-    } catch (...) {
-      if (!failure) failure = std::current_exception();
-    }
-  }
-  if (failure) std::rethrow_exception(failure);
+  if (currentLoaded) RefreshIfBrowsing();
 }
 
 void TorvCustomMemTable::SetPerformance(TorvPerformance p) {

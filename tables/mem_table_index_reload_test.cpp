@@ -112,6 +112,19 @@ struct FailingIndex {
   }
 };
 
+// Opens t with five records, n1 to n5, and the indexes byIDU (unique),
+// byNameDesc and kept, whose filter is refusal's, refusing in its index.
+void OpenFive(TorvMemTable& t, FailingIndex& refusal, const char* refusingIndex) {
+  DeclareFields(t);
+  t.IndexDefs().Add("byIDU", "ID", fw::ixUnique);
+  t.IndexDefs().Add("byNameDesc", "Name", fw::ixDescending);
+  t.IndexDefs().Add("kept", "Name", 0);
+  refusal.name = refusingIndex;
+  t.OnFilterIndex = refusal.Handler();
+  t.Open();
+  for (int id = 1; id <= 5; ++id) AppendRow(t, id, "n" + std::to_string(id));
+}
+
 // Whether each index is up to date, and its references.
 std::vector<std::pair<bool, std::vector<TorvRecord*>>> IndexContents(TorvMemTable& t) {
   std::vector<std::pair<bool, std::vector<TorvRecord*>>> all;
@@ -158,15 +171,8 @@ TEST(OutOfDateIndexes, AFailedChangeLeavesEveryIndexAndTheCursorAsTheyWere) {
         SCOPED_TRACE(::testing::Message() << change.name << " failing in " << failing << ", current index '"
                                           << current << "'");
         TorvMemTable t;
-        DeclareFields(t);
-        t.IndexDefs().Add("byIDU", "ID", fw::ixUnique);
-        t.IndexDefs().Add("byNameDesc", "Name", fw::ixDescending);
-        t.IndexDefs().Add("kept", "Name", 0);
         FailingIndex refusal;
-        refusal.name = failing;
-        t.OnFilterIndex = refusal.Handler();
-        t.Open();
-        for (int id = 1; id <= 5; ++id) AppendRow(t, id, "n" + std::to_string(id));
+        OpenFive(t, refusal, failing);
         t.SetIndexName(current);
         const std::vector<int> rows = WalkIDs(t);
         const int id = rows[static_cast<std::size_t>(change.recNo - 1)];
@@ -186,32 +192,52 @@ TEST(OutOfDateIndexes, AFailedChangeLeavesEveryIndexAndTheCursorAsTheyWere) {
       }
 }
 
-// Showing records kept as deleted, or hiding them again, loads every index
-// afresh; an index filter that refuses then leaves the selection and every
-// index as they were.
-TEST(OutOfDateIndexes, ASelectionThatAnIndexRefusesLeavesEveryIndexAsItWas) {
-  for (const char* failing : {kRowOrderIndexName, "byNameDesc"}) {
-    SCOPED_TRACE(failing);
-    TorvMemTable t;
-    DeclareFields(t);
-    t.SetEnableVersioning(true);
-    t.IndexDefs().Add("byNameDesc", "Name", fw::ixDescending);
-    FailingIndex refusal;
-    refusal.name = failing;
-    t.OnFilterIndex = refusal.Handler();
-    t.Open();
-    for (int id = 1; id <= 5; ++id) AppendRow(t, id, "n" + std::to_string(id));
-    ASSERT_TRUE(t.Locate("ID", fw::Variant(3), 0));
-    t.Delete();
-    const auto before = IndexContents(t);
-    refusal.armed = true;
-    EXPECT_EQ(ErrorOf([&] { t.SetStatusFilter(kEveryStatus); }), "index refused");
-    refusal.armed = false;
-    EXPECT_EQ(t.StatusFilter(), 0u);
-    EXPECT_EQ(IndexContents(t), before);
-    EXPECT_EQ(t.RecordCount(), 4);
-    EXPECT_EQ(WalkIDs(t), (std::vector<int>{1, 2, 4, 5}));
-  }
+// Switching EnableIndexes back on loads the indexes that missed changes,
+// and showing records kept as deleted (or hiding them again) loads every
+// index, all or none: when one index's filter refuses, the property stays
+// as it was and so does what every index holds.
+TEST(OutOfDateIndexes, AReloadThatAnIndexRefusesLeavesEveryIndexAsItWas) {
+  const struct {
+    const char* name;
+    void (*prepare)(TorvMemTable&);
+    void (*reload)(TorvMemTable&);
+    bool (*unchanged)(TorvMemTable&);  // the property the reload sets
+    std::vector<int> rows;
+  } reloads[] = {
+      {"EnableIndexes back on",
+       [](TorvMemTable& t) {
+         t.SetEnableIndexes(false);
+         AppendRow(t, 6, "n6");
+       },
+       [](TorvMemTable& t) { t.SetEnableIndexes(true); }, [](TorvMemTable& t) { return !t.EnableIndexes(); },
+       {1, 2, 3, 4, 5}},
+      {"status selection",
+       [](TorvMemTable& t) {
+         ASSERT_TRUE(t.Locate("ID", fw::Variant(3), 0));
+         t.Delete();
+       },
+       [](TorvMemTable& t) { t.SetStatusFilter(kEveryStatus); },
+       [](TorvMemTable& t) { return t.StatusFilter() == 0; }, {1, 2, 4, 5}},
+  };
+  for (const auto& reload : reloads)
+    for (const char* failing : {kRowOrderIndexName, "byNameDesc"}) {
+      SCOPED_TRACE(::testing::Message() << reload.name << " refused by " << failing);
+      TorvMemTable t;
+      t.SetEnableVersioning(true);
+      FailingIndex refusal;
+      OpenFive(t, refusal, failing);
+      reload.prepare(t);
+      t.SetRecNo(2);
+      const auto before = IndexContents(t);
+      refusal.armed = true;
+      EXPECT_EQ(ErrorOf([&] { reload.reload(t); }), "index refused");
+      refusal.armed = false;
+      EXPECT_TRUE(reload.unchanged(t));
+      EXPECT_EQ(IndexContents(t), before);
+      EXPECT_EQ(CurrentID(t), 2);
+      EXPECT_EQ(t.RecordCount(), static_cast<int>(reload.rows.size()));
+      EXPECT_EQ(WalkIDs(t), reload.rows);
+    }
 }
 
 // Records appended while indexes are switched off are missing from the
