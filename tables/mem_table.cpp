@@ -113,22 +113,14 @@ void TorvCustomMemTable::SetAutoIncMinValue(int n) {
 }
 
 void TorvCustomMemTable::SetEnableIndexes(bool v) {
-  const bool old = enable_indexes_;
   enable_indexes_ = v;
   if (!v || !cursor_open_) return;
   // Indexes that missed changes while switched off are brought back, all
-  // or none: one that refuses leaves the property, and what every index
-  // holds, as they were. The current one keeps the cursor on its record,
-  // whose place may differ now, and the records shown are fetched again
-  // with their new numbers.
-  bool currentLoaded = false;
-  try {
-    currentLoaded = indexes_->ReloadAllOrNone(true);
-  } catch (...) {
-    enable_indexes_ = old;
-    throw;
-  }
-  if (currentLoaded) RefreshIfBrowsing();
+  // or none: when one refuses, every index holds what it held, out of date
+  // as before, and the next change loads them. The current one keeps the
+  // cursor on its record, whose place may differ now, and the records
+  // shown are fetched again with their new numbers.
+  if (indexes_->ReloadAllOrNone(true)) RefreshIfBrowsing();
 }
 
 void TorvCustomMemTable::SetPerformance(TorvPerformance p) {

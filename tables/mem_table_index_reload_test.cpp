@@ -194,14 +194,15 @@ TEST(OutOfDateIndexes, AFailedChangeLeavesEveryIndexAndTheCursorAsTheyWere) {
 
 // Switching EnableIndexes back on loads the indexes that missed changes,
 // and showing records kept as deleted (or hiding them again) loads every
-// index, all or none: when one index's filter refuses, the property stays
-// as it was and so does what every index holds.
+// index, all or none: when one index's filter refuses, every index holds
+// what it held. The selection stays as it was; EnableIndexes, a plain
+// property, is on, and the next change loads the indexes.
 TEST(OutOfDateIndexes, AReloadThatAnIndexRefusesLeavesEveryIndexAsItWas) {
   const struct {
     const char* name;
     void (*prepare)(TorvMemTable&);
     void (*reload)(TorvMemTable&);
-    bool (*unchanged)(TorvMemTable&);  // the property the reload sets
+    bool (*property)(TorvMemTable&);  // the property the reload sets, as it is afterwards
     std::vector<int> rows;
   } reloads[] = {
       {"EnableIndexes back on",
@@ -209,7 +210,7 @@ TEST(OutOfDateIndexes, AReloadThatAnIndexRefusesLeavesEveryIndexAsItWas) {
          t.SetEnableIndexes(false);
          AppendRow(t, 6, "n6");
        },
-       [](TorvMemTable& t) { t.SetEnableIndexes(true); }, [](TorvMemTable& t) { return !t.EnableIndexes(); },
+       [](TorvMemTable& t) { t.SetEnableIndexes(true); }, [](TorvMemTable& t) { return t.EnableIndexes(); },
        {1, 2, 3, 4, 5}},
       {"status selection",
        [](TorvMemTable& t) {
@@ -232,7 +233,7 @@ TEST(OutOfDateIndexes, AReloadThatAnIndexRefusesLeavesEveryIndexAsItWas) {
       refusal.armed = true;
       EXPECT_EQ(ErrorOf([&] { reload.reload(t); }), "index refused");
       refusal.armed = false;
-      EXPECT_TRUE(reload.unchanged(t));
+      EXPECT_TRUE(reload.property(t));
       EXPECT_EQ(IndexContents(t), before);
       EXPECT_EQ(CurrentID(t), 2);
       EXPECT_EQ(t.RecordCount(), static_cast<int>(reload.rows.size()));
