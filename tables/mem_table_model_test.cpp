@@ -824,7 +824,25 @@ class ModelRun {
     // the table's indexes again.
     if (enabled && Pick(3) != 0) return;
     enabled = !enabled;
-    table.SetEnableIndexes(enabled);
+    if (enabled && Pick(4) == 0) {
+      // One index refuses, which matters when it is one that missed
+      // changes: then every index holds what it held, out of date, and
+      // the next change loads them.
+      const TorvIndexes& indexes = table.GetIndexes();
+      refused_index_ = indexes.Items(Pick(indexes.Count()))->Name();
+      const auto before = IndexStates();
+      refused_table_ = &table;
+      const std::string error = ErrorOf([&] { table.SetEnableIndexes(true); });
+      refused_table_ = nullptr;
+      ASSERT_TRUE(table.EnableIndexes());
+      if (error != "no error") {
+        ASSERT_EQ(error, kIndexRefused);
+        ASSERT_TRUE(IndexStates() == before) << "a refused switch changed an index";
+        return;
+      }
+    } else {
+      table.SetEnableIndexes(enabled);
+    }
     if (enabled) Reloaded(table);
     // An owner that showed no record shows one now where it has any.
     if (cursor_ < 0) FollowTable();
