@@ -14,7 +14,6 @@
 #endif
 
 #include "tables/mem_table_test_support.h"
-#include "tables/record_storage.h"
 
 namespace tables {
 namespace {

@@ -12,8 +12,8 @@
 // pending whose post is refused. Indexes are marked out of date, each
 // table switches EnableIndexes off and on (its indexes miss what is added
 // meanwhile, and its row order takes such records last when it is loaded
-// again), and changes fail inside one chosen index of one table while
-// indexes are out of date. An index's filter keeps records of one name out
+// again; now and then an index refuses that load), and changes fail inside
+// one chosen index of one table while indexes are out of date. An index's filter keeps records of one name out
 // of it, whose names then change. After every step the row order itself
 // and the record number of every row are compared with the model, and
 // every index of both tables, up to date or not, holds exactly the records
