@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -194,6 +195,36 @@ TEST_F(VambloRun, SettingsPageKeepsTheChosenClientInVambloIni) {
   DWORD code = 99;
   ASSERT_TRUE(app->WaitExit(kExitTimeoutMs, &code));
   EXPECT_EQ(code, 0u);
+}
+
+// Real clicks on the grid: a click on a row chooses its client, a click
+// below the rows changes nothing, and Uložit saves the client shown chosen.
+TEST_F(VambloRun, MouseClickBelowTheRowsKeepsTheChosenClientThatUlozitSaves) {
+  auto app = Start("");
+  const testing::TUiDriver ui(app->Pid());
+  ASSERT_TRUE(ui.Wait(kSettingsTitle));
+  ASSERT_TRUE(ui.Check(kSettingsTitle, "použít vybraný"));
+  ASSERT_TRUE(ui.WaitState(kSettingsTitle, "name:grEmailKlient", "enabled"));
+  const std::string before = ui.Rows(kSettingsTitle, "name:grEmailKlient");
+  const int rows = static_cast<int>(std::count(before.begin(), before.end(), '\n'));
+  ASSERT_GE(rows, 2) << before;
+  ASSERT_TRUE(ui.MouseClickRow(kSettingsTitle, "name:grEmailKlient", 1));
+  ASSERT_TRUE(ui.MouseClickRow(kSettingsTitle, "name:grEmailKlient", rows));
+  // Input is handled in order: once Tab has reached Uložit, both clicks have
+  // been handled.
+  ASSERT_TRUE(ui.Press(kSettingsTitle, "tab"));
+  ASSERT_TRUE(ui.WaitState(kSettingsTitle, "name:btnUlozit", "focused")) << ui.List(kSettingsTitle);
+  const std::string shown = ui.Rows(kSettingsTitle, "name:grEmailKlient");
+  const std::size_t mark = shown.find("\n*");
+  ASSERT_NE(mark, std::string::npos) << shown;
+  const std::string chosen = shown.substr(mark + 2, shown.find('\t', mark) - mark - 2);
+  EXPECT_EQ(GridRowOf(ui, chosen), 1) << shown;
+  ASSERT_TRUE(ui.Press(kSettingsTitle, "space"));
+  DWORD code = 99;
+  ASSERT_TRUE(app->WaitExit(kExitTimeoutMs, &code));
+  EXPECT_EQ(code, 0u);
+  const std::string ini = IniText();
+  EXPECT_NE(ini.find("ClientDirectName=" + chosen + "\r\n"), std::string::npos) << ini;
 }
 
 // The client choice is one tab stop, on its checked button: Tab never lands

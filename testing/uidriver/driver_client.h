@@ -89,6 +89,10 @@ class TUiDriver {
   bool MouseClick(const std::string& window, const std::string& control) const {
     return Run({"mouse-click", window, control}).Ok();
   }
+  // A click on grid row (0-based); a row past the last clicks below the rows.
+  bool MouseClickRow(const std::string& window, const std::string& grid, int row) const {
+    return Run({"mouse-click-row", window, grid, std::to_string(row)}).Ok();
+  }
   bool SelectRow(const std::string& window, const std::string& grid, int row) const {
     return Run({"select-row", window, grid, std::to_string(row)}).Ok();
   }
