@@ -181,9 +181,10 @@ TEST(Variant, MixedWholeAndRealComparisonIsOneOrder) {
       for (int n = 0; n < std::abs(step); ++n) real = std::nextafter(real, step < 0 ? -1e300 : 1e300);
       pool.push_back(random() % 4 == 0 ? Variant::FromDate(real) : Variant(real));
     } else {
-      const long double wide = static_cast<long double>(centre) + step;
-      if (wide >= 9223372036854775808.0L || wide < -9223372036854775808.0L) continue;
-      pool.push_back(Variant(static_cast<std::int64_t>(wide)));
+      std::int64_t whole;
+      if (centre >= 9223372036854775808.0 || __builtin_add_overflow(static_cast<std::int64_t>(centre), step, &whole))
+        continue;  // past every Int64
+      pool.push_back(Variant(whole));
     }
   }
   const std::size_t n = pool.size();
