@@ -266,25 +266,33 @@ TEST(BlobStreamLifetime, EveryModeMayOutliveItsTable) {
       {fw::bmReadWrite, At::editing}, {fw::bmWrite, At::editing},    {fw::bmReadWrite, At::inserting},
       {fw::bmWrite, At::inserting},
   };
+  auto copy = [](fw::TStream& from, fw::TStream& to) { to.CopyFrom(from, 0); };
   for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " state " << static_cast<int>(c.at));
-    std::unique_ptr<fw::TStream> s;
-    {
-      TorvMemTable table;
-      DeclareFields(table);
-      table.Open();
-      AppendRow(table, 1, "x");
-      table.Edit();
-      table.FieldByName("Memo").SetAsString("kept");
-      table.Post();
-      if (c.at == At::closed) table.Close();
-      if (c.at == At::editing) table.Edit();
-      if (c.at == At::inserting) table.Append();
-      s = table.CreateBlobStream(&table.FieldByName("Memo"), c.mode);
+    for (bool handlers : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " state " << static_cast<int>(c.at)
+                                        << (handlers ? " with" : " without") << " handlers");
+      std::unique_ptr<fw::TStream> s;
+      {
+        TorvMemTable table;
+        DeclareFields(table);
+        if (handlers) {
+          table.OnCompressBlobStream = copy;
+          table.OnDecompressBlobStream = copy;
+        }
+        table.Open();
+        AppendRow(table, 1, "x");
+        table.Edit();
+        table.FieldByName("Memo").SetAsString("kept");
+        table.Post();
+        if (c.at == At::closed) table.Close();
+        if (c.at == At::editing) table.Edit();
+        if (c.at == At::inserting) table.Append();
+        s = table.CreateBlobStream(&table.FieldByName("Memo"), c.mode);
+      }
+      s->WriteBuffer("late", 4);  // over "kept" where it was loaded
+      EXPECT_EQ(ReadAll(*s), "late");
+      s.reset();
     }
-    s->WriteBuffer("late", 4);  // over "kept" where it was loaded
-    EXPECT_EQ(ReadAll(*s), "late");
-    s.reset();
   }
 }
 
