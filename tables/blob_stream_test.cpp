@@ -163,6 +163,21 @@ TEST_F(BlobStreamTest, AFailingCompressionLeavesTheValue) {
   EXPECT_EQ(memo().AsString(), "before");
 }
 
+// A failing decompression makes no stream and leaves nothing behind that
+// the table would later reach when it posts or closes.
+TEST_F(BlobStreamTest, AFailingDecompressionMakesNoStream) {
+  t.OnDecompressBlobStream = [](fw::TStream&, fw::TStream&) { throw fw::EDatabaseError("damaged"); };
+  for (fw::TBlobStreamMode mode : {fw::bmRead, fw::bmReadWrite}) {
+    t.Edit();
+    EXPECT_EQ(testing::ErrorOf([&] { Open(mode); }), "damaged");
+    t.Post();
+  }
+  t.OnDecompressBlobStream = nullptr;
+  EXPECT_EQ(memo().AsString(), "stored");
+  EXPECT_EQ(changes, 0);
+  t.Close();
+}
+
 TEST_F(BlobStreamTest, AStreamFreedAfterItsBufferMovedOnStoresNothing) {
   for (int step = 0; step < 3; ++step) {
     t.First();
