@@ -107,8 +107,6 @@ void TorvCustomMemTable::SetAttachMaxCount(int n) {
 void TorvCustomMemTable::SetAutoIncMinValue(int n) {
   TorvStorageLock lock(*storage_);
   storage_->SetAutoIncMinValue(n);
-  if (storage_->LastAutoIncValue() < n)
-    storage_->SetLastAutoIncValue(static_cast<std::int32_t>(std::max<long long>(static_cast<long long>(n) - 1, INT_MIN)));
 }
 
 void TorvCustomMemTable::SetEnableIndexes(bool v) {

@@ -2,6 +2,8 @@
 // auto-increment, and the delta handler.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <thread>
 #include <string>
@@ -899,6 +901,31 @@ TEST_F(AutoInc, MinValueAndFromDataFlag) {
   t.Append();
   EXPECT_TRUE(t.FieldByName("ID").IsNull());
   t.Cancel();
+}
+
+TEST_F(AutoInc, TheFirstValueIsTheMinValueAtEveryEnd) {
+  const struct {
+    std::int32_t min;
+    bool secondFits;
+  } cases[] = {{INT32_MIN, true}, {INT32_MIN + 1, true}, {-1, true}, {INT32_MAX - 1, true}, {INT32_MAX, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.min);
+    t.Close();
+    t.SetAutoIncMinValue(c.min);
+    t.Open();
+    EXPECT_EQ(AppendAndPost(), c.min);
+    if (c.secondFits) {
+      EXPECT_EQ(AppendAndPost(), c.min + 1);
+    } else {
+      EXPECT_EQ(ErrorOf([&] { t.Append(); }), "Auto-increment value out of range.");
+    }
+    // Raising the minimum of an open table also raises the counter.
+    t.Close();
+    t.SetAutoIncMinValue(0);
+    t.Open();
+    t.SetAutoIncMinValue(c.min);
+    EXPECT_EQ(AppendAndPost(), std::max(c.min, 0));
+  }
 }
 
 TEST_F(AutoInc, AttachedTableOpeningOnFilledStorageKeepsTheCounter) {

@@ -135,7 +135,7 @@ void TorvCustomMemTable::DoOnNewRecord() {
   }
   fw::TDataSet::DoOnNewRecord();
   if (auto_inc_field_ != nullptr && !auto_inc_from_data_) {
-    const long long next = static_cast<long long>(storage_->LastAutoIncValue()) + 1;
+    const std::int64_t next = storage_->LastAutoIncValue() + 1;
     if (next > INT_MAX) throw EMemTableError("Auto-increment value out of range.");
     StoreVariantInField(RecordForState(), *auto_inc_field_, fw::Variant(static_cast<int>(next)));
     auto_inc_drawn_ = static_cast<std::int32_t>(next);
@@ -153,7 +153,7 @@ void TorvCustomMemTable::DoBeforePost() {
   // new record meanwhile: an automatic value is drawn again.
   if (State() == fw::dsInsert && auto_inc_drawn_ && value == *auto_inc_drawn_ &&
       value <= storage_->LastAutoIncValue()) {
-    const long long next = static_cast<long long>(storage_->LastAutoIncValue()) + 1;
+    const std::int64_t next = storage_->LastAutoIncValue() + 1;
     if (next > INT_MAX) throw EMemTableError("Auto-increment value out of range.");
     value = static_cast<std::int32_t>(next);
     StoreVariantInField(RecordForState(), *auto_inc_field_, fw::Variant(value));
@@ -169,8 +169,7 @@ void TorvCustomMemTable::FindAutoIncField() {
     // would hand out values those records already have.
     TorvStorageLock lock(*storage_);
     if (storage_->RecordSlotCount() == 0) {
-      const long long restart = static_cast<long long>(storage_->AutoIncMinValue()) - 1;
-      storage_->SetLastAutoIncValue(static_cast<std::int32_t>(std::max<long long>(restart, INT_MIN)));
+      storage_->SetLastAutoIncValue(static_cast<std::int64_t>(storage_->AutoIncMinValue()) - 1);
     }
   }
   for (int i = 0; i < FieldCount(); ++i) {

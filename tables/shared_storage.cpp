@@ -467,11 +467,10 @@ void TorvCommon::SetSortID(int n) {
 void TorvCommon::SetAutoIncMinValue(std::int32_t n) {
   TorvStorageLock guard(*this);
   auto_inc_min_ = n;
-  // n - 1 computed wide: n may be the smallest Integer.
-  if (last_auto_inc_ < n) last_auto_inc_ = static_cast<std::int32_t>(std::max<long long>(INT_MIN, static_cast<long long>(n) - 1));
+  if (last_auto_inc_ < n) last_auto_inc_ = static_cast<std::int64_t>(n) - 1;
 }
 
-void TorvCommon::SetLastAutoIncValue(std::int32_t n) {
+void TorvCommon::SetLastAutoIncValue(std::int64_t n) {
   TorvStorageLock guard(*this);
   last_auto_inc_ = n;
 }

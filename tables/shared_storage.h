@@ -194,9 +194,12 @@ class TorvCommon {
   void SetSortID(int n);
 
   std::int32_t AutoIncMinValue() const { return auto_inc_min_; }
-  std::int32_t LastAutoIncValue() const { return last_auto_inc_; }
+  // The last automatic value handed out or posted; one below
+  // AutoIncMinValue before the first, which for the smallest Integer lies
+  // below the Integer range, hence 64 bits.
+  std::int64_t LastAutoIncValue() const { return last_auto_inc_; }
   void SetAutoIncMinValue(std::int32_t n);
-  void SetLastAutoIncValue(std::int32_t n);
+  void SetLastAutoIncValue(std::int64_t n);
 
   TorvPerformance Performance() const { return performance_; }
   void SetPerformance(TorvPerformance p);
@@ -254,7 +257,7 @@ class TorvCommon {
   int out_of_record_count_ = 0;
   bool data_modified_ = false;
   std::int32_t auto_inc_min_ = 0;
-  std::int32_t last_auto_inc_ = 0;
+  std::int64_t last_auto_inc_ = 0;
   int deleted_count_ = 0;
   std::int32_t unique_counter_ = 0;  // next unique number
   std::int32_t next_slot_ = 0;       // record ID of the next appended slot

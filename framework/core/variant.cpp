@@ -370,6 +370,27 @@ TVariantRelationship CompareReals(double a, double b) {
   return FromSign((a > b) - (a < b));
 }
 
+// A whole number against a real, by their exact values: a whole number
+// beyond 2^53 has no double of its own, and rounding it to one would make
+// two different whole numbers equal to the same real.
+TVariantRelationship CompareWholeWithReal(std::int64_t whole, double real) {
+  if (std::isnan(real)) return TVariantRelationship::vrNotEqual;
+  constexpr double kTwoTo63 = 9223372036854775808.0;
+  if (real >= kTwoTo63) return TVariantRelationship::vrLessThan;
+  if (real < -kTwoTo63) return TVariantRelationship::vrGreaterThan;
+  // Within the Int64 range the whole part of a real is exact as an Int64.
+  const double truncated = std::trunc(real);
+  const std::int64_t part = static_cast<std::int64_t>(truncated);
+  if (whole != part) return FromSign(Sign(whole, part));
+  return FromSign((truncated > real) - (truncated < real));
+}
+
+TVariantRelationship Reversed(TVariantRelationship r) {
+  if (r == TVariantRelationship::vrLessThan) return TVariantRelationship::vrGreaterThan;
+  if (r == TVariantRelationship::vrGreaterThan) return TVariantRelationship::vrLessThan;
+  return r;
+}
+
 // A text read as a number for comparing or arithmetic: an integer when it is
 // one, else a real.
 Variant TextAsNumber(const Variant& text) {
@@ -399,6 +420,8 @@ TVariantRelationship CompareNumbers(const Variant& a, const Variant& b) {
     std::int64_t x, y;
     if (scaled(a, aCur, x) && scaled(b, bCur, y)) return FromSign(Sign(x, y));
   }
+  if (aInt && !bCur) return CompareWholeWithReal(a.AsInt64(), b.AsDouble());
+  if (bInt && !aCur) return Reversed(CompareWholeWithReal(b.AsInt64(), a.AsDouble()));
   return CompareReals(a.AsDouble(), b.AsDouble());
 }
 
