@@ -215,6 +215,43 @@ TEST(SharedVersions, ADiscardCancelsTheCallingTablesOwnPendingChange) {
   EXPECT_EQ(f.Names(t), (std::vector<std::string>{"a", "b"}));
 }
 
+// Adds a copy of the record under the cursor, header and all, as a new
+// record straight from the buffer.
+class CopyAddTable : public TorvMemTable {
+ public:
+  void AddCopyOfCurrent(int id) {
+    fw::TRecordBuffer b = AllocRecordBuffer();
+    CopyRecord(Storage(), reinterpret_cast<TorvRecord*>(ActiveBuffer()), reinterpret_cast<TorvRecord*>(b));
+    StoreVariantInField(reinterpret_cast<TorvRecord*>(b), FieldByName("ID"), fw::Variant(id));
+    try {
+      InternalAddRecord(b, true);
+    } catch (...) {
+      FreeRecordBuffer(b);
+      throw;
+    }
+    FreeRecordBuffer(b);
+    Resync(0);
+  }
+};
+
+// A new record starts a history of its own, whatever the buffer's header
+// says: no older versions, and a status only versioning gives it.
+TEST(NewRecordVersions, ANewRecordTakesNoStatusOrVersionFromItsBuffer) {
+  for (bool versioning : {false, true}) {
+    SCOPED_TRACE(versioning ? "versioning" : "no versioning");
+    CopyAddTable t;
+    DeclareFields(t);
+    t.SetEnableVersioning(true);
+    t.SetVersioningMode(mtvmAllSinceCheckPoint);
+    t.Open();
+    AppendRow(t, 1, "a");
+    SetName(t, 1, "b");
+    t.SetEnableVersioning(versioning);
+    t.AddCopyOfCurrent(2);
+    EXPECT_EQ(Chains(t), (std::vector<std::string>{"bM aI", versioning ? "bI" : "bU"}));
+  }
+}
+
 // ---- records read from a file inside a level ----------------------------------------------
 
 // Records 1 and 2 without versioning, then under it 3 added, 1 changed and
