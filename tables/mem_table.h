@@ -482,8 +482,8 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   // returns it; hint is the 1-based number to insert before, -1 to append.
   // A failure leaves storage and indexes as they were.
   TorvRecord* StoreNewRecord(TorvRecord* buffer, int hint);
-  // Gives the edit buffer the header its post stores: that of stored, with
-  // version (when one was made) before its chain.
+  // Gives the edit buffer the header its post stores: that of stored (its
+  // record number aside), with version (when one was made) before its chain.
   void TakeStoredHeader(TorvRecord* buffer, const TorvRecord* stored, TorvRecord* version);
   // The 1-based number a new record in buffer is inserted before, -1 to append.
   int InsertHint(TorvRecord* buffer);

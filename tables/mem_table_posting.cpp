@@ -273,7 +273,6 @@ TorvRecord* TorvCustomMemTable::StoreNewRecord(TorvRecord* buffer, int hint) {
 // Without a version the level stays, so no discard undoes what an earlier
 // level committed.
 void TorvCustomMemTable::TakeStoredHeader(TorvRecord* buffer, const TorvRecord* stored, TorvRecord* version) {
-  buffer->RecNo = stored->RecNo;
   buffer->RecordID = stored->RecordID;
   buffer->UniqueNo = stored->UniqueNo;
   buffer->UpdateStatus = version != nullptr ? std::uint8_t{kStatusModified} : stored->UpdateStatus;
@@ -318,7 +317,11 @@ void TorvCustomMemTable::PostEditBuffer() {
       if (version != nullptr) ReleaseRecord(*storage_, version, true, false);
       throw;
     }
+    // The buffer's record number is this table's place for the record,
+    // which the indexes have used; the stored record keeps its own.
+    const std::int32_t placeNo = stored->RecNo;
     MoveRecordContents(*storage_, buffer, stored);
+    stored->RecNo = placeNo;
     stored->Stored = 1;
     placed = stored;
   } else {
