@@ -136,6 +136,26 @@ TEST(SharedVersions, APostKeepsTheStoredRecordsOwnChainOfVersions) {
   }
 }
 
+// Keeping one version since the checkpoint, the record's own status
+// decides: a buffer fetched before another table's change still says
+// unmodified, yet the record already has its one version.
+TEST(SharedVersions, OneVersionSinceTheCheckpointAlsoForABufferFetchedBeforeAChange) {
+  TorvMemTable t;
+  TorvMemTable view;
+  DeclareFields(t);
+  view.SetAttachedTo(&t);
+  t.Open();
+  view.Open();
+  AppendRow(t, 1, "a");
+  t.SetEnableVersioning(true);
+  ASSERT_TRUE(view.Locate("ID", fw::Variant(1), 0));
+  view.Edit();
+  SetName(t, 1, "b");
+  view.FieldByName("Name").SetAsString("z");
+  view.Post();
+  EXPECT_EQ(Chains(t), std::vector<std::string>{"zM aU"});
+}
+
 // A discard undoes the versions of its level and cancels what would be
 // posted over them; a new record not yet posted has no version, and an edit
 // of a record the level did not change has nothing undone under it.
