@@ -4,7 +4,6 @@
 // while a level is open.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,7 +19,6 @@ namespace tables {
 namespace {
 
 using testing::AppendRow;
-using testing::CurrentID;
 using testing::DeclareFields;
 using testing::WalkIDs;
 
