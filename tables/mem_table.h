@@ -263,7 +263,12 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   void TransactionBegin();
   // Keeps / undoes the changes of the current level and closes it; nothing
   // on a closed table or at level 0. Every open table on the storage
-  // reloads its indexes and refreshes.
+  // reloads its indexes and refreshes. A discard cancels this table's
+  // pending change and another table's pending edit of a record the level
+  // changed; other tables' pending new records and edits stay pending.
+  // Records read from a file are in no level, so no discard takes back a
+  // load. A close leaves the open levels open: what it writes to a
+  // persistent file is read back at the next open outside every level.
   void TransactionAccept();
   void TransactionDiscard();
 
