@@ -263,7 +263,12 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   void TransactionBegin();
   // Keeps / undoes the changes of the current level and closes it; nothing
   // on a closed table or at level 0. Every open table on the storage
-  // reloads its indexes and refreshes.
+  // reloads its indexes and refreshes. A discard cancels this table's
+  // pending change and another table's pending edit of a record the level
+  // changed; other tables' pending new records and edits stay pending.
+  // Records read from a file are in no level, so no discard takes back a
+  // load. A close leaves the open levels open: what it writes to a
+  // persistent file is read back at the next open outside every level.
   void TransactionAccept();
   void TransactionDiscard();
 
@@ -482,6 +487,13 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   // returns it; hint is the 1-based number to insert before, -1 to append.
   // A failure leaves storage and indexes as they were.
   TorvRecord* StoreNewRecord(TorvRecord* buffer, int hint);
+  // Gives the edit buffer the header its post stores: that of stored (its
+  // record number aside), with version (when one was made) before its chain.
+  void TakeStoredHeader(TorvRecord* buffer, const TorvRecord* stored, TorvRecord* version);
+  // The 1-based number a new record in buffer is inserted before, -1 to append.
+  int InsertHint(TorvRecord* buffer);
+  // The level of the stored record the active buffer edits, -1 when it is gone.
+  int EditedRecordLevel();
   bool NextVisible(bool force);
   bool PriorVisible(bool force);
   // Position of a stored record in the current index, or -1.

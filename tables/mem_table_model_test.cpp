@@ -9,7 +9,13 @@
 // across deletes, closes and reopens. Each table keeps a status selection
 // of its own across the steps, one that shows records kept as deleted or
 // one that hides them, and switches it now and then, also with an edit
-// pending whose post is refused. After every step the row order itself
+// pending whose post is refused. The attached table posts buffers that
+// are out of date: edits begun before the owner changed the record, ended
+// a level or took it back, and new records pending across such steps; its
+// edit of a record a discard takes back is cancelled, the rest of its
+// pending work stays. Records are read from a file inside levels, and the
+// owner closes inside levels: what was read, and what the next open
+// finds, survives every discard. After every step the row order itself
 // and the record number of every row are compared with the model. Keyed
 // indexes (descending, case-sensitive, case-insensitive, unique) over names
 // that are prefixes of one another in differing letter cases are checked
@@ -24,7 +30,10 @@
 #include <random>
 #include <set>
 
+#include "framework/core/streams.h"
+#include "tables/binary_format.h"
 #include "tables/mem_table_test_support.h"
+#include "tables/text_format.h"
 #include "tables/value_compare.h"
 
 namespace tables {
@@ -120,6 +129,8 @@ class ModelRun {
         {8, "failing post", &ModelRun::FailingPost}, {3, "non-maintained", &ModelRun::NonMaintained},
         {2, "reload", &ModelRun::Reload},           {2, "close and open", &ModelRun::CloseAndOpen},
         {2, "deleted shown", &ModelRun::DeletedShown}, {4, "selection", &ModelRun::Selection},
+        {4, "stale post", &ModelRun::StalePost},    {3, "pending new record", &ModelRun::PendingNewRecord},
+        {2, "load", &ModelRun::Load},
     };
     int total = 0;
     for (const Op& op : ops) total += op.weight;
@@ -217,6 +228,7 @@ class ModelRun {
   // order (-1: appended), appended in the other open table's.
   void Added(int id, const Record& r, const TorvMemTable& via, int beforeID) {
     records_[id] = r;
+    Touch(id);
     for (const TorvMemTable* table : {&t_, &view_}) {
       if (!table->Active()) continue;
       std::vector<int>& order = OrderOf(*table);
@@ -230,6 +242,7 @@ class ModelRun {
   // Under versioning a deleted record keeps its place, hidden; otherwise it
   // is gone.
   void Deleted(int id) {
+    Touch(id);
     if (versioning_) {
       records_[id].deleted = true;
       return;
@@ -302,6 +315,7 @@ class ModelRun {
     }
     Fill(t_, cursor_, records_[cursor_]);
     t_.Post();
+    Touch(cursor_);
   }
 
   // Edit and Post without writing a field: nothing changes.
@@ -350,34 +364,158 @@ class ModelRun {
     if (!transactions_) return;
     const int kind = Pick(4);
     if (kind == 0 && saved_.size() < 3) {
-      t_.TransactionBegin();
-      saved_.push_back(records_);
+      BeginLevel();
       return;
     }
     if (kind == 3) {
       // A level without changes.
-      t_.TransactionBegin();
-      if (Pick(2) == 0)
-        t_.TransactionAccept();
-      else
-        t_.TransactionDiscard();
+      BeginLevel();
+      EndLevel(Pick(2) == 0);
     } else {
       if (saved_.empty()) return;
-      if (kind == 1) {
-        t_.TransactionAccept();
-      } else {
-        t_.TransactionDiscard();
-        // Records added since the level began are gone; deleted and changed
-        // ones are as they were, each in the place it had.
-        records_ = saved_.back();
-        for (std::vector<int>* order : {&own_, &seen_})
-          order->erase(std::remove_if(order->begin(), order->end(), [&](int id) { return records_.count(id) == 0; }),
-                       order->end());
-      }
-      saved_.pop_back();
+      EndLevel(kind == 1);
     }
     ASSERT_EQ(t_.GetTransactionLevel(), static_cast<int>(saved_.size()));
     First();
+  }
+
+  void BeginLevel() {
+    t_.TransactionBegin();
+    saved_.push_back(records_);
+    touched_.emplace_back();
+  }
+
+  void EndLevel(bool accept) {
+    if (accept) {
+      t_.TransactionAccept();
+      // What the level changed now belongs to the level around it.
+      if (touched_.size() > 1) touched_[touched_.size() - 2].insert(touched_.back().begin(), touched_.back().end());
+    } else {
+      t_.TransactionDiscard();
+      // Records added since the level began are gone; deleted and changed
+      // ones are as they were, each in the place it had.
+      records_ = saved_.back();
+      for (std::vector<int>* order : {&own_, &seen_})
+        order->erase(std::remove_if(order->begin(), order->end(), [&](int id) { return records_.count(id) == 0; }),
+                     order->end());
+    }
+    saved_.pop_back();
+    touched_.pop_back();
+  }
+
+  // A change that keeps a version of the record in the open level.
+  void Touch(int id) {
+    if (!touched_.empty()) touched_.back().insert(id);
+  }
+
+  // The attached table begins an edit, writing the name or nothing; then
+  // the owner changes the record, ends a level, or both, and the attached
+  // table posts the buffer it filled before. The owner may first have
+  // changed the record in the open level, making versions its end frees. A
+  // discard that takes the record back cancels the edit; otherwise the
+  // post stores the buffer's values, and the record keeps its own versions.
+  void StalePost() {
+    if (!view_.Active()) return;
+    const int id = PickVisibleID();
+    if (id < 0) return;
+    for (int n = Pick(3); n > 0; --n) RenameThrough(t_, id);
+    ASSERT_TRUE(view_.Locate("ID", fw::Variant(id), 0)) << id;
+    view_.Edit();
+    const int owner = Pick(4);  // bit 0: renames the record; bit 1: ends a level
+    // A name the buffer leaves unwritten is read from the record when it
+    // is kept out of the record: where the owner renames, the edit writes.
+    const bool writes = (owner & 1) != 0 || Pick(2) == 0;
+    Record r = records_[id];
+    if (writes) {
+      r.name = Pick(kNameCount);
+      view_.FieldByName("Name").SetAsString(kNames[r.name]);
+      Remember(id, r);
+    }
+    if ((owner & 1) != 0) RenameThrough(t_, id);
+    bool cancelled = false;
+    if ((owner & 2) != 0 && !saved_.empty()) {
+      const bool accept = Pick(2) == 0;
+      cancelled = !accept && touched_.back().count(id) != 0;
+      EndLevel(accept);
+    }
+    if (cancelled) {
+      ASSERT_EQ(view_.State(), fw::dsBrowse) << "record " << id << " taken back";
+    } else {
+      ASSERT_EQ(view_.State(), fw::dsEdit) << "record " << id << " left alone";
+      view_.Post();
+      records_[id] = r;
+      if (writes) Touch(id);
+    }
+    FollowTable();
+  }
+
+  // The attached table begins a new record, appended or inserted; before
+  // it posts, the owner changes or deletes another record or ends a level.
+  // The new record is still pending and lands before the record it was
+  // inserted before, which survives what the owner does.
+  void PendingNewRecord() {
+    if (!view_.Active() || VisibleCount() >= kMaxRows) return;
+    const int owner = Pick(3);  // 0 renames, 1 deletes, 2 ends a level
+    const bool endsLevel = owner == 2 && !saved_.empty();
+    const bool discards = endsLevel && Pick(2) == 0;
+    std::vector<int> survivors;
+    for (int id : Visible(own_))
+      if (!discards || touched_.back().count(id) == 0) survivors.push_back(id);
+    int before = -1;
+    if (Pick(2) == 0 && !survivors.empty()) {
+      before = survivors[static_cast<std::size_t>(Pick(static_cast<int>(survivors.size())))];
+      ASSERT_TRUE(view_.Locate("ID", fw::Variant(before), 0)) << before;
+    }
+    const int id = next_id_++;
+    Record r;
+    if (before >= 0)
+      view_.Insert();
+    else
+      view_.Append();
+    Fill(view_, id, r);
+    if (endsLevel) {
+      EndLevel(!discards);
+    } else if (const int other = PickVisibleID(); other >= 0 && other != before) {
+      if (owner == 0)
+        RenameThrough(t_, other);
+      else
+        DeleteThrough(t_, other);
+    }
+    ASSERT_EQ(view_.State(), fw::dsInsert) << "record " << id << " pending";
+    view_.Post();
+    Added(id, r, view_, before);
+    FollowTable();
+  }
+
+  // A few new records read through either table from a file of either
+  // format, inside whatever levels are open: no discard takes them back.
+  void Load() {
+    TorvMemTable& via = view_.Active() && Pick(2) == 0 ? view_ : t_;
+    const bool text = Pick(2) == 0;
+    TorvMemTable source;
+    DeclareFields(source);
+    source.Open();
+    std::vector<std::pair<int, Record>> read;
+    for (int n = 1 + Pick(3); n > 0; --n) {
+      const int id = next_id_++;
+      Record r;
+      source.Append();
+      Fill(source, id, r);
+      source.Post();
+      read.emplace_back(id, r);
+    }
+    fw::TMemoryStream file;
+    const TorvMemTableSaveFlags flags = SaveFlag(mtfSaveData) | SaveFlag(mtfSaveBlobs);
+    text ? WriteTextFormat(source, file, flags) : WriteBinaryFormat(source, file, flags);
+    file.SetPosition(0);
+    text ? ReadTextFormat(via, file) : ReadBinaryFormat(via, file);
+    for (const auto& [id, r] : read) {
+      records_[id] = r;
+      for (std::map<int, Record>& level : saved_) level[id] = r;
+      for (const TorvMemTable* table : {&t_, &view_})
+        if (table->Active()) OrderOf(*table).push_back(id);
+    }
+    FollowTable();
   }
 
   // The attached table appends, inserts, changes or deletes; the owner is
@@ -408,6 +546,7 @@ class ModelRun {
     table.FieldByName("Name").SetAsString(kNames[r.name]);
     table.Post();
     Remember(id, r);
+    Touch(id);
   }
 
   void DeleteThrough(TorvMemTable& table, int id) {
@@ -530,7 +669,10 @@ class ModelRun {
     failAt = -1;
     if (error == "no error") {
       SelectionOf(table) = wanted;
-      if (id >= 0) records_[id] = r;
+      if (id >= 0) {
+        records_[id] = r;
+        Touch(id);
+      }
       if (&table == &t_) {
         First();
         return;
@@ -605,6 +747,7 @@ class ModelRun {
         Fill(via, id, r);
         post();
         records_[id] = r;
+        Touch(id);
       }
     } catch (const EMemTableError&) {
       ASSERT_EQ(error, kRefused);
@@ -643,7 +786,7 @@ class ModelRun {
   // The attached table closes or opens again; now and then the owner
   // closes, which discards every record, and opens empty.
   void CloseAndOpen() {
-    if (Pick(4) != 0 || !saved_.empty()) {
+    if (Pick(4) != 0) {
       // Open the longer: most of what it is there for needs it open.
       if (view_.Active()) {
         if (Pick(2) == 0) view_.Close();
@@ -660,6 +803,9 @@ class ModelRun {
     own_.clear();
     seen_.clear();
     cursor_ = -1;
+    // Open levels stay open, with nothing left in them to take back.
+    for (std::map<int, Record>& level : saved_) level.clear();
+    for (std::set<int>& level : touched_) level.clear();
     if (Pick(2) == 0) view_.Open();
   }
 
@@ -841,6 +987,7 @@ class ModelRun {
   int next_id_ = 1;
   std::vector<std::pair<std::string, int>> marks_;
   std::vector<std::map<int, Record>> saved_;  // the records as each open transaction began
+  std::vector<std::set<int>> touched_;        // per open level: the records it keeps versions of
   std::map<int, std::set<std::string>> names_, memos_;
   const char* last_op_ = "";
 };
