@@ -491,7 +491,11 @@ void TorvIndex::SortIndex() {
   ProgressScope progress(dataset_, mtpcSort);
   TorvStorageLock lock(Storage());
   SortIndexEntries(0, Count() - 1);
-  if ((options_ & fw::ixUnique) == 0) return;
+  if ((options_ & fw::ixUnique) != 0 && HoldsEqualKeys()) throw EMemTableError(kDuplicateIndexValue);
+}
+
+bool TorvIndex::HoldsEqualKeys() {
+  TorvStorageLock lock(Storage());
   // Records kept as deleted are no duplicates: compare each live record with
   // the live record before it (equal keys sit together).
   const bool useKeys = KeysServe(field_list_);
@@ -500,9 +504,10 @@ void TorvIndex::SortIndex() {
     if (entry.record->UpdateStatus == kStatusDeleted) continue;
     if (previous != nullptr &&
         CompareWithEntry(field_list_, previous->record, previous->key, entry, useKeys, false) == 0)
-      throw EMemTableError(kDuplicateIndexValue);
+      return true;
     previous = &entry;
   }
+  return false;
 }
 
 void TorvIndex::QuickSort(std::vector<TorvIndexEntry>& refs, int low, int high, bool useKeys) {

@@ -158,6 +158,9 @@ class TorvIndex {
   // value. Operation aborted." on two equal keys (records kept as deleted
   // are not counted); the references stay sorted either way.
   void SortIndex();
+  // Whether two neighbouring references, neither kept as deleted, have equal
+  // keys. REQUIRES: the references are in order.
+  bool HoldsEqualKeys();
   // Sorts [low, high] (tie-break on) and marks the index up to date.
   void SortIndexEntries(int low, int high);
   // The rebuild: an open dataset's index is loaded and sorted; either way it
