@@ -42,6 +42,11 @@ void Edit(TorvMemTable& t, int id, int newID) {
   t.Post();
 }
 
+void DeleteID(TorvMemTable& t, int id) {
+  ASSERT_TRUE(t.Locate("ID", fw::Variant(id), 0)) << id;
+  t.Delete();
+}
+
 void Insert(TorvMemTable& t, int id, const std::string& name) {
   t.First();
   t.Insert();
@@ -118,6 +123,8 @@ TEST(SharedKeys, IndexesThatDoNotJudgeRefuseNothing) {
     s.Attach(c.options);
     c.prepare(s);
     EXPECT_EQ(ErrorOf([&] { AppendRow(s.owner, 1, "c"); }), "no error");
+    AppendRow(s.owner, 3, "d");
+    EXPECT_EQ(ErrorOf([&] { DeleteID(s.owner, 3); }), "no error");
     EXPECT_EQ(ErrorOf([&] { Edit(s.owner, 2, 1); }), "no error");
     EXPECT_EQ(WalkIDs(s.owner), (std::vector<int>{1, 1, 1}));
   }
@@ -228,6 +235,17 @@ TEST(SharedKeysLoad, ATableDoesNotOpenOrSwitchItsIndexesOnOverEqualKeys) {
       {"opened", [](SharedKeys& s) { s.keyed.Close(); }, [](SharedKeys& s) { s.keyed.Open(); }},
       {"indexes switched on", [](SharedKeys& s) { s.keyed.SetEnableIndexes(false); },
        [](SharedKeys& s) { s.keyed.SetEnableIndexes(true); }},
+      // The delete reloads the switched-off index, which still lets the
+      // switch meet the equal keys.
+      {"indexes switched on after a delete",
+       [](SharedKeys& s) {
+         s.keyed.SetEnableIndexes(false);
+         AppendRow(s.owner, 3, "d");
+       },
+       [](SharedKeys& s) {
+         DeleteID(s.owner, 3);
+         s.keyed.SetEnableIndexes(true);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -250,10 +268,7 @@ TEST(SharedPosts, AutoRepositionStaysOnThePostedRecordAfterAStaleBuffersPost) {
     std::function<void(TorvMemTable&)> change;  // by the owner
   };
   const Case cases[] = {
-      {"a record before it deleted", [](TorvMemTable& t) {
-         ASSERT_TRUE(t.Locate("ID", fw::Variant(1), 0));
-         t.Delete();
-       }},
+      {"a record before it deleted", [](TorvMemTable& t) { DeleteID(t, 1); }},
       {"a smaller key appended", [](TorvMemTable& t) { AppendRow(t, 5, "0"); }},
   };
   for (const Case& c : cases) {
