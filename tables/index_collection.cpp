@@ -264,16 +264,9 @@ void TorvIndexes::ApplyChange(int kind, TorvRecord* stored, int position, TorvRe
       // as a patch would: the other records are in order again.
       index.LoadIndexRecords();
       refs.RemoveAll(stored);
-      if (kind == kChangeDelete && !table_.EnableIndexes()) {
-        // Switched off, the index judges nothing: equal keys it let in
-        // meanwhile do not refuse a delete. It stays out of date while it
-        // holds them, so that switching indexes on meets them.
-        index.SortIndexEntries(0, index.Count() - 1);
-        index.SetUpToDate((index.Options() & fw::ixUnique) == 0 || !index.HoldsEqualKeys());
-      } else {
-        index.SortIndex();
-        index.SetUpToDate(true);
-      }
+      // Switched off, the index judges nothing: equal keys it let in
+      // meanwhile do not refuse a delete.
+      index.SetUpToDate(index.SortLoaded());
       if (kind == kChangeDelete) {
         if (isCurrent) table_.SetPositionAfterPost(-1);
         continue;

@@ -583,14 +583,24 @@ void TorvIndex::SortIndexEntries(int low, int high) {
   up_to_date_ = true;
 }
 
+bool TorvIndex::SortLoaded() {
+  if (dataset_.EnableIndexes()) {
+    SortIndex();
+    return true;
+  }
+  if (sortable_) SortIndexEntries(0, Count() - 1);
+  return (options_ & fw::ixUnique) == 0 || !HoldsEqualKeys();
+}
+
 void TorvIndex::ReloadIndex() {
+  // Complete afterwards: an empty index, and the row-order index (which has
+  // no order to sort by), are as up to date as a sorted one.
+  bool upToDate = true;
   if (dataset_.IsActive()) {
     LoadIndexRecords();
-    if (Count() > 0) SortIndex();
+    if (Count() > 0) upToDate = SortLoaded();
   }
-  // Complete now: an empty index, and the row-order index (which has no
-  // order to sort by), are as up to date as a sorted one.
-  up_to_date_ = true;
+  up_to_date_ = upToDate;
   if (dataset_.CurrentIndex() == this && dataset_.CurrentPosition() >= Count())
     dataset_.SetCurrentPosition(Count() - 1);
 }

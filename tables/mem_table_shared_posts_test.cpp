@@ -235,6 +235,15 @@ TEST(SharedKeysLoad, ATableDoesNotOpenOrSwitchItsIndexesOnOverEqualKeys) {
       {"opened", [](SharedKeys& s) { s.keyed.Close(); }, [](SharedKeys& s) { s.keyed.Open(); }},
       {"indexes switched on", [](SharedKeys& s) { s.keyed.SetEnableIndexes(false); },
        [](SharedKeys& s) { s.keyed.SetEnableIndexes(true); }},
+      {"opened with indexes switched off, then switched on",
+       [](SharedKeys& s) {
+         s.keyed.Close();
+         s.keyed.SetEnableIndexes(false);
+       },
+       [](SharedKeys& s) {
+         s.keyed.Open();
+         s.keyed.SetEnableIndexes(true);
+       }},
       // The delete reloads the switched-off index, which still lets the
       // switch meet the equal keys.
       {"indexes switched on after a delete",
