@@ -141,6 +141,9 @@ void TorvCustomMemTable::CloseOverEqualKeys() {
     equal = true;  // an index that cannot be compared is no better
   }
   if (!equal) return;
+  // During the open the persistent file is not read yet (or its read is
+  // what failed): the close must not write these records over it.
+  if (in_after_open_) persistent_load_failed_ = true;
   try {
     Close();
   } catch (...) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,6 +14,8 @@
 #include "framework/core/streams.h"
 #include "framework/data/data_source.h"
 #include "tables/binary_format.h"
+#include "tables/format_test_support.h"
+#include "tables/persistence.h"
 #include "tables/text_format.h"
 #include "tables/mem_table_test_support.h"
 
@@ -266,6 +270,35 @@ TEST(SharedKeysLoad, ATableDoesNotOpenOrSwitchItsIndexesOnOverEqualKeys) {
     EXPECT_TRUE(ClosedOrDistinct(s.keyed));
     EXPECT_EQ(WalkIDs(s.owner), (std::vector<int>{1, 2, 1}));
   }
+}
+
+using SharedKeysFile = testing::TestFolder;
+
+// A table that does not open over equal keys never read its persistent
+// file, so its close writes none over it.
+TEST_F(SharedKeysFile, ATableThatDoesNotOpenOverEqualKeysKeepsItsFile) {
+  const std::string file = Path("keyed.dat");
+  {
+    TorvMemTable source;
+    DeclareFields(source);
+    source.Open();
+    AppendRow(source, 7, "file");
+    WriteBinaryFile(source, file, SaveFlag(mtfSaveData) | SaveFlag(mtfSaveBlobs));
+  }
+  auto bytes = [&] {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string before = bytes();
+  SharedKeys s;
+  s.Attach(fw::ixUnique);
+  s.keyed.Close();
+  s.keyed.SetPersistent(true);
+  s.keyed.SetPersistentFile(file);
+  AppendRow(s.owner, 1, "c");
+  EXPECT_EQ(ErrorOf([&] { s.keyed.Open(); }), kDuplicate);
+  EXPECT_FALSE(s.keyed.Active());
+  EXPECT_EQ(bytes(), before);
 }
 
 // A table that is not refreshed stands on a record whose place in its
