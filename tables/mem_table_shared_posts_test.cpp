@@ -220,12 +220,18 @@ TEST(SharedKeysLoad, ALoadBreakingAnAttachedUniqueIndexLeavesNoTableOverEqualKey
       for (int id : {3, 1}) AppendRow(source, id, "file");
       f.write(source, file, SaveFlag(mtfSaveData) | SaveFlag(mtfSaveBlobs));
     }
-    SharedKeys s;
-    s.Attach(fw::ixUnique);
-    file.SetPosition(0);
-    EXPECT_EQ(ErrorOf([&] { f.read(s.owner, file); }), kDuplicate);
-    EXPECT_TRUE(s.owner.Active());
-    EXPECT_TRUE(ClosedOrDistinct(s.keyed));
+    // Loaded by the owner, by another attached table, or by the table
+    // whose index the records break, which judges nothing while it loads.
+    for (int loader = 0; loader < 3; ++loader) {
+      SCOPED_TRACE(loader);
+      SharedKeys s;
+      s.Attach(fw::ixUnique);
+      TorvMemTable* loaders[] = {&s.owner, &s.plain, &s.keyed};
+      file.SetPosition(0);
+      EXPECT_EQ(ErrorOf([&] { f.read(*loaders[loader], file); }), kDuplicate);
+      EXPECT_TRUE(s.owner.Active());
+      EXPECT_TRUE(ClosedOrDistinct(s.keyed));
+    }
   }
 }
 
