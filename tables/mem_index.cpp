@@ -487,11 +487,14 @@ void TorvIndex::LoadIndexRecords() {
 }
 
 void TorvIndex::SortIndex() {
-  if (!sortable_) return;
+  if (sortable_ && SortFindingEqualKeys()) throw EMemTableError(kDuplicateIndexValue);
+}
+
+bool TorvIndex::SortFindingEqualKeys() {
   ProgressScope progress(dataset_, mtpcSort);
   TorvStorageLock lock(Storage());
   SortIndexEntries(0, Count() - 1);
-  if ((options_ & fw::ixUnique) != 0 && HoldsEqualKeys()) throw EMemTableError(kDuplicateIndexValue);
+  return (options_ & fw::ixUnique) != 0 && HoldsEqualKeys();
 }
 
 bool TorvIndex::HoldsEqualKeys() {
@@ -584,12 +587,9 @@ void TorvIndex::SortIndexEntries(int low, int high) {
 }
 
 bool TorvIndex::SortLoaded() {
-  if (dataset_.EnableIndexes()) {
-    SortIndex();
-    return true;
-  }
-  if (sortable_) SortIndexEntries(0, Count() - 1);
-  return (options_ & fw::ixUnique) == 0 || !HoldsEqualKeys();
+  if (!sortable_ || !SortFindingEqualKeys()) return true;
+  if (dataset_.EnableIndexes()) throw EMemTableError(kDuplicateIndexValue);
+  return false;
 }
 
 void TorvIndex::ReloadIndex() {

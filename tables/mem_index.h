@@ -176,6 +176,9 @@ class TorvIndex {
   void ReloadIndex();
 
  private:
+  // Sorts the whole index (progress mtpcSort) and answers whether it is
+  // unique and holds equal keys.
+  bool SortFindingEqualKeys();
   TorvCommon& Storage() const;
   void QuickSort(std::vector<TorvIndexEntry>& refs, int low, int high, bool useKeys);
   bool IsAccepted(TorvRecord* record);

@@ -147,11 +147,11 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   // else moving to the first record.
   void SwitchToIndex(TorvIndex* index);
   // Removes indexes IndexDefs no longer names, adds the new ones and reloads
-  // those out of date.
-  // A table that does not own its storage, with indexes enabled, closes
-  // when this leaves one of its maintained unique indexes holding equal keys
-  // (records that came while it was closed, its indexes were off, or by a
-  // load): it would judge every later change by that index.
+  // those out of date. A table that does not own its storage, with indexes
+  // enabled, closes when this leaves one of its maintained unique indexes
+  // holding equal keys (records that came while it was closed, its indexes
+  // were off, or by a load): it would judge every later change by that
+  // index.
   void UpdateIndexes() override;
   bool RecalcOnIndex() const override { return recalc_on_index_; }
   void SetRecalcOnIndex(bool v) override { recalc_on_index_ = v; }
