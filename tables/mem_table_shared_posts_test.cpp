@@ -1,13 +1,15 @@
 // Posts through tables that share one storage: every open table whose
 // indexes are enabled judges each new record and each key change, whichever
-// table makes it; a table that posts a buffer its changes left stale still
-// ends on the record it posted.
+// table makes it, and none stays open over a unique index that a load, its
+// open or switching its indexes on finds holding equal keys; a table that
+// posts a buffer another table's change left stale still ends on the record
+// it posted.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,9 +17,9 @@
 #include "framework/data/data_source.h"
 #include "tables/binary_format.h"
 #include "tables/format_test_support.h"
+#include "tables/mem_table_test_support.h"
 #include "tables/persistence.h"
 #include "tables/text_format.h"
-#include "tables/mem_table_test_support.h"
 
 namespace tables {
 namespace {
