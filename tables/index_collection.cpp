@@ -264,8 +264,9 @@ void TorvIndexes::ApplyChange(int kind, TorvRecord* stored, int position, TorvRe
       // as a patch would: the other records are in order again.
       index.LoadIndexRecords();
       refs.RemoveAll(stored);
-      index.SortIndex();
-      index.SetUpToDate(true);
+      // Switched off, the index judges nothing: equal keys it let in
+      // meanwhile do not refuse a delete.
+      index.SetUpToDate(index.SortLoaded());
       if (kind == kChangeDelete) {
         if (isCurrent) table_.SetPositionAfterPost(-1);
         continue;

@@ -158,14 +158,27 @@ class TorvIndex {
   // value. Operation aborted." on two equal keys (records kept as deleted
   // are not counted); the references stay sorted either way.
   void SortIndex();
+  // Whether two neighbouring references, neither kept as deleted, have equal
+  // keys. REQUIRES: the references are in order.
+  bool HoldsEqualKeys();
   // Sorts [low, high] (tie-break on) and marks the index up to date.
   void SortIndexEntries(int low, int high);
-  // The rebuild: an open dataset's index is loaded and sorted; either way it
-  // is up to date afterwards (also when empty, and the row-order index in
-  // its kept order). The dataset's position is kept inside the index.
+  // Sorts references just loaded: SortIndex while the dataset's indexes
+  // are enabled. Switched off, they judge no keys: the references are
+  // sorted without the unique check, and the answer is whether the index
+  // is up to date, which a unique index holding equal keys is not (so
+  // that switching indexes on reloads it and meets them).
+  bool SortLoaded();
+  // The rebuild: an open dataset's index is loaded and sorted (SortLoaded);
+  // it is up to date afterwards (also when empty, and the row-order index
+  // in its kept order) unless SortLoaded says otherwise. The dataset's
+  // position is kept inside the index.
   void ReloadIndex();
 
  private:
+  // Sorts the whole index (progress mtpcSort) and answers whether it is
+  // unique and holds equal keys.
+  bool SortFindingEqualKeys();
   TorvCommon& Storage() const;
   void QuickSort(std::vector<TorvIndexEntry>& refs, int low, int high, bool useKeys);
   bool IsAccepted(TorvRecord* record);

@@ -113,9 +113,39 @@ void TorvCustomMemTable::SetEnableIndexes(bool v) {
   enable_indexes_ = v;
   // Indexes that missed changes while switched off are brought back.
   if (v && cursor_open_) {
+    try {
+      TorvStorageLock lock(*storage_);
+      for (int i = 0; i < indexes_->Count(); ++i)
+        if (!indexes_->Items(i)->UpToDate()) indexes_->Items(i)->ReloadIndex();
+    } catch (...) {
+      CloseOverEqualKeys();
+      throw;
+    }
+  }
+}
+
+void TorvCustomMemTable::CloseOverEqualKeys() {
+  // The owner stays: its close would discard the records themselves.
+  if (IsStorageOwner() || !enable_indexes_ || !cursor_open_) return;
+  bool equal = false;
+  try {
     TorvStorageLock lock(*storage_);
-    for (int i = 0; i < indexes_->Count(); ++i)
-      if (!indexes_->Items(i)->UpToDate()) indexes_->Items(i)->ReloadIndex();
+    for (int i = 0; i < indexes_->Count() && !equal; ++i) {
+      TorvIndex& index = *indexes_->Items(i);
+      equal = (index.Options() & fw::ixUnique) != 0 && (index.Options() & fw::ixNonMaintained) == 0 &&
+              index.UpToDate() && index.HoldsEqualKeys();
+    }
+  } catch (...) {
+    equal = true;  // an index that cannot be compared is no better
+  }
+  if (!equal) return;
+  // During the open the persistent file is not read yet (or its read is
+  // what failed): the close must not write these records over it.
+  if (in_after_open_) persistent_load_failed_ = true;
+  try {
+    Close();
+  } catch (...) {
+    // The update's failure is the one the caller needs to see.
   }
 }
 
@@ -188,9 +218,12 @@ std::vector<TorvIndexDefInfo> TorvCustomMemTable::IndexDefInfos() const {
 
 void TorvCustomMemTable::UpdateIndexes() {
   TorvIndexes::UpdateResult result;
-  {
+  try {
     TorvStorageLock lock(*storage_);
     result = indexes_->UpdateFromDefs(IndexDefInfos());
+  } catch (...) {
+    CloseOverEqualKeys();
+    throw;
   }
   if (result.currentRemoved) {
     index_field_names_.clear();

@@ -124,6 +124,8 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   // The next automatic value is at least n.
   void SetAutoIncMinValue(int n);
   bool EnableIndexes() const override { return enable_indexes_; }
+  // Switching them on reloads the indexes that missed changes; a failure
+  // closes the table as UpdateIndexes does.
   void SetEnableIndexes(bool v);
   bool AutoReposition() const { return auto_reposition_; }
   void SetAutoReposition(bool v) { auto_reposition_ = v; }
@@ -145,7 +147,11 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   // else moving to the first record.
   void SwitchToIndex(TorvIndex* index);
   // Removes indexes IndexDefs no longer names, adds the new ones and reloads
-  // those out of date.
+  // those out of date. A table that does not own its storage, with indexes
+  // enabled, closes when this leaves one of its maintained unique indexes
+  // holding equal keys (records that came while it was closed, its indexes
+  // were off, or by a load): it would judge every later change by that
+  // index.
   void UpdateIndexes() override;
   bool RecalcOnIndex() const override { return recalc_on_index_; }
   void SetRecalcOnIndex(bool v) override { recalc_on_index_ = v; }
@@ -499,6 +505,10 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   // Position of a stored record in the current index, or -1.
   int PositionOf(TorvRecord* stored);
   void ClearAllRecords();
+  // After a failed index update: closes a table that does not own its
+  // storage when one of its maintained unique indexes, with indexes
+  // enabled, holds equal keys. Raises nothing.
+  void CloseOverEqualKeys();
   void BeforeCloseStep();
   bool IsOutOfRecord(const TorvFieldRef& ref) const;
   void RegisterStream(TorvBlobStream* stream);

@@ -93,6 +93,29 @@ struct RunKind {
   bool balanced;      // Name kept out of the record
 };
 
+// Runs on run one of ops (each with a weight, a name and a member to run),
+// picked by weight; lastOp takes its name. An exception fails the step, and
+// any fatal failure is reported with the step and the operation.
+template <class Run, class Op, std::size_t N>
+void RunWeighted(Run& run, const Op (&ops)[N], std::mt19937& rng, const char*& lastOp, int step) {
+  int total = 0;
+  for (const Op& op : ops) total += op.weight;
+  int pick = std::uniform_int_distribution<int>(0, total - 1)(rng);
+  for (const Op& op : ops) {
+    if (pick < op.weight) {
+      lastOp = op.name;
+      try {
+        (run.*op.run)();
+      } catch (const std::exception& e) {
+        [&] { FAIL() << e.what() << " at step " << step << " in " << op.name; }();
+      }
+      break;
+    }
+    pick -= op.weight;
+  }
+  if (::testing::Test::HasFatalFailure()) ADD_FAILURE() << "at step " << step << " in " << lastOp;
+}
+
 class ModelRun {
  public:
   ModelRun(RunKind kind, unsigned seed) : rng_(seed), versioning_(kind.versioning), transactions_(kind.transactions) {
@@ -132,25 +155,8 @@ class ModelRun {
         {4, "stale post", &ModelRun::StalePost},    {3, "pending new record", &ModelRun::PendingNewRecord},
         {2, "load", &ModelRun::Load},
     };
-    int total = 0;
-    for (const Op& op : ops) total += op.weight;
-    int pick = Pick(total);
-    for (const Op& op : ops) {
-      if (pick < op.weight) {
-        last_op_ = op.name;
-        try {
-          (this->*op.run)();
-        } catch (const std::exception& e) {
-          FAIL() << e.what() << " at step " << step << " in " << op.name;
-        }
-        break;
-      }
-      pick -= op.weight;
-    }
-    if (::testing::Test::HasFatalFailure()) {
-      ADD_FAILURE() << "at step " << step << " in " << last_op_;
-      return;
-    }
+    RunWeighted(*this, ops, rng_, last_op_, step);
+    if (::testing::Test::HasFatalFailure()) return;
     CheckCurrent(step);
     if (::testing::Test::HasFatalFailure()) return;
     CheckRows(t_, step, step % 7 == 0);
@@ -1024,6 +1030,360 @@ TEST(MemTableModel, TransactionsMatchTheModel) {
 
 TEST(MemTableModel, TransactionsOutOfRecordMatchTheModel) {
   RunModel({"transactions, out of record", {true, true, true}, 4242u, 3000});
+}
+
+}  // namespace
+}  // namespace tables
+
+// ---- tables with index sets of their own --------------------------------------------------------
+//
+// Three tables on one storage, each with indexes of its own: the owner a
+// keyed index that is not unique; one attached table a unique index on K,
+// current now and then, with AutoReposition; the other a unique index on
+// Name and K without regard to case, whose indexes are switched off and on.
+// Every table appends, inserts, changes keys, posts a buffer that another
+// table's change left stale, and deletes; the attached tables close and
+// open. Only the table with the unique index on K refreshes the others.
+// The model says which posts the tables that judge refuse and which opens
+// and switches fail; after every step each judging unique index holds the
+// live records with distinct keys, each table stands where the model says,
+// and every few steps the records are the model's.
+
+namespace tables {
+namespace {
+
+using testing::ErrorOf;
+
+constexpr const char* kDuplicateKey = "Duplicate index value. Operation aborted.";
+constexpr int kKeys = 12;     // K ranges over 0..kKeys-1: equal keys are common
+constexpr int kCrowded = 9;   // above this many records deletes come first
+
+struct KeyedValues {
+  int key = 0;
+  int name = 0;  // into kNames
+};
+
+class SharedKeysRun {
+ public:
+  SharedKeysRun(unsigned seed, bool versioning) : rng_(seed) {
+    owner_.AddField<fw::TIntegerField>("Serial");
+    owner_.AddField<fw::TIntegerField>("K");
+    owner_.AddField<fw::TStringField>("Name", 20);
+    owner_.AddField<fw::TStringField>("Note", 20);
+    owner_.SetEnableVersioning(versioning);
+    owner_.IndexDefs().Add("byK", "K", 0);
+    owner_.SetAttachedAutoRefresh(false);
+    byKey_.SetAttachedTo(&owner_);
+    byKey_.IndexDefs().Add("uK", "K", fw::ixUnique);
+    byKey_.SetAutoReposition(true);
+    byNameKey_.SetAttachedTo(&owner_);
+    byNameKey_.IndexDefs().Add("uNameK", "Name;K", fw::ixUnique | fw::ixCaseInsensitive);
+    byNameKey_.SetAttachedAutoRefresh(false);
+    owner_.Open();
+    byKey_.Open();
+    byNameKey_.Open();
+  }
+
+  void Step(int step) {
+    struct Op {
+      int weight;
+      const char* name;
+      void (SharedKeysRun::*run)();
+    };
+    static const Op ops[] = {
+        {12, "add", &SharedKeysRun::Add},          {8, "key change", &SharedKeysRun::KeyChange},
+        {8, "stale post", &SharedKeysRun::StalePost}, {7, "delete", &SharedKeysRun::Delete},
+        {3, "switch", &SharedKeysRun::SwitchIndexes}, {3, "close or open", &SharedKeysRun::CloseOrOpen},
+        {3, "current index", &SharedKeysRun::CurrentIndex}, {4, "move", &SharedKeysRun::Move},
+        {3, "repair", &SharedKeysRun::Repair},
+    };
+    RunWeighted(*this, ops, rng_, last_op_, step);
+    if (::testing::Test::HasFatalFailure()) return;
+    CheckCursors(step);
+    if (::testing::Test::HasFatalFailure()) return;
+    CheckUniqueIndexes(step);
+    if (::testing::Test::HasFatalFailure()) return;
+    if (step % 5 == 0) CheckRecords(step);
+  }
+
+ private:
+  static constexpr int kFollow = -2;  // the dataset base decides where the table stands
+
+  int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+  int Index(const TorvMemTable& t) const { return &t == &owner_ ? 0 : &t == &byKey_ ? 1 : 2; }
+  TorvMemTable& Table(int i) { return i == 0 ? owner_ : i == 1 ? byKey_ : byNameKey_; }
+  TorvMemTable& PickOpenTable() {
+    for (;;) {
+      TorvMemTable& t = Table(Pick(3));
+      if (t.Active()) return t;
+    }
+  }
+  // A record, now and then one that another table than via stands on (a
+  // change to it leaves that table's buffer stale).
+  int PickSerial(const TorvMemTable& via) {
+    const int other = (Index(via) + 1 + Pick(2)) % 3;
+    if (Pick(2) == 0 && records_.count(at_[other]) != 0) return at_[other];
+    if (records_.empty()) return -1;
+    auto it = records_.begin();
+    std::advance(it, Pick(static_cast<int>(records_.size())));
+    return it->first;
+  }
+  static int Serial(TorvMemTable& t) { return t.FieldByName("Serial").AsInteger(); }
+  static int NameOf(TorvMemTable& t) {
+    const std::string text = t.FieldByName("Name").AsString();
+    return static_cast<int>(std::find_if(std::begin(kNames), std::end(kNames),
+                                         [&](const char* n) { return text == n; }) -
+                            std::begin(kNames));
+  }
+  bool Judges(const TorvMemTable& t) const { return t.Active() && t.EnableIndexes(); }
+  // Whether a table that judges would hold two equal keys with values in
+  // the record serial (-1 for a new one).
+  bool Refused(const KeyedValues& v, int serial) const {
+    for (const auto& [other, r] : records_) {
+      if (other == serial || r.key != v.key) continue;
+      if (Judges(byKey_)) return true;
+      if (Judges(byNameKey_) && Group(r.name) == Group(v.name)) return true;
+    }
+    return false;
+  }
+  // Whether the live records break the unique index of table (1 or 2).
+  bool EqualKeys(int table) const {
+    for (auto a = records_.begin(); a != records_.end(); ++a)
+      for (auto b = std::next(a); b != records_.end(); ++b)
+        if (a->second.key == b->second.key && (table == 1 || Group(a->second.name) == Group(b->second.name)))
+          return true;
+    return false;
+  }
+
+  // After a change through via: via stands on the record it posted (or,
+  // refused, where the dataset base puts it; with its indexes off, its row
+  // order misses a new record until they are on again), and the others
+  // are refreshed only by a table that refreshes them.
+  void Changed(TorvMemTable& via, int serial) {
+    last_via_ = Index(via);
+    for (int i = 0; i < 3; ++i)
+      if (&Table(i) != &via && via.AttachedAutoRefresh()) at_[i] = kFollow;
+    at_[Index(via)] = via.EnableIndexes() ? serial : kFollow;
+  }
+
+  // Moves via to the record serial: a table whose indexes are off may
+  // miss a record added since they went off.
+  bool Reach(TorvMemTable& via, int serial) {
+    const bool found = via.Locate("Serial", fw::Variant(serial), 0);
+    at_[Index(via)] = found ? serial : kFollow;
+    if (!found) EXPECT_FALSE(via.EnableIndexes()) << "record " << serial << " in table " << Index(via);
+    return found;
+  }
+
+  void Fill(TorvMemTable& t, int serial, const KeyedValues& v) {
+    t.FieldByName("Serial").SetAsInteger(serial);
+    t.FieldByName("K").SetAsInteger(v.key);
+    t.FieldByName("Name").SetAsString(kNames[v.name]);
+    t.FieldByName("Note").SetAsString("n" + std::to_string(Pick(100)));
+  }
+
+  // Posts the pending change of via with the values v for the record
+  // serial, as the model says: refused with nothing changed, or stored.
+  void Post(TorvMemTable& via, int serial, const KeyedValues& v) {
+    const bool refused = Refused(v, serial);
+    const std::string error = ErrorOf([&] { via.Post(); });
+    ASSERT_EQ(error, refused ? kDuplicateKey : "no error")
+        << "K " << v.key << " name " << kNames[v.name] << " record " << serial << " through table " << Index(via);
+    if (refused) {
+      via.Cancel();
+      Changed(via, kFollow);
+      return;
+    }
+    records_[serial] = v;
+    Changed(via, serial);
+  }
+
+  void Add() {
+    TorvMemTable& via = PickOpenTable();
+    if (static_cast<int>(records_.size()) > kCrowded) return Delete();
+    const KeyedValues v{Pick(kKeys), Pick(kNameCount)};
+    if (Pick(2) == 0)
+      via.Append();
+    else
+      via.Insert();
+    const int serial = next_serial_++;
+    Fill(via, serial, v);
+    Post(via, serial, v);
+  }
+
+  void KeyChange() {
+    TorvMemTable& via = PickOpenTable();
+    const int serial = PickSerial(via);
+    if (serial < 0) return;
+    if (!Reach(via, serial)) return;
+    KeyedValues v = records_[serial];
+    const int what = 1 + Pick(3);
+    if ((what & 1) != 0) v.key = Pick(kKeys);
+    if ((what & 2) != 0) v.name = Pick(kNameCount);
+    via.Edit();
+    Fill(via, serial, v);
+    Post(via, serial, v);
+  }
+
+  // The table edits the record it shows, whatever another table did to it
+  // since: the buffer's values go back with a new note.
+  void StalePost() {
+    TorvMemTable& via = PickOpenTable();
+    if (via.IsEmpty()) return;
+    via.Edit();
+    const int serial = Serial(via);
+    const KeyedValues shown{via.FieldByName("K").AsInteger(), NameOf(via)};
+    via.FieldByName("Note").SetAsString("stale " + std::to_string(Pick(100)));
+    if (records_.count(serial) == 0) {
+      ASSERT_EQ(ErrorOf([&] { via.Post(); }), "Record not found") << serial;
+      via.Cancel();
+      Changed(via, kFollow);
+      return;
+    }
+    Post(via, serial, shown);
+  }
+
+  void Delete() {
+    TorvMemTable& via = PickOpenTable();
+    const int serial = PickSerial(via);
+    if (serial < 0) return;
+    if (!Reach(via, serial)) return;
+    via.Delete();
+    records_.erase(serial);
+    Changed(via, kFollow);
+  }
+
+  // The owner deletes a record whose key another record has, so that a
+  // table that judges can open or switch its indexes on again.
+  void Repair() {
+    const int table = 1 + Pick(2);
+    for (const auto& [a, ra] : records_)
+      for (const auto& [b, rb] : records_)
+        if (a < b && ra.key == rb.key && (table == 1 || Group(ra.name) == Group(rb.name))) {
+          ASSERT_TRUE(owner_.Locate("Serial", fw::Variant(b), 0)) << b;
+          owner_.Delete();
+          records_.erase(b);
+          Changed(owner_, kFollow);
+          return;
+        }
+  }
+
+  // The table with the unique index on Name and K switches its indexes off
+  // or on; switched on over equal keys, it closes.
+  void SwitchIndexes() {
+    const bool on = !byNameKey_.EnableIndexes();
+    const bool fails = on && byNameKey_.Active() && EqualKeys(2);
+    ASSERT_EQ(ErrorOf([&] { byNameKey_.SetEnableIndexes(on); }), fails ? kDuplicateKey : "no error");
+    ASSERT_EQ(byNameKey_.Active(), !fails && byNameKey_.Active());
+    at_[2] = kFollow;
+  }
+
+  // An attached table closes, or opens: over equal keys it judges, it does
+  // not stay open.
+  void CloseOrOpen() {
+    const int i = 1 + Pick(2);
+    TorvMemTable& t = Table(i);
+    if (t.Active()) {
+      // Open the longer: most steps need it open.
+      if (Pick(3) == 0) t.Close();
+      return;
+    }
+    const bool fails = t.EnableIndexes() && EqualKeys(i);
+    ASSERT_EQ(ErrorOf([&] { t.Open(); }), fails ? kDuplicateKey : "no error") << "table " << i;
+    ASSERT_EQ(t.Active(), !fails) << "table " << i;
+    at_[i] = kFollow;
+  }
+
+  // The table with AutoReposition walks its unique index or its row order.
+  void CurrentIndex() {
+    if (!byKey_.Active()) return;
+    byKey_.SetIndexName(byKey_.IndexName().empty() ? "uK" : "");
+    at_[1] = kFollow;
+  }
+
+  void Move() {
+    TorvMemTable& via = PickOpenTable();
+    const int serial = PickSerial(via);
+    if (serial < 0) return;
+    Reach(via, serial);
+  }
+
+  // Each open table shows the record the model says; a table the dataset
+  // base placed is followed from here on.
+  void CheckCursors(int step) {
+    for (int i = 0; i < 3; ++i) {
+      TorvMemTable& t = Table(i);
+      if (!t.Active()) continue;
+      if (at_[i] >= 0) {
+        ASSERT_FALSE(t.IsEmpty()) << "table " << i << " step " << step << " after " << last_op_;
+        ASSERT_EQ(Serial(t), at_[i]) << "table " << i << " step " << step << " after " << last_op_ << " through "
+                                     << last_via_;
+      }
+      at_[i] = t.IsEmpty() ? -1 : Serial(t);
+    }
+  }
+
+  // Every maintained unique index of a table that judges holds each live
+  // record once, in order, with no two equal keys.
+  void CheckUniqueIndexes(int step) {
+    for (int i = 1; i < 3; ++i) {
+      TorvMemTable& t = Table(i);
+      if (!Judges(t)) continue;
+      for (int n = 0; n < t.GetIndexes().Count(); ++n) {
+        TorvIndex& index = *t.GetIndexes().Items(n);
+        if ((index.Options() & fw::ixUnique) == 0 || !index.UpToDate()) continue;
+        ASSERT_EQ(index.Count(), static_cast<int>(records_.size()))
+            << index.Name() << " step " << step << " after " << last_op_;
+        for (int r = 1; r < index.Count(); ++r)
+          ASSERT_LT(index.CompareIndexRecords(index.FieldList(), index.Record(r - 1), index.Record(r), false, false), 0)
+              << index.Name() << " at " << r << " step " << step << " after " << last_op_;
+      }
+    }
+  }
+
+  // The owner's records are the model's.
+  void CheckRecords(int step) {
+    std::map<int, KeyedValues> seen;
+    for (owner_.First(); !owner_.Eof(); owner_.Next()) seen[Serial(owner_)] = {owner_.FieldByName("K").AsInteger(), NameOf(owner_)};
+    ASSERT_EQ(seen.size(), records_.size()) << "step " << step << " after " << last_op_;
+    for (const auto& [serial, v] : records_) {
+      ASSERT_EQ(seen.count(serial), 1u) << serial << " step " << step;
+      EXPECT_EQ(seen[serial].key, v.key) << serial << " step " << step;
+      EXPECT_EQ(seen[serial].name, v.name) << serial << " step " << step;
+    }
+    at_[0] = kFollow;
+  }
+
+  TorvMemTable owner_, byKey_, byNameKey_;
+  std::mt19937 rng_;
+  std::map<int, KeyedValues> records_;  // the live records by serial
+  int at_[3] = {-1, -1, -1};            // the serial each table shows; kFollow: where the table says
+  int next_serial_ = 1;
+  const char* last_op_ = "";
+  int last_via_ = -1;
+};
+
+void RunSharedKeys(unsigned seed, bool versioning, int steps) {
+  SCOPED_TRACE(::testing::Message() << "seed " << seed << (versioning ? ", versioning" : ""));
+  SharedKeysRun run(seed, versioning);
+  for (int step = 1; step <= steps; ++step) {
+    run.Step(step);
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
+TEST(MemTableModel, TablesWithUniqueIndexesOfTheirOwnMatchTheModel) {
+  for (unsigned seed : {11u, 12u, 13u}) {
+    RunSharedKeys(seed, false, 3000);
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
+TEST(MemTableModel, TablesWithUniqueIndexesOfTheirOwnUnderVersioningMatchTheModel) {
+  for (unsigned seed : {21u, 22u}) {
+    RunSharedKeys(seed, true, 3000);
+    if (::testing::Test::HasFailure()) return;
+  }
 }
 
 }  // namespace

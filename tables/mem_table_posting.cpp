@@ -237,7 +237,7 @@ void DropUnownedValues(const TorvCommon& storage, TorvRecord* record) {
 }  // namespace
 
 TorvRecord* TorvCustomMemTable::StoreNewRecord(TorvRecord* buffer, int hint) {
-  indexes_->CheckUnique(buffer, nullptr);
+  storage_->CheckUniqueInAttachedTables(buffer, nullptr);
   TorvRecord* record = DuplicateRecord(*storage_, buffer, true);
   // A new record starts its own history, whatever header the buffer held.
   record->PrevVersion = nullptr;
@@ -299,7 +299,7 @@ void TorvCustomMemTable::PostEditBuffer() {
     // shifted the cursor's position since the edit began.
     TorvRecord* stored = storage_->RecordOfBookmark(GetBookmarkEntry(*storage_, buffer, attach_position_));
     if (stored == nullptr) fw::DatabaseError("Record not found", this);
-    indexes_->CheckUnique(buffer, stored);
+    storage_->CheckUniqueInAttachedTables(buffer, stored);
     TorvRecord* version = nullptr;
     if (storage_->EnableVersioning() && Modified() &&
         (storage_->VersioningMode() == mtvmAllSinceCheckPoint || stored->UpdateStatus == kStatusUnmodified)) {
@@ -335,6 +335,10 @@ void TorvCustomMemTable::PostEditBuffer() {
   // then it stays where it was).
   const int place = PositionOf(placed);
   if (place >= 0) position_ = place;
+  // AutoReposition goes to the posted record as found here: the indexes
+  // placed it by the buffer's record number, which in a buffer fetched
+  // before another table's change may name another record by now.
+  position_after_post_ = place;
   SetBookmarkEntry(*storage_, buffer, attach_position_, TorvBookmark{placed->RecordID, placed->UniqueNo});
   tables::SetBookmarkFlag(*storage_, buffer, attach_position_, static_cast<std::uint8_t>(fw::bfCurrent));
 }

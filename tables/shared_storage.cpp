@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <exception>
+#include <functional>
 
 #include "framework/core/exceptions.h"
 #include "tables/index_collection.h"
@@ -375,20 +376,24 @@ void TorvCommon::EmptyAttachedTables() {
   ClearRecords();
 }
 
-void TorvCommon::RebuildAttachedIndexes() {
+void TorvCommon::ForEachOpenTableToTheEnd(const std::function<void(TorvTableHost&)>& f) {
   TorvStorageLock guard(*this);
-  // As ReBuildAll: no table is left with references to freed records.
   std::exception_ptr failure;
   for (std::size_t p = 0; p < attach_list_.size(); ++p) {
     TorvTableHost* t = attach_list_[p];
     if (t == nullptr || !t->IsActive()) continue;
     try {
-      t->Indexes().ReBuildAll();
+      f(*t);
     } catch (...) {
       if (!failure) failure = std::current_exception();
     }
   }
   if (failure) std::rethrow_exception(failure);
+}
+
+void TorvCommon::RebuildAttachedIndexes() {
+  // As ReBuildAll: no table is left with references to freed records.
+  ForEachOpenTableToTheEnd([](TorvTableHost& t) { t.Indexes().ReBuildAll(); });
 }
 
 void TorvCommon::MarkAttachedIndexesDirty() {
@@ -400,11 +405,17 @@ void TorvCommon::MarkAttachedIndexesDirty() {
 }
 
 void TorvCommon::UpdateAttachedIndexes() {
+  // One table's failure (which may close it) leaves the others to bring
+  // theirs up to date.
+  ForEachOpenTableToTheEnd([](TorvTableHost& t) { t.UpdateIndexes(); });
+}
+
+void TorvCommon::CheckUniqueInAttachedTables(const TorvRecord* values, const TorvRecord* stored) {
   TorvStorageLock guard(*this);
-  for (std::size_t p = 0; p < attach_list_.size(); ++p) {
-    TorvTableHost* t = attach_list_[p];
-    if (t != nullptr && t->IsActive()) t->UpdateIndexes();
-  }
+  // Every table places the record in its indexes, so every table's unique
+  // indexes judge it, not only those of the table that posts.
+  for (TorvTableHost* t : attach_list_)
+    if (t != nullptr && t->IsActive()) t->Indexes().CheckUnique(values, stored);
 }
 
 void TorvCommon::ReflectInAttachedTables(TorvTableHost* table, int kind, int position, TorvRecord* stored,

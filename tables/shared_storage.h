@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -170,9 +171,17 @@ class TorvCommon {
   void CloseAttachedTables(TorvTableHost* except);
   void RefreshAttachedTables(TorvTableHost* except);
   void EmptyAttachedTables();
+  // Each open listed table rebuilds (ReBuildAll) or updates (UpdateIndexes)
+  // its indexes; every table has its turn, and the first failure passes on.
   void RebuildAttachedIndexes();
   void MarkAttachedIndexesDirty();
   void UpdateAttachedIndexes();
+  // Before a record is added or its values change through any table: fails
+  // with "Duplicate index value. Operation aborted." when a maintained
+  // unique index of an open listed table with indexes enabled would then
+  // hold two equal keys (TorvIndexes::CheckUnique; stored is the record
+  // being changed, null for a new one). Nothing changes either way.
+  void CheckUniqueInAttachedTables(const TorvRecord* values, const TorvRecord* stored);
   // Reflects a record change (0 insert, 1 change, 2 delete) into the indexes
   // of every open listed table; table passes position, the others -1. For a
   // change, stored holds the old values and values the new ones; for an
@@ -226,6 +235,9 @@ class TorvCommon {
   void AcceptVersionLevel();
 
  private:
+  // Runs f for every open listed table, each in turn although an earlier
+  // one fails; then the first failure passes on.
+  void ForEachOpenTableToTheEnd(const std::function<void(TorvTableHost&)>& f);
   void LayoutPass1(const TorvLayoutDef& def, int& index, int& running);
   void LayoutPass2(const TorvLayoutDef& def, int& index);
   int CountLaidOut(const TorvLayoutDef& def) const;
