@@ -147,6 +147,13 @@ TorvSaveScope::~TorvSaveScope() {
   }
 }
 
+TorvStatusSelectionScope::TorvStatusSelectionScope(TorvCustomMemTable& table, TorvUpdateStatusSet selection)
+    : filter_(TorvFormatAccess::StatusFilter(table)), saved_(filter_) {
+  filter_ = selection;
+}
+
+TorvStatusSelectionScope::~TorvStatusSelectionScope() { filter_ = saved_; }
+
 fw::TStream& DecompressedLoadStream(TorvCustomMemTable& table, fw::TStream& stream,
                                     std::unique_ptr<fw::TMemoryStream>& plain) {
   if (!table.OnDecompressLoad) return stream;
@@ -182,24 +189,14 @@ void SaveIfTaken(TorvCustomMemTable& table, TorvRecord* record, const std::funct
   if (accept) f(record);
 }
 
-// Lets deleted records pass the status test while it lives, unless the
+// The status selection that lets deleted records pass as well, unless the
 // table selects by status itself.
-class TorvDeletionsShown {
- public:
-  explicit TorvDeletionsShown(TorvCustomMemTable& table)
-      : filter_(TorvFormatAccess::StatusFilter(table)), saved_(filter_) {
-    if (filter_ == 0)
-      filter_ = static_cast<TorvUpdateStatusSet>((1u << kStatusUnmodified) | (1u << kStatusModified) |
-                                                 (1u << kStatusInserted) | (1u << kStatusDeleted));
-  }
-  ~TorvDeletionsShown() { filter_ = saved_; }
-  TorvDeletionsShown(const TorvDeletionsShown&) = delete;
-  TorvDeletionsShown& operator=(const TorvDeletionsShown&) = delete;
-
- private:
-  TorvUpdateStatusSet& filter_;
-  TorvUpdateStatusSet saved_;
-};
+TorvUpdateStatusSet WithDeletions(TorvCustomMemTable& table) {
+  const TorvUpdateStatusSet own = TorvFormatAccess::StatusFilter(table);
+  if (own != 0) return own;
+  return static_cast<TorvUpdateStatusSet>((1u << kStatusUnmodified) | (1u << kStatusModified) |
+                                          (1u << kStatusInserted) | (1u << kStatusDeleted));
+}
 
 }  // namespace
 
@@ -219,7 +216,7 @@ void ForEachSavedRecord(TorvCustomMemTable& table, bool deletions, const std::fu
   }
   if (deletions) {
     TorvCommon& storage = table.Storage();
-    TorvDeletionsShown shown(table);
+    TorvStatusSelectionScope shown(table, WithDeletions(table));
     const int slots = storage.RecordSlotCount();
     for (int id = 0; id < slots; ++id) {
       TorvRecord* record = storage.RecordInSlot(id);

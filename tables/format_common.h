@@ -54,6 +54,7 @@ class TorvFormatAccess {
   static int& LoadedCount(TorvCustomMemTable& t) { return t.loaded_count_; }
   static bool& PersistentSaved(TorvCustomMemTable& t) { return t.persistent_saved_; }
   static bool& PersistentLoadFailed(TorvCustomMemTable& t) { return t.persistent_load_failed_; }
+  static TorvPersistentHold& PersistentHold(TorvCustomMemTable& t) { return t.persistent_hold_; }
   static std::unique_ptr<fw::TStream>& FormData(TorvCustomMemTable& t) { return t.form_data_; }
   static TorvIndex* CurrentIndex(TorvCustomMemTable& t) { return t.current_index_; }
   static fw::TDataSetState SetTempState(TorvCustomMemTable& t, fw::TDataSetState s) { return t.SetTempState(s); }
@@ -80,6 +81,21 @@ class TorvSaveScope {
   bool range_;
   bool locked_ = false;
   bool controls_ = false;
+};
+
+// Gives the table another update-status selection while it lives, without
+// the index and cursor work of SetStatusFilter: for walks that test each
+// record's acceptance themselves.
+class TorvStatusSelectionScope {
+ public:
+  TorvStatusSelectionScope(TorvCustomMemTable& table, TorvUpdateStatusSet selection);
+  ~TorvStatusSelectionScope();
+  TorvStatusSelectionScope(const TorvStatusSelectionScope&) = delete;
+  TorvStatusSelectionScope& operator=(const TorvStatusSelectionScope&) = delete;
+
+ private:
+  TorvUpdateStatusSet& filter_;
+  TorvUpdateStatusSet saved_;
 };
 
 // The stream a reader takes: `stream` itself, or, when the table has an
