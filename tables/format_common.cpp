@@ -4,6 +4,7 @@
 
 #include "framework/core/exceptions.h"
 #include "framework/data/field_factory.h"
+#include "tables/field_list.h"
 #include "tables/mem_index.h"
 #include "tables/shared_storage.h"
 
@@ -91,6 +92,16 @@ std::vector<bool> SelectWrittenFields(const fw::TDataSet& table, TorvMemTableSav
   return written;
 }
 
+bool IndexFieldsDefined(const fw::TDataSet& table, const fw::TIndexDef& def, const std::vector<bool>& defined) {
+  for (const TorvFieldListItem& item : SplitFieldNames(def.Fields())) {
+    const fw::TField* f = table.FindField(item.Name);
+    if (f == nullptr) return false;
+    const int i = f->Index();
+    if (i < 0 || static_cast<std::size_t>(i) >= defined.size() || !defined[static_cast<std::size_t>(i)]) return false;
+  }
+  return true;
+}
+
 void CheckFieldDefinition(const std::string& name, fw::TFieldType type, int size, int fieldCount) {
   (void)type;
   if (fieldCount > kMaxFieldDefs)
@@ -163,16 +174,46 @@ fw::TStream& DecompressedLoadStream(TorvCustomMemTable& table, fw::TStream& stre
   return *plain;
 }
 
+namespace {
+
+// Whether the table can build an index from the definition: it names
+// fields, each one of the table's that may be part of a key.
+bool Buildable(TorvCustomMemTable& table, const fw::TIndexDef& def) {
+  const std::vector<TorvFieldListItem> items = SplitFieldNames(def.Fields());
+  if (items.empty()) return false;
+  for (const TorvFieldListItem& item : items)
+    if (table.FindField(item.Name) == nullptr || !IsIndexableField(table.FindFieldRef(item.Name))) return false;
+  return true;
+}
+
+void UpdateIndexesAfterLoad(TorvCustomMemTable& table, bool enableIndexes) {
+  table.SetEnableIndexes(enableIndexes);
+  if (table.Active()) {
+    TorvStorageLock lock(table.Storage());
+    table.Storage().MarkAttachedIndexesDirty();
+    table.Storage().UpdateAttachedIndexes();
+  }
+}
+
+}  // namespace
+
 void RestoreIndexesAfterLoad(TorvCustomMemTable& table, bool enableIndexes, std::exception_ptr& failure) {
   try {
-    table.SetEnableIndexes(enableIndexes);
-    if (table.Active()) {
-      TorvStorageLock lock(table.Storage());
-      table.Storage().MarkAttachedIndexesDirty();
-      table.Storage().UpdateAttachedIndexes();
-    }
+    UpdateIndexesAfterLoad(table, enableIndexes);
   } catch (...) {
     if (!failure) failure = std::current_exception();
+    // A definition the table cannot build (a file's, naming no field of
+    // it) stops every index after it from being brought up to date, and
+    // the records the load kept would be out of reach: it goes, and the
+    // indexes are built without it.
+    fw::TIndexDefs& defs = table.IndexDefs();
+    for (int i = defs.Count() - 1; i >= 0; --i)
+      if (!Buildable(table, defs[i])) defs.Delete(i);
+    try {
+      UpdateIndexesAfterLoad(table, enableIndexes);
+    } catch (...) {
+      // The first failure is the one to report.
+    }
   }
 }
 
