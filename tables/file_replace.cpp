@@ -54,18 +54,17 @@ bool RefusesWriting(const std::string& file) {
 
 // The attributes the user gave the file (read-only files are refused).
 struct FileTraits {
-  DWORD attributes = 0;
+  DWORD attributes = INVALID_FILE_ATTRIBUTES;
 };
 
-FileTraits TraitsOf(const std::string& file) {
-  const DWORD attributes = GetFileAttributesA(file.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return {};
-  return {attributes & (FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                        FILE_ATTRIBUTE_NOT_CONTENT_INDEXED)};
-}
+FileTraits TraitsOf(const std::string& file) { return {GetFileAttributesA(file.c_str())}; }
 
+// As a file created anew over the old one: its attributes stay, and it is
+// marked for archiving, as every changed file is.
 void GiveTraits(const FileTraits& traits, const std::string& file) {
-  if (traits.attributes != 0) SetFileAttributesA(file.c_str(), traits.attributes);
+  if (traits.attributes == INVALID_FILE_ATTRIBUTES) return;
+  constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  SetFileAttributesA(file.c_str(), (traits.attributes & kKept) | FILE_ATTRIBUTE_ARCHIVE);
 }
 
 bool ReplaceFileWith(const std::string& temp, const std::string& target) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -14,9 +15,7 @@
 #include "framework/core/exceptions.h"
 #include "framework/core/file_stream.h"
 #include "framework/core/file_system.h"
-#include "framework/data/numeric_fields.h"
-#include "tables/format_test_support.h"
-#include "tables/persistence.h"
+#include "tables/file_replace_test_support.h"
 
 #if !defined(_WIN32)
 #include <sys/stat.h>
@@ -29,104 +28,10 @@
 namespace tables {
 namespace {
 
-// One way of replacing a table file: `save` writes a table holding `ids`
-// into it (raising what the save raises), `load` gives the IDs it holds.
-struct Way {
-  const char* name;
-  const char* ext;
-  std::function<void(const std::string& file, const std::vector<int>& ids)> save;
-  std::function<std::vector<int>(const std::string& file)> load;
-};
-
-void Declare(TorvMemTable& t) { t.AddField<fw::TIntegerField>("ID"); }
-
-void Fill(TorvMemTable& t, const std::vector<int>& ids) {
-  for (int id : ids) {
-    t.Append();
-    t.FieldByName("ID").SetAsInteger(id);
-    t.Post();
-  }
-}
-
-std::vector<int> IDs(TorvMemTable& t) {
-  std::vector<int> ids;
-  for (t.First(); !t.Eof(); t.Next()) ids.push_back(t.FieldByName("ID").AsInteger());
-  return ids;
-}
-
-constexpr TorvMemTableSaveFlags kFlags = SaveFlag(mtfSaveData) | SaveFlag(mtfSaveDef);
-
-Way Writer(bool binary) {
-  return {binary ? "WriteBinaryFile" : "WriteTextFile", binary ? ".dat" : ".csv",
-          [binary](const std::string& file, const std::vector<int>& ids) {
-            TorvMemTable t;
-            Declare(t);
-            t.Open();
-            Fill(t, ids);
-            if (binary)
-              WriteBinaryFile(t, file, kFlags);
-            else
-              WriteTextFile(t, file, kFlags);
-          },
-          [binary](const std::string& file) {
-            TorvMemTable t;
-            if (binary)
-              ReadBinaryFile(t, file);
-            else
-              ReadTextFile(t, file);
-            return IDs(t);
-          }};
-}
-
-// The persistent table holds just `ids`: what it loads is deleted first.
-Way PersistentClose(TorvMemTablePersistentSaveFormat format) {
-  auto table = [format](TorvMemTable& t, const std::string& file) {
-    Declare(t);
-    t.SetPersistent(true);
-    t.SetPersistentFile(file);
-    t.SetPersistentSaveFormat(format);
-  };
-  return {format == mtsfBinary ? "persistent binary" : "persistent text", format == mtsfBinary ? ".dat" : ".csv",
-          [table](const std::string& file, const std::vector<int>& ids) {
-            TorvMemTable t;
-            table(t, file);
-            t.Open();
-            while (!t.IsEmpty()) t.Delete();
-            Fill(t, ids);
-            try {
-              t.Close();
-            } catch (...) {
-              t.SetPersistent(false);
-              throw;
-            }
-          },
-          [table](const std::string& file) {
-            TorvMemTable t;
-            table(t, file);
-            t.Open();
-            std::vector<int> ids = IDs(t);
-            t.SetPersistent(false);
-            return ids;
-          }};
-}
-
-const std::vector<Way>& Ways() {
-  static const std::vector<Way> ways = {Writer(false), Writer(true), PersistentClose(mtsfCSV),
-                                        PersistentClose(mtsfBinary)};
-  return ways;
-}
-
-std::string Content(const std::string& file) {
-  fw::TFileStream f(file, fw::fmOpenRead);
-  std::string bytes(static_cast<std::size_t>(f.Size()), '\0');
-  f.ReadBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));
-  return bytes;
-}
-
-void SetContent(const std::string& file, const std::string& bytes) {
-  fw::TFileStream f(file, fw::fmCreate);
-  f.WriteBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));
-}
+using testing::Content;
+using testing::SetContent;
+using testing::Way;
+using testing::Ways;
 
 class FileReplace : public testing::TestFolder {
  protected:

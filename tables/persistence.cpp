@@ -169,7 +169,12 @@ void ReadPersistentFile(TorvCustomMemTable& table) {
 
 bool WriteFormData(TorvCustomMemTable& table, fw::TStream& stream) {
   if (!table.StoreDataOnForm()) return false;
-  if (table.Active()) WriteBinaryFormat(table, stream, kFormDataFlags);
+  if (table.Active()) {
+    // The flags let every record through that a filter, range or master
+    // hides; no flag reaches the status selection.
+    TorvStatusSelectionScope noSelection(table, 0);
+    WriteBinaryFormat(table, stream, kFormDataFlags);
+  }
   return true;
 }
 

@@ -60,7 +60,7 @@ void ReadPersistentFile(TorvCustomMemTable& table);
 
 // The form writer's side of "Data": true when the property is written
 // (StoreDataOnForm); the bytes are the binary format with kFormDataFlags
-// when the table is open, none when it is closed.
+// (and no status selection) when the table is open, none when it is closed.
 bool WriteFormData(TorvCustomMemTable& table, fw::TStream& stream);
 // The form reader's side: keeps a copy of the bytes from the stream's
 // position to its end for the next open.

@@ -63,12 +63,7 @@ class Persistence : public testing::TestFolder {
     for (const auto& e : std::filesystem::directory_iterator(dir_)) names.insert(e.path().filename().string());
     return names;
   }
-  static std::string Content(const std::string& file) {
-    fw::TFileStream f(file, fw::fmOpenRead);
-    std::string bytes(static_cast<std::size_t>(f.Size()), '\0');
-    f.ReadBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));
-    return bytes;
-  }
+  static std::string Content(const std::string& file) { return testing::Content(file); }
 };
 
 // Takes `room` bytes and then fails as a full disk does: the bytes that fit
@@ -583,20 +578,25 @@ TEST_F(Persistence, ReadErrorsRaiseInBothFormats) {
   }
 }
 
+// Streams t's "Data" as a form would and opens u, declared as t, with it.
+void OpenWithFormDataOf(TorvMemTable& t, TorvMemTable& u) {
+  fw::TMemoryStream data;
+  ASSERT_TRUE(WriteFormData(t, data));
+  u.SetStoreDataOnForm(true);
+  data.SetPosition(0);
+  ReadFormData(u, data);
+  u.Open();
+}
+
 TEST_F(Persistence, FormDataLoadsOnceAtTheNextOpen) {
   TorvMemTable t;
   Declare(t);
   t.SetStoreDataOnForm(true);
   t.Open();
   Add(t, 4);
-  fw::TMemoryStream data;
-  ASSERT_TRUE(WriteFormData(t, data));
   TorvMemTable u;
   Declare(u);
-  u.SetStoreDataOnForm(true);
-  data.SetPosition(0);
-  ReadFormData(u, data);
-  u.Open();
+  OpenWithFormDataOf(t, u);
   EXPECT_EQ(IDs(u), (std::vector<int>{4}));
   u.Close();
   u.Open();
@@ -604,6 +604,24 @@ TEST_F(Persistence, FormDataLoadsOnceAtTheNextOpen) {
   TorvMemTable off;
   fw::TMemoryStream none;
   EXPECT_FALSE(WriteFormData(off, none));
+}
+
+// The form's "Data" is written with every flag that lets hidden records
+// through; a status selection hides none either.
+TEST_F(Persistence, FormDataKeepsRecordsTheStatusSelectionHides) {
+  for (TorvUpdateStatusSet selection : {1u << kStatusUnmodified, 1u << kStatusInserted, 1u << kStatusDeleted}) {
+    SCOPED_TRACE(::testing::Message() << "selection " << static_cast<int>(selection));
+    TorvMemTable t;
+    Declare(t);
+    t.SetStoreDataOnForm(true);
+    t.Open();
+    for (int id : {1, 2, 3}) Add(t, id);
+    t.SetStatusFilter(selection);
+    TorvMemTable u;
+    Declare(u);
+    OpenWithFormDataOf(t, u);
+    EXPECT_EQ(IDs(u), (std::vector<int>{1, 2, 3}));
+  }
 }
 
 #if defined(_WIN32)
