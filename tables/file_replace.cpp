@@ -125,7 +125,8 @@ FileTraits TraitsOf(const std::string& file) {
 void GiveTraits(const FileTraits& traits, const std::string& file) {
   if (!traits.known) return;
   if (traits.owner != ::geteuid() || traits.group != ::getegid()) {
-    if (::chown(file.c_str(), traits.owner, traits.group) != 0) (void)::chown(file.c_str(), static_cast<uid_t>(-1), traits.group);
+    if (::chown(file.c_str(), traits.owner, traits.group) != 0)
+      (void)::chown(file.c_str(), static_cast<uid_t>(-1), traits.group);
   }
   (void)::chmod(file.c_str(), traits.mode);
 }

@@ -90,8 +90,11 @@ TEST_F(FileReplace, SymbolicLinksAreFollowed) {
   }
 }
 
-// The replaced file keeps its permissions.
+// The replaced file keeps its permissions, and its owner where the system
+// lets the saver give it (to root).
 TEST_F(FileReplace, PermissionsCarryOver) {
+  const bool root = ::geteuid() == 0;
+  constexpr uid_t kOther = 65534;
   for (const Way& way : Ways()) {
     for (mode_t mode : {0600, 0640, 0664, 0755}) {
       SCOPED_TRACE(::testing::Message() << way.name << ", mode " << std::oct << mode);
@@ -99,10 +102,15 @@ TEST_F(FileReplace, PermissionsCarryOver) {
       std::filesystem::remove(file);
       way.save(file, {1});
       ASSERT_EQ(::chmod(file.c_str(), mode), 0);
+      if (root) ASSERT_EQ(::chown(file.c_str(), kOther, kOther), 0);
       way.save(file, {2});
       struct stat info {};
       ASSERT_EQ(::stat(file.c_str(), &info), 0);
       EXPECT_EQ(info.st_mode & 07777, mode);
+      if (root) {
+        EXPECT_EQ(info.st_uid, kOther);
+        EXPECT_EQ(info.st_gid, kOther);
+      }
       EXPECT_EQ(way.load(file), std::vector<int>{2});
     }
   }
