@@ -92,6 +92,16 @@ using TorvOnCompareFields =
     std::function<void(fw::TDataSet& DataSet, const void* KeyField, const void* AField, fw::TFieldType FieldType,
                        int Options, bool& FullCompare, int& Result)>;
 
+// What a table's storage holds of its persistent file, from the last time
+// the table read or wrote it: the file's records stay in a storage that other
+// tables keep open, where the next open must not read them a second time.
+struct TorvPersistentHold {
+  std::string File;                 // the file read or written; "" when none
+  std::uint64_t Generation = 0;     // the storage's contents then (TorvCommon::ContentsGeneration)
+  std::uint64_t Changes = 0;        // its change count then (TorvCommon::ChangeCount)
+  bool Whole = false;               // the storage held the whole file then
+};
+
 // The unit's version text.
 inline constexpr const char* kMemTableVersion = "2.53c";
 
@@ -594,6 +604,7 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   std::unique_ptr<TorvFilterExpression> filter_expr_;  // the parsed Filter, or none
   bool persistent_saved_ = false;            // the persistent file was written during this close
   bool persistent_load_failed_ = false;      // the last persistent load failed: no write may replace the file
+  TorvPersistentHold persistent_hold_;       // what the storage holds of the persistent file
   std::unique_ptr<fw::TStream> form_data_;   // the form's "Data" property, loaded at the next open
 };
 

@@ -57,10 +57,13 @@ int FieldStorageSize(fw::TFieldType type, int size) {
 
 namespace {
 std::atomic<std::uint32_t> next_serial{0};
+std::atomic<std::uint64_t> next_contents_generation{1};
 }  // namespace
 
 TorvCommon::TorvCommon(TorvTableHost* owner)
-    : owner_(owner), serial_(next_serial.fetch_add(1, std::memory_order_relaxed)) {}
+    : owner_(owner),
+      serial_(next_serial.fetch_add(1, std::memory_order_relaxed)),
+      contents_generation_(next_contents_generation.fetch_add(1, std::memory_order_relaxed)) {}
 
 TorvCommon::~TorvCommon() = default;
 
@@ -107,6 +110,7 @@ void TorvCommon::AddRecordSlot(TorvRecord* record) {
   // Checked first, on both paths, so a refused record holds no slot.
   if (unique_counter_ >= kUniqueNumberLimit - 1)
     throw EMemTableError("Bookmark counter is out of range. Please close and reopen table.");
+  ++change_count_;  // records a load puts here directly count as much as posted ones
   std::int32_t id;
   if (!free_slots_.empty()) {
     id = free_slots_.back();
@@ -148,6 +152,8 @@ void TorvCommon::ClearRecords() {
   free_slots_.clear();
   next_slot_ = 0;
   deleted_count_ = 0;
+  contents_generation_ = next_contents_generation.fetch_add(1, std::memory_order_relaxed);
+  ++change_count_;
 }
 
 int TorvCommon::RecordSlotCount() {
@@ -428,6 +434,7 @@ void TorvCommon::ReflectInAttachedTables(TorvTableHost* table, int kind, int pos
       if (t != nullptr && t->IsActive())
         t->Indexes().ReflectRecordChange(kind, stored, t == table ? position : -1, values);
     }
+    ++change_count_;
   } catch (...) {
     // The failing table has taken back its own part; the tables before it
     // hold the change, while the records themselves are as before: their

@@ -67,6 +67,13 @@ class TorvCommon {
   // Tells this storage from every other made in the process (until 2^32
   // storages have been made).
   std::uint32_t Serial() const { return serial_; }
+  // Names what the storage holds: a new value, never given to any storage
+  // before, each time it is emptied (ClearRecords). While it stays, the
+  // records a table left here are still here.
+  std::uint64_t ContentsGeneration() const { return contents_generation_; }
+  // Goes up with every record a table inserts, changes or deletes here,
+  // every record a load adds and every emptying.
+  std::uint64_t ChangeCount() const { return change_count_; }
 
   // ---- Lock ---------------------------------------------------------------
   // Re-entrant; does nothing while Standalone is True.
@@ -249,6 +256,8 @@ class TorvCommon {
   std::vector<TorvRecord*> records_;  // by record ID; null for a freed slot
   TorvTableHost* owner_;
   std::uint32_t serial_;
+  std::uint64_t contents_generation_;
+  std::uint64_t change_count_ = 0;
   int field_count_ = 0;
   std::vector<int> field_offsets_;           // per layout index: null byte offset in the data block
   std::vector<std::uint8_t> field_flags_;    // per layout index: kField* bits

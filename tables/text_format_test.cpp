@@ -378,6 +378,46 @@ TEST(TextFormat, Errors) {
   EXPECT_EQ(v.State(), fw::dsBrowse);
 }
 
+// The writer closes every quote it opens: a value whose quote is never
+// closed comes from a cut file and is refused as a bad value is; the
+// records before it stay.
+TEST(TextFormat, UnclosedQuoteIsRefused) {
+  const std::vector<std::pair<const char*, std::string>> cuts = {
+      {"cut in the first value", "\"ID\",\"Name\",\r\n\"1\",\"a\",\r\n\"6"},
+      {"cut in the last value", "\"ID\",\"Name\",\r\n\"1\",\"a\",\r\n\"6\",\"b"},
+      {"cut after a doubled quote", "\"ID\",\"Name\",\r\n\"1\",\"a\",\r\n\"6\",\"b\"\""},
+      {"a line of its own", "\"ID\",\"Name\",\r\n\"1\",\"a\",\r\n\"6\",\"b\r\n\"7\",\"c\",\r\n"},
+      {"in the header", "\"ID\",\"Name"},
+      {"in a field definition",
+       "\"@@TABLEDEF START@@\"\r\n\"ID=Integer,0,\"\"ID\"\",\"\"\"\",10\"\r\n\"Name=String,10,\"\"Name\"\",\"\"\"\",10"},
+  };
+  for (const auto& [name, text] : cuts) {
+    SCOPED_TRACE(name);
+    TorvMemTable t;
+    t.AddField<fw::TIntegerField>("ID");
+    t.AddField<fw::TStringField>("Name", 10);
+    t.Open();
+    fw::TMemoryStream s;
+    SetStreamText(s, text);
+    EXPECT_THROW(ReadTextFormat(t, s), EMemTableError);
+    if (!t.Active()) continue;  // closed for the file's definitions, which it did not finish
+    EXPECT_EQ(t.State(), fw::dsBrowse);
+    std::vector<int> ids;
+    for (t.First(); !t.Eof(); t.Next()) ids.push_back(t.FieldByName("ID").AsInteger());
+    EXPECT_EQ(ids, text.find("\"1\"") == std::string::npos ? std::vector<int>{} : std::vector<int>{1});
+  }
+  // Closed quotes, a quote doubled inside a value and a null value read as
+  // before.
+  TorvMemTable t;
+  t.AddField<fw::TIntegerField>("ID");
+  t.AddField<fw::TStringField>("Name", 10);
+  t.Open();
+  fw::TMemoryStream s;
+  SetStreamText(s, "\"ID\",\"Name\",\r\n\"1\",\"a\"\"b\",\r\n\"2\",,\r\n\"3\",\"\"");
+  ReadTextFormat(t, s);
+  EXPECT_EQ(testing::Dump(t), (std::vector<std::string>{"ID=1|Name=a\"b|", "ID=2|Name=<null>|", "ID=3|Name=|"}));
+}
+
 TEST(TextFormat, FixedSettingsWhateverTheTablesAre) {
   TorvMemTable t;
   t.AddField<fw::TFloatField>("F");
