@@ -140,8 +140,9 @@ void TorvCustomMemTable::CloseOverEqualKeys() {
   }
   if (!equal) return;
   // During the open the persistent file is not read yet (or its read is
-  // what failed): the close must not write these records over it.
-  if (in_after_open_) persistent_load_failed_ = true;
+  // what failed): the close writes nothing over it, and has nothing of the
+  // user's to lose by that, since the open never ended.
+  if (in_after_open_) persistent_saved_ = true;
   try {
     Close();
   } catch (...) {
