@@ -25,6 +25,10 @@ struct TTimeStamp {
 
 inline constexpr std::int32_t kDateDelta = 693594;  // days from 0001-01-01 to 1899-12-30, plus one
 inline constexpr std::int32_t kMSecsPerDay = 86400000;
+// The first and the last moment of the calendar: 0001-01-01 00:00:00.000
+// and 9999-12-31 23:59:59.999.
+inline constexpr TDateTime kMinDateTime = -693593.0;
+inline constexpr TDateTime kMaxDateTime = 2958465.0 + 86399999.0 / kMSecsPerDay;
 
 // The time stamp of a date-time, to the nearest millisecond (half to even);
 // a time that rounds to the next midnight is that midnight, a day later.

@@ -49,6 +49,9 @@ struct TCurrency {
   std::int64_t Value = 0;  // the amount times 10000
   friend bool operator==(TCurrency a, TCurrency b) { return a.Value == b.Value; }
 };
+// The ends of the range: -922337203685477.5808 and 922337203685477.5807.
+inline constexpr TCurrency kMinCurrency{INT64_MIN};
+inline constexpr TCurrency kMaxCurrency{INT64_MAX};
 // The amount with at most four decimals, trailing zeros dropped: "12.5".
 std::string CurrToStr(TCurrency value, const TFormatSettings& fs);
 // Reads an amount exactly (digits beyond the fourth decimal round half away
