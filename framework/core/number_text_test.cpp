@@ -2,16 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <charconv>
 #include <cmath>
 #include <limits>
-#include <optional>
 #include <random>
 
+#include "framework/core/decimal_model.h"
 #include "framework/core/exceptions.h"
 
 namespace fw {
 namespace {
+
+using testing_support::ModelAmount;
+using testing_support::ModelDouble;
 
 // The currency type holds one more ten-thousandth below zero than above it;
 // both ends read exactly and one step beyond either fails.
@@ -229,21 +231,6 @@ TEST(NumberText, CurrencyToDoubleGivesTheNearestDouble) {
 // The standard library's correctly rounded decimal forms serve as the model:
 // a double printed with four decimals is the nearest amount, and an amount's
 // text read as a double is the nearest double.
-std::optional<std::int64_t> ModelAmount(double value) {
-  char buffer[400];
-  const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 4);
-  TCurrency amount;
-  if (!TryStrToCurr(std::string(buffer, written.ptr), amount, FixedFormatSettings())) return std::nullopt;
-  return amount.Value;
-}
-
-double ModelDouble(std::int64_t amount) {
-  const std::string text = CurrToStr(TCurrency{amount}, FixedFormatSettings());
-  double value = 0;
-  std::from_chars(text.data(), text.data() + text.size(), value);
-  return value;
-}
-
 TEST(NumberText, CurrencyConversionsAgreeWithTheDecimalModel) {
   std::mt19937_64 random(20261213);
   for (int i = 0; i < 15000; ++i) {

@@ -1,10 +1,14 @@
 // Field values: cut to size, nulls, conversions and their errors, validation.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <optional>
+#include <random>
 
+#include "framework/core/decimal_model.h"
 #include "framework/data/bcd.h"
 #include "framework/data/blob_field.h"
 #include "framework/data/boolean_field.h"
@@ -516,6 +520,60 @@ TEST(FieldKinds, SettersRefuseWhatCannotBeReadBack) {
     } else {
       EXPECT_EQ(VarToStr(field.Value()), old);
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A moment on one line: days from 1899-12-30 with the time of day added
+// forward, so that -1.25 (1899-12-29 06:00) is -0.75.
+double Moment(TDateTime value) {
+  const double whole = std::trunc(value);
+  return whole + std::fabs(value - whole);
+}
+
+// Random doubles into currency and date-time fields against models: a
+// currency field takes a double exactly when it has an amount in the range
+// and gives that amount back; a date-time field takes a moment inside the
+// calendar and gives it back to the millisecond.
+TEST(FieldKinds, TakenValuesAgreeWithTheirModels) {
+  TRecordingDataSet ds;
+  ds.defs = {{"Mena", ftCurrency, 0}, {"Okamzik", ftDateTime, 0}};
+  ds.SetFormatSettings(FixedFormatSettings());
+  ds.Open();
+  ds.Append();
+  TField& amount = ds.FieldByName("Mena");
+  TField& moment = ds.FieldByName("Okamzik");
+  std::mt19937_64 random(1108);
+  auto taken = [](const std::function<void()>& set) {
+    try {
+      set();
+      return true;
+    } catch (const EDatabaseError&) {
+      return false;
+    }
+  };
+  for (int i = 0; i < 5000; ++i) {
+    const int exponent = static_cast<int>(random() % 60) - 10;
+    double d = std::ldexp(static_cast<double>(random() >> 11) / 9007199254740992.0, exponent);
+    if ((random() & 1) != 0) d = -d;
+    SCOPED_TRACE(FloatToStrExact(d, FixedFormatSettings()));
+    amount.SetAsFloat(1);
+    const std::optional<std::int64_t> expected = testing_support::ModelAmount(d);
+    ASSERT_EQ(taken([&] { amount.SetAsFloat(d); }), expected.has_value());
+    EXPECT_EQ(amount.Value().AsCurrency().Value, expected ? *expected : 10000);
+
+    // A moment a millisecond or more away from either end of the calendar.
+    const double m = -693600.0 + static_cast<double>(random() % 3652100000000) / 1e6;
+    const double line = Moment(m);
+    const double msec = 1.0 / kMSecsPerDay;
+    if (std::fabs(line - -693593.0) < msec || std::fabs(line - 2958466.0) < msec) continue;
+    moment.SetAsDateTime(1);
+    const bool inside = line > -693593.0 && line < 2958466.0;
+    ASSERT_EQ(taken([&] { moment.SetAsDateTime(m); }), inside);
+    EXPECT_NEAR(Moment(moment.AsDateTime()), inside ? line : 1.0, msec * 0.51);
   }
 }
 
