@@ -7,6 +7,7 @@
 
 #include "framework/core/exceptions.h"
 #include "framework/data/blob_field.h"
+#include "framework/data/date_time_fields.h"
 #include "framework/data/numeric_fields.h"
 #include "framework/data/string_field.h"
 #include "tables/format_test_support.h"
@@ -462,6 +463,38 @@ TEST(TextFormat, EventsSeeEveryRecordAndField) {
   ReadTextFormat(t, s);
   EXPECT_EQ(fields, 2);
   EXPECT_EQ(t.RecordCount(), 4);
+}
+
+// A date past the calendar never enters a table, so every record saved
+// reads back; the last moment of 9999-12-31 travels whole.
+TEST(TextFormat, DatesPastTheCalendarNeverEnterATable) {
+  TorvMemTable source;
+  source.AddField<fw::TIntegerField>("ID");
+  source.AddField<fw::TDateTimeField>("D");
+  source.Open();
+  const struct {
+    fw::TDateTime moment;
+    double beyond;  // a step that leaves the calendar
+  } rows[] = {{fw::EncodeDate(9999, 12, 31) + 0.5, 1}, {fw::kMaxDateTime, 1e-8}, {fw::kMinDateTime, -1}};
+  int id = 0;
+  for (const auto& row : rows) {
+    source.Append();
+    source.FieldByName("ID").SetAsInteger(++id);
+    fw::TField& d = source.FieldByName("D");
+    d.SetAsDateTime(row.moment);
+    EXPECT_THROW(d.SetAsDateTime(row.moment + row.beyond), fw::EDatabaseError);
+    EXPECT_THROW(d.SetValue(d.Value() + fw::Variant(row.beyond)), fw::EOverflow);
+    source.Post();
+  }
+  fw::TMemoryStream s;
+  WriteTextFormat(source, s, kAll);
+  TorvMemTable target;
+  s.SetPosition(0);
+  ReadTextFormat(target, s);
+  EXPECT_EQ(Dump(target), Dump(source)) << StreamText(s);
+  target.First();
+  target.Next();
+  EXPECT_EQ(target.FieldByName("D").AsDateTime(), fw::kMaxDateTime);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <random>
@@ -253,6 +254,88 @@ TEST(Variant, ArithmeticFollowsTypesAndRaisesInsteadOfWrapping) {
   EXPECT_THROW(Variant(TCurrency{std::numeric_limits<std::int64_t>::max()}) + Variant(1), EOverflow);
   EXPECT_THROW(Variant("x") - Variant(1), EVariantTypeCastError);
   EXPECT_THROW(Variant::Array(0, 1) + Variant(1), EVariantInvalidOpError);
+}
+
+// A date result stays inside the calendar, 0001-01-01 to 9999-12-31
+// 23:59:59.999: past either end it raises like any overflowing result.
+TEST(Variant, DateArithmeticStaysInsideTheCalendar) {
+  const Variant last = Variant::FromDate(EncodeDate(9999, 12, 31) + 0.5);
+  const Variant first = Variant::FromDate(EncodeDate(1, 1, 1));
+  struct Case {
+    std::function<Variant()> op;
+    const char* text;  // nullptr: raises EOverflow
+  } cases[] = {
+      {[&] { return last + Variant(1); }, nullptr},
+      {[&] { return Variant(1) + last; }, nullptr},
+      {[&] { return last + Variant(0.49999999); }, "31/12/9999 23:59:59"},
+      {[&] { return last + Variant(0.5); }, nullptr},
+      {[&] { return last - Variant(-1); }, nullptr},
+      {[&] { return first - Variant(1); }, nullptr},
+      {[&] { return first - Variant(0.5); }, "01/01/0001 12:00:00"},  // the fraction counts forward
+      {[&] { return first + Variant(-1); }, nullptr},
+      {[&] { return -last; }, nullptr},
+      {[&] { return -first; }, "27/12/3798"},
+      {[&] { return last - Variant::FromDate(EncodeDate(9999, 12, 30)); }, "31/12/1899 12:00:00"},
+      {[&] { return last - first; }, nullptr},
+      {[&] { return last * Variant(2); }, "5916931"},  // a product is no date
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text ? c.text : "overflow");
+    if (c.text == nullptr) {
+      EXPECT_THROW(c.op(), EOverflow);
+    } else {
+      EXPECT_EQ(VarToStr(c.op()), c.text);
+    }
+  }
+}
+
+// Currency times currency is the exact product rounded to a ten-thousandth
+// (ties to the even amount), up to both ends of the range.
+TEST(Variant, CurrencyProductIsExact) {
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  struct Case {
+    std::int64_t a, b;
+    bool fits;
+    std::int64_t product;
+  } cases[] = {
+      {kMax, 10000, true, kMax},
+      {kMin, 10000, true, kMin},
+      {kMax, -10000, true, -kMax},
+      {kMax, 9999, true, 9222449699651090329},
+      {kMin, -9999, true, 9222449699651090330},
+      {kMax, 1, true, 922337203685478},
+      {123456789012345678, 98765, true, 1219320976680432089},
+      {-4611686018427387904, 20000, true, kMin},
+      {4611686018427387904, 20000, false, 0},
+      {-4611686018427387904, -20000, false, 0},
+      {kMin, -10000, false, 0},
+      {3, 5000, true, 2},
+      {1, 5000, true, 0},
+      {-1, 5000, true, 0},
+      {-3, 5000, true, -2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.a) + " * " + std::to_string(c.b));
+    const Variant a{TCurrency{c.a}}, b{TCurrency{c.b}};
+    if (!c.fits) {
+      EXPECT_THROW(a * b, EOverflow);
+      continue;
+    }
+    const Variant product = a * b;
+    EXPECT_EQ(product.VarType(), varCurrency);
+    EXPECT_EQ(product.AsCurrency().Value, c.product);
+  }
+  // Factors below 2^31 have a product that 64 bits hold: the model rounds it.
+  std::mt19937_64 random(31);
+  for (int i = 0; i < 2000; ++i) {
+    const std::int64_t a = static_cast<std::int32_t>(random()), b = static_cast<std::int32_t>(random());
+    const std::int64_t p = a * b;
+    std::int64_t q = p / 10000, r = p % 10000;
+    if (r > 5000 || (r == 5000 && (q & 1) != 0)) ++q;
+    if (r < -5000 || (r == -5000 && (q & 1) != 0)) --q;
+    EXPECT_EQ((Variant(TCurrency{a}) * Variant(TCurrency{b})).AsCurrency().Value, q) << a << " * " << b;
+  }
 }
 
 TEST(Variant, ArraysKnowTheirBoundsAndDimensions) {

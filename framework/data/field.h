@@ -195,6 +195,9 @@ class TField {
   [[noreturn]] void AccessError(const char* typeName) const;
   // Raises EDatabaseError with the dataset's name prefix.
   [[noreturn]] void FieldError(const std::string& message) const;
+  // The range error: "%s is not a valid value for field '%s'. The allowed
+  // range is %s to %s", the texts as the caller gives them.
+  [[noreturn]] void RangeError(const std::string& value, const std::string& low, const std::string& high) const;
   void SetDataType(TFieldType t) { dataType_ = t; }
   // The dataset's text settings; the fixed ones without a dataset.
   const TFormatSettings& Settings() const;
