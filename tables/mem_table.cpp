@@ -353,7 +353,19 @@ void TorvCustomMemTable::DoAfterOpen() {
     else if (!index_name_.empty())
       SetIndexName(std::string(index_name_));
     LoadHeldFormData(*this);
-    ReadPersistentFile(*this);
+    try {
+      ReadPersistentFile(*this);
+    } catch (...) {
+      // Open with part of its file, the table would at its close either
+      // write that part over the whole or drop what was added since: it
+      // closes, discarding what it loaded, and the file stays as it is.
+      try {
+        CloseWithoutEvents();
+      } catch (...) {
+        // The load's error is the one to report.
+      }
+      throw;
+    }
     if (!Filter().empty()) BuildFilter();
     fw::TDataSet::DoAfterOpen();
   } catch (...) {
@@ -372,6 +384,32 @@ void TorvCustomMemTable::BeforeCloseStep() {
 
 void TorvCustomMemTable::DoBeforeClose() { BeforeCloseStep(); }
 
+void TorvCustomMemTable::CloseWithoutEvents() {
+  if (!Active()) return;
+  const bool editing = State() == fw::dsEdit || State() == fw::dsInsert;
+  before_close_done_ = true;
+  if (editing) {
+    DetachStreams();
+    storage_->ClearModifiedFlags();
+  }
+  fw::TDataSet::CloseWithoutEvents();
+}
+
+void TorvCustomMemTable::CloseTable() {
+  try {
+    Close();
+  } catch (...) {
+    if (Active()) {
+      try {
+        CloseWithoutEvents();
+      } catch (...) {
+        // The event's error is the one to report.
+      }
+    }
+    throw;
+  }
+}
+
 void TorvCustomMemTable::CloseStorage() {
   // A failed open closes too, but nothing was open to announce closing.
   if (!before_close_done_ && cursor_open_) BeforeCloseStep();
@@ -379,15 +417,20 @@ void TorvCustomMemTable::CloseStorage() {
   std::exception_ptr failure;
   {
     TorvStorageLock lock(*storage_);
-    try {
-      // Other tables on the storage close first, while they still see
-      // their records; only the owner's close discards them.
-      if (IsStorageOwner()) {
+    // Other tables on the storage close first, while they still see their
+    // records; only the owner's close discards them, whatever the others'
+    // events raised.
+    if (IsStorageOwner()) {
+      try {
         storage_->CloseAttachedTables(this);
-        ClearAllRecords();
+      } catch (...) {
+        failure = std::current_exception();
       }
-    } catch (...) {
-      failure = std::current_exception();
+      try {
+        ClearAllRecords();
+      } catch (...) {
+        if (!failure) failure = std::current_exception();
+      }
     }
     indexes_->Clear();
     current_index_ = indexes_->RowOrderIndex();
@@ -400,17 +443,26 @@ void TorvCustomMemTable::CloseStorage() {
 }
 
 void TorvCustomMemTable::ClearAllRecords() {
-  ReportProgress(0, mtpcEmpty);
+  // The records go whatever OnProgress raises; its first error passes on.
+  std::exception_ptr failure;
+  try {
+    ReportProgress(0, mtpcEmpty);
+  } catch (...) {
+    failure = std::current_exception();
+  }
   DisableControls();
   try {
     storage_->EmptyAttachedTables();
   } catch (...) {
-    EnableControls();
-    ReportProgress(100, mtpcEmpty);
-    throw;
+    if (!failure) failure = std::current_exception();
   }
   EnableControls();
-  ReportProgress(100, mtpcEmpty);
+  try {
+    ReportProgress(100, mtpcEmpty);
+  } catch (...) {
+    if (!failure) failure = std::current_exception();
+  }
+  if (failure) std::rethrow_exception(failure);
 }
 
 void TorvCustomMemTable::EmptyCursorAndIndexes() {

@@ -404,7 +404,9 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   bool IsActive() const override { return cursor_open_; }
   int AttachPosition() const override { return attach_position_; }
   void SetAttachPosition(int position) override { attach_position_ = position; }
-  void CloseTable() override { Close(); }
+  // Closes the table as its storage's owner closes, whatever its events
+  // do; their error passes on once it is closed.
+  void CloseTable() override;
   void RefreshIfBrowsing() override;
   void EmptyCursorAndIndexes() override;
   TorvIndexes& Indexes() override { return *indexes_; }
@@ -428,6 +430,9 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   void CloseBlob(fw::TField* field) override;
   void DoAfterOpen() override;
   void DoBeforeClose() override;
+  // No before-close step (no events, no persistent save); a pending edit
+  // is dropped.
+  void CloseWithoutEvents() override;
   void DoBeforeInsert() override;
   bool FindRecord(bool restart, bool goForward) override;
   bool GetCanModify() override { return !read_only_; }
@@ -489,6 +494,10 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   void ClearAllRecords();
   void BeforeCloseStep();
   bool IsOutOfRecord(const TorvFieldRef& ref) const;
+  // Whether a write of field into record, the record the state addresses,
+  // keeps to the read-only rules (the format readers and the table's own
+  // writes of new-record values are exempt).
+  bool WriteAllowed(const fw::TField& field, fw::TDataSetState state, const TorvRecord* record) const;
   void RegisterStream(TorvBlobStream* stream);
   void UnregisterStream(TorvBlobStream* stream);
   // Cuts every live blob stream loose from its record buffer.
@@ -508,6 +517,8 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   void FreeFilter();
   bool RecordMatchesFilter(TorvRecord* record);
   void FreeMasterKeyRecord();
+  // Writes a new record's value as the table's own write (see WriteAllowed).
+  void SetOwnValue(fw::TField& field, const fw::Variant& value);
   // Fills the master key record with the first n master values, for keys.
   void StoreMasterKeys(const TorvFieldList& keys, int n);
 
@@ -518,6 +529,7 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   TorvRecord* key_record_ = nullptr;         // set-key state's record; owned
   TorvRecord* override_record_ = nullptr;    // when set, the record field access addresses; not owned
   bool loading_records_ = false;             // a format reader fills records: read-only checks off
+  fw::TField* own_write_field_ = nullptr;    // the field the table itself writes a new record's value into
   fw::TIndexDefs index_defs_;
   TorvIndex* current_index_ = nullptr;       // owned by indexes_
   bool enable_indexes_ = true;
