@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "framework/data/data_source.h"
+#include "framework/core/streams.h"
 #include "tables/mem_table_test_support.h"
+#include "tables/text_format.h"
 
 namespace tables {
 namespace {
@@ -139,6 +141,21 @@ TEST_F(WriteRules, AReadOnlyTableStillComputesItsCalculatedFields) {
   EXPECT_EQ(ErrorOf([&] { t.Edit(); }), "mtW: Cannot modify a read-only dataset");
 }
 
+// A table made read-only during an edit takes no more writes, through a
+// blob stream neither.
+TEST(ReadOnlyTable, TakesNoWriteOnceSetDuringAnEdit) {
+  TorvMemTable t;
+  testing::DeclareFields(t);
+  t.Open();
+  testing::AppendRow(t, 1, "a");
+  t.Edit();
+  t.SetReadOnly(true);
+  for (const char* name : {"Name", "Memo"})
+    EXPECT_EQ(ErrorOf([&] { t.FieldByName(name).SetAsString("x"); }), std::string("Field ") + name + " is read only");
+  t.Cancel();
+  EXPECT_EQ(t.FieldByName("Name").AsString(), "a");
+}
+
 // Default expressions and master keys are the table's own writes: a
 // read-only field takes them.
 TEST(NewRecordValues, ReadOnlyFieldsTakeDefaultsAndMasterKeys) {
@@ -263,6 +280,16 @@ TEST_F(LookupFields, AreReadOnlyToTheUser) {
   customers.Close();
   orders.Refresh();
   EXPECT_EQ(Shown(), "(null)");
+}
+
+// The text format saves lookup values when asked to.
+TEST_F(LookupFields, AreSavedWithTheirFlag) {
+  Add(1, 2);
+  Add(2, 9);
+  fw::TMemoryStream out;
+  WriteTextFormat(orders, out, SaveFlag(mtfSaveData) | SaveFlag(mtfSaveLookup));
+  const std::string text(reinterpret_cast<const char*>(out.Memory()), static_cast<std::size_t>(out.Size()));
+  EXPECT_NE(text.find("\"Beta\""), std::string::npos) << text;
 }
 
 // A table may look up in itself, also in a circle of records: the lookup

@@ -241,6 +241,12 @@ class TDataSet : public TComponent {
   bool FindPrior() { return FindRecord(false, false); }
   // Re-reads the records around the current one.
   void Refresh();
+  // Shows the record at the descendant's cursor and those around it. When
+  // a fetch raises (an OnCalcFields or OnFilterRecord handler), the ring
+  // does not keep what it showed before, which may no longer be stored:
+  // it shows the records around the cursor afresh, or none, and the error
+  // passes on. Likewise a move whose fetch raises leaves the ring as it
+  // was and the cursor to be placed on its record again.
   void Resync(TResyncMode mode);
   // Puts the descendant's cursor on the active buffer's record.
   void UpdateCursorPos();
