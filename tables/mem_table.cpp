@@ -353,16 +353,24 @@ void TorvCustomMemTable::DoAfterOpen() {
     else if (!index_name_.empty())
       SetIndexName(std::string(index_name_));
     LoadHeldFormData(*this);
+    // An attached table loads into records it shares: those there before
+    // are not its to discard.
+    std::vector<TorvRecord*> before;
+    if (!IsStorageOwner() && Persistent()) before = StoredRecords();
     try {
       ReadPersistentFile(*this);
     } catch (...) {
       // Open with part of its file, the table would at its close either
       // write that part over the whole or drop what was added since: it
       // closes, discarding what it loaded, and the file stays as it is.
+      // The load's error is the one to report.
+      try {
+        if (!IsStorageOwner()) DeleteRecordsBut(before);
+      } catch (...) {
+      }
       try {
         CloseWithoutEvents();
       } catch (...) {
-        // The load's error is the one to report.
       }
       throw;
     }
@@ -380,6 +388,29 @@ void TorvCustomMemTable::BeforeCloseStep() {
   if (!before_close_done_ && !IsDestroying()) fw::TDataSet::DoBeforeClose();
   WritePersistentFile(*this);
   before_close_done_ = true;
+}
+
+std::vector<TorvRecord*> TorvCustomMemTable::StoredRecords() const {
+  TorvStorageLock lock(*storage_);
+  std::vector<TorvRecord*> records;
+  for (int id = 0; id < storage_->RecordSlotCount(); ++id)
+    if (TorvRecord* r = storage_->RecordInSlot(id)) records.push_back(r);
+  std::sort(records.begin(), records.end());
+  return records;
+}
+
+void TorvCustomMemTable::DeleteRecordsBut(const std::vector<TorvRecord*>& kept) {
+  TorvStorageLock lock(*storage_);
+  for (TorvRecord* r : StoredRecords()) {
+    if (std::binary_search(kept.begin(), kept.end(), r)) continue;
+    try {
+      storage_->ReflectInAttachedTables(this, kChangeDelete, -1, r, r);
+    } catch (...) {
+      continue;  // every index still holds it: it stays
+    }
+    storage_->DeleteRecord(r);
+  }
+  storage_->RefreshAttachedTables(this);
 }
 
 void TorvCustomMemTable::DoBeforeClose() { BeforeCloseStep(); }

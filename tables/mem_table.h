@@ -492,6 +492,11 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   // Position of a stored record in the current index, or -1.
   int PositionOf(TorvRecord* stored);
   void ClearAllRecords();
+  // The records in the storage's slots, in address order.
+  std::vector<TorvRecord*> StoredRecords() const;
+  // Deletes every stored record not in kept (sorted) from the storage and
+  // every index, and refreshes the other tables on the storage.
+  void DeleteRecordsBut(const std::vector<TorvRecord*>& kept);
   void BeforeCloseStep();
   bool IsOutOfRecord(const TorvFieldRef& ref) const;
   // Whether a write of field into record, the record the state addresses,

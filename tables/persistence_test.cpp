@@ -368,6 +368,36 @@ TEST_F(Persistence, AnOpenCutByARaisingEventLeavesTheTableClosed) {
   }
 }
 
+// An attached table loads its file into the storage it shares: cut short,
+// it takes back what it loaded, and the owner keeps its own records.
+TEST_F(Persistence, AnAttachedTablesOpenCutShortTakesBackWhatItLoaded) {
+  const std::string file = Path("v.dat");
+  Session(file, [](TorvMemTable&) {}, {1, 2, 3});
+  TorvMemTable owner;
+  Declare(owner);
+  owner.AddField<fw::TIntegerField>("Twice").SetFieldKind(fw::fkCalculated);
+  owner.IndexDefs().Add("byID", "ID", fw::ixUnique);
+  TorvMemTable view;
+  view.SetAttachedTo(&owner);
+  owner.Open();
+  Add(owner, 7);
+  view.SetPersistent(true);
+  view.SetPersistentFile(file);
+  bool armed = true;  // raises once the loaded records are in the owner's indexes
+  view.OnCalcFields = [&armed, &owner](fw::TDataSet&) {
+    if (armed && owner.RecordCount() > 1) throw fw::Exception("raised");
+  };
+  EXPECT_THROW(view.Open(), fw::Exception);
+  armed = false;
+  EXPECT_FALSE(view.Active());
+  owner.Refresh();
+  EXPECT_EQ(IDs(owner), std::vector<int>{7});
+  owner.SetIndexName("byID");
+  EXPECT_EQ(IDs(owner), std::vector<int>{7});
+  view.Open();
+  EXPECT_EQ(IDs(view), (std::vector<int>{7, 1, 2, 3}));
+}
+
 // A load that LoadLimit stopped holds part of the file: closing must not
 // write that part over the whole. A later complete load saves again.
 TEST_F(Persistence, NoOverwriteAfterALoadCutByTheLimit) {
