@@ -19,18 +19,15 @@ namespace {
 using testing::CurrentID;
 using testing::ErrorOf;
 
-// Raises from the armed event at its n-th call after arming.
+// Raises from each armed event once, at its n-th call after arming.
 struct Trap {
-  std::string armed;
-  int left = 0;
-  void Arm(const std::string& event, int call) {
-    armed = event;
-    left = call;
-  }
+  std::map<std::string, int> armed;  // event -> calls left until it raises
+  void Arm(const std::string& event, int call) { armed[event] = call; }
   void Disarm() { armed.clear(); }
   void Hit(const char* event) {
-    if (armed.empty() || armed != event || --left != 0) return;
-    armed.clear();
+    auto it = armed.find(event);
+    if (it == armed.end() || --it->second != 0) return;
+    armed.erase(it);
     throw fw::Exception(std::string("raised in ") + event);
   }
 };
@@ -377,6 +374,30 @@ TEST_F(RaisingEvents, ADeleteWhoseRedisplayRaisesShowsNoDeletedRecord) {
   }
 }
 
+// A new record refused by OnNewRecord, and the cursor's return to the
+// record it began at refused as well: no blank record stays shown.
+TEST_F(RaisingEvents, ANewRecordRefusedTwiceLeavesNoNewRecordShown) {
+  for (bool append : {false, true}) {
+    SCOPED_TRACE(append ? "Append" : "Insert");
+    Build(1);
+    bool refuseNext = false;
+    t->OnNewRecord = [&refuseNext](fw::TDataSet&) {
+      refuseNext = true;
+      throw fw::Exception("raised in OnNewRecord");
+    };
+    auto refuseOnce = [&refuseNext](const char* event) {
+      if (!refuseNext) return;
+      refuseNext = false;
+      throw fw::Exception(std::string("raised in ") + event);
+    };
+    t->OnFilterRecord = [refuseOnce](fw::TDataSet&, bool&) { refuseOnce("OnFilterRecord"); };
+    t->OnCalcFields = [refuseOnce](fw::TDataSet&) { refuseOnce("OnCalcFields"); };
+    EXPECT_EQ(ErrorOf([&] { append ? t->Append() : t->Insert(); }), "raised in OnNewRecord");
+    EXPECT_EQ(t->State(), fw::dsBrowse);
+    ExpectShownAreStored("after the refused new record");
+  }
+}
+
 // The owner's close discards its records whatever the attached table's
 // events do; their errors still reach the caller.
 TEST_F(RaisingEvents, ClosingTheOwnerDiscardsItsRecordsWhateverAnAttachedTableRaises) {
@@ -414,22 +435,25 @@ TEST_F(RaisingEvents, ClosingTheOwnerDiscardsItsRecordsWhateverAnAttachedTableRa
   }
 }
 
-// Random operations with random events raising; after each, a walk from
-// First shows every stored record once.
+// Random operations with one or two random events raising; after each, a
+// walk from First shows every stored record once.
 TEST_F(RaisingEvents, RandomRaisesNeverLoseOrDoubleARecordInAWalk) {
-  for (unsigned seed : {1u, 2u, 3u}) {
+  for (unsigned seed : {1u, 2u, 3u, 4u}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 rng(seed);
-    Build(seed == 2 ? 3 : 1);
+    Build(seed % 2 == 0 ? 3 : 1);
     int nextId = 100;
-    for (int step = 0; step < 150; ++step) {
+    for (int step = 0; step < 200; ++step) {
       const Operation& op = Operations()[rng() % Operations().size()];
       SCOPED_TRACE(std::string("step ") + std::to_string(step) + " " + op.name);
-      if (rng() % 2 == 0) trap.Arm(kEvents[rng() % kEvents.size()], 1 + static_cast<int>(rng() % 3));
+      for (unsigned n = rng() % 3; n > 0; --n) trap.Arm(kEvents[rng() % kEvents.size()], 1 + static_cast<int>(rng() % 3));
       const std::string error = ErrorOf([&] { op.run(*t); });
       trap.Disarm();
+      // Besides the raised errors: a new record 100 while one is stored,
+      // a delete with no record left (or none shown after two raises).
       if (error != "no error" && error.rfind("raised in ", 0) != 0 &&
-          error.find("Duplicate index value") == std::string::npos)
+          error.find("Duplicate index value") == std::string::npos &&
+          error.find("on an empty dataset") == std::string::npos)
         ADD_FAILURE() << error;
       if (t->State() != fw::dsBrowse) ErrorOf([&] { t->Cancel(); });
       if (t->State() != fw::dsBrowse) t->Cancel();

@@ -542,11 +542,17 @@ void TDataSet::EndInsertAppend() {
   try {
     DoOnNewRecord();
   } catch (...) {
-    // The new record never appears: back to the records as they were.
+    // The new record never appears: back to the records as they were. The
+    // first error is the one reported; a second one still leaves no new
+    // record shown.
     state_ = dsBrowse;
     modified_ = false;
-    UpdateCursorPos();
-    Resync(0);
+    try {
+      UpdateCursorPos();
+      Resync(0);
+    } catch (...) {
+      ShowCursorAfresh();
+    }
     DataEvent(deUpdateState, 0);
     throw;
   }
