@@ -399,21 +399,24 @@ TEST_F(RaisingEvents, ANewRecordRefusedTwiceLeavesNoNewRecordShown) {
 }
 
 // The owner's close discards its records whatever the attached table's
-// events do; their errors still reach the caller.
+// events, or the owner's report of emptying, raise; their errors still
+// reach the caller.
 TEST_F(RaisingEvents, ClosingTheOwnerDiscardsItsRecordsWhateverAnAttachedTableRaises) {
   struct Case {
     const char* event;
     bool editing;  // the attached table has an edit pending
   };
   for (const Case& c : {Case{"BeforeClose", false}, Case{"AfterClose", false}, Case{"BeforeCancel", true},
-                        Case{"AfterCancel", true}}) {
+                        Case{"AfterCancel", true}, Case{"OnProgress", false}}) {
     SCOPED_TRACE(c.event);
     Build(1);
-    auto raise = [this, &c](fw::TDataSet&) { trap.Hit(c.event); };
-    view->BeforeClose = raise;
-    view->AfterClose = raise;
-    view->BeforeCancel = raise;
-    view->AfterCancel = raise;
+    auto on = [this](const char* event) { return [this, event](fw::TDataSet&) { trap.Hit(event); }; };
+    view->BeforeClose = on("BeforeClose");
+    view->AfterClose = on("AfterClose");
+    view->BeforeCancel = on("BeforeCancel");
+    view->AfterCancel = on("AfterCancel");
+    t->SetProgressFlags(ProgressCode(mtpcEmpty));
+    t->OnProgress = [this](fw::TDataSet&, int, TorvProgressCode) { trap.Hit("OnProgress"); };
     view->Open();
     if (c.editing) {
       view->Edit();
