@@ -214,6 +214,8 @@ const std::vector<Operation>& Operations() {
       {"SetRecNo", [](TorvMemTable& t) { t.SetRecNo(5); }, false},
       {"Locate", [](TorvMemTable& t) { t.Locate("ID", fw::Variant(4), 0); }, false},
       {"FindNext", [](TorvMemTable& t) { t.FindNext(); }, false},
+      {"FindPrior", [](TorvMemTable& t) { t.FindPrior(); }, false},
+      {"SetIndexName", [](TorvMemTable& t) { t.SetIndexName("byName"); }, false},
       {"Refresh", [](TorvMemTable& t) { t.Refresh(); }, false},
       {"Append+Post", [](TorvMemTable& t) { t.Append(); SetNewRecord(t); t.Post(); }, false},
       {"Insert+Post", [](TorvMemTable& t) { t.Insert(); SetNewRecord(t); t.Post(); }, false},
