@@ -354,11 +354,11 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   std::unique_ptr<fw::TStream> CreateBlobStream(fw::TField* field, fw::TBlobStreamMode mode) override;
   bool ReadFieldValue(fw::TField* field, void* buffer) override;
   // "Field %s is read only" for a write of a data field while calculated
-  // fields are computed, of any field while a record is under test, of a
-  // data field into a stored record, and in edit or insert of a read-only
-  // field, a lookup field or any field of a ReadOnly table; the format
-  // readers, and the table itself setting a new record's values, are
-  // exempt. Calculated fields are computed also in a ReadOnly table.
+  // fields are computed, of any other write into a stored record or while
+  // a record is under test, and in edit or insert of a read-only field, a
+  // lookup field or any field of a ReadOnly table; the format readers, and
+  // the table itself setting a new record's values, are exempt.
+  // Calculated fields are computed also in a ReadOnly table.
   void WriteFieldValue(fw::TField* field, const void* buffer) override;
   fw::TUpdateStatus UpdateStatus() override;
 
