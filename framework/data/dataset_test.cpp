@@ -595,6 +595,36 @@ TEST_F(DataSetPasses, CalculatedFieldsFollowEveryFetchAndChange) {
   ds.Cancel();
 }
 
+// A redisplay whose fetch raises keeps no buffer of a cancelled insert; a
+// move whose fetch raises stays on its record, and the next move goes on
+// from there.
+TEST_F(DataSetPasses, AFetchThatRaisesLeavesCursorAndBuffersTogether) {
+  bool raise = false;
+  const TDataSetNotifyEvent calc = ds.OnCalcFields;
+  ds.OnCalcFields = [&raise, calc](TDataSet& d) {
+    if (raise) {
+      raise = false;
+      throw Exception("raised");
+    }
+    calc(d);
+  };
+  ds.First();
+  ds.Next();
+  ds.Insert();
+  name->SetAsString("new");
+  raise = true;
+  EXPECT_THROW(ds.Cancel(), Exception);
+  EXPECT_EQ(ds.State(), dsBrowse);
+  EXPECT_EQ(name->AsString(), "b");
+  raise = true;
+  EXPECT_THROW(ds.Next(), Exception);
+  EXPECT_EQ(name->AsString(), "b");
+  ds.Next();
+  EXPECT_EQ(name->AsString(), "c");
+  ds.Prior();
+  EXPECT_EQ(name->AsString(), "b");
+}
+
 TEST_F(DataSetPasses, FilterHookSeesTheRecordUnderTest) {
   std::vector<TDataSetState> states;
   ds.OnFilterRecord = [&](TDataSet& d, bool& accept) {
