@@ -40,6 +40,11 @@ void TorvBlobStream::Load() {
   }
   if (!table.IsCursorOpen()) return;
   TorvRecord* record = table.RecordForState();
+  // The rules of a field write: a stream writes no stored record, and
+  // nothing into a table made read-only meanwhile.
+  if (mode != fw::bmRead && record != nullptr && !table.loading_records_ &&
+      !table.WriteAllowed(field, table.State(), record))
+    throw fw::EDatabaseError(fw::Format("Field %s is read only", field.DisplayName().c_str()));
   ref_ = table.RefOf(field);
   if (record == nullptr || ref_.FieldNo <= 0 || ref_.FieldNo > storage.FieldCount()) return;
   std::uint8_t* place = FieldDataPtr(storage, record, ref_);

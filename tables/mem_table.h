@@ -374,6 +374,12 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   // record buffer. Raises the invalid type-cast error for other fields.
   std::unique_ptr<fw::TStream> CreateBlobStream(fw::TField* field, fw::TBlobStreamMode mode) override;
   bool ReadFieldValue(fw::TField* field, void* buffer) override;
+  // "Field %s is read only" for a write of a data field while calculated
+  // fields are computed, of any other write into a stored record or while
+  // a record is under test, and in edit or insert of a read-only field, a
+  // lookup field or any field of a ReadOnly table; the format readers, and
+  // the table itself setting a new record's values, are exempt.
+  // Calculated fields are computed also in a ReadOnly table.
   void WriteFieldValue(fw::TField* field, const void* buffer) override;
   fw::TUpdateStatus UpdateStatus() override;
 
@@ -425,7 +431,9 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   bool IsActive() const override { return cursor_open_; }
   int AttachPosition() const override { return attach_position_; }
   void SetAttachPosition(int position) override { attach_position_ = position; }
-  void CloseTable() override { Close(); }
+  // Closes the table as its storage's owner closes, whatever its events
+  // do; their error passes on once it is closed.
+  void CloseTable() override;
   void RefreshIfBrowsing() override;
   void EmptyCursorAndIndexes() override;
   TorvIndexes& Indexes() override { return *indexes_; }
@@ -449,6 +457,9 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   void CloseBlob(fw::TField* field) override;
   void DoAfterOpen() override;
   void DoBeforeClose() override;
+  // No before-close step (no events, no persistent save); a pending edit
+  // is dropped.
+  void CloseWithoutEvents() override;
   void DoBeforeInsert() override;
   bool FindRecord(bool restart, bool goForward) override;
   bool GetCanModify() override { return !read_only_; }
@@ -519,8 +530,17 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   // storage when one of its maintained unique indexes, with indexes
   // enabled, holds equal keys. Raises nothing.
   void CloseOverEqualKeys();
+  // The records in the storage's slots, in address order.
+  std::vector<TorvRecord*> StoredRecords() const;
+  // Deletes every stored record not in kept (sorted) from the storage and
+  // every index, and refreshes the other tables on the storage.
+  void DeleteRecordsBut(const std::vector<TorvRecord*>& kept);
   void BeforeCloseStep();
   bool IsOutOfRecord(const TorvFieldRef& ref) const;
+  // Whether a write of field into record, the record the state addresses,
+  // keeps to the read-only rules (the format readers and the table's own
+  // writes of new-record values are exempt).
+  bool WriteAllowed(const fw::TField& field, fw::TDataSetState state, const TorvRecord* record) const;
   void RegisterStream(TorvBlobStream* stream);
   void UnregisterStream(TorvBlobStream* stream);
   // Cuts every live blob stream loose from its record buffer.
@@ -540,6 +560,8 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   void FreeFilter();
   bool RecordMatchesFilter(TorvRecord* record);
   void FreeMasterKeyRecord();
+  // Writes a new record's value as the table's own write (see WriteAllowed).
+  void SetOwnValue(fw::TField& field, const fw::Variant& value);
   // Fills the master key record with the first n master values, for keys.
   void StoreMasterKeys(const TorvFieldList& keys, int n);
 
@@ -550,6 +572,7 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   TorvRecord* key_record_ = nullptr;         // set-key state's record; owned
   TorvRecord* override_record_ = nullptr;    // when set, the record field access addresses; not owned
   bool loading_records_ = false;             // a format reader fills records: read-only checks off
+  fw::TField* own_write_field_ = nullptr;    // the field the table itself writes a new record's value into
   fw::TIndexDefs index_defs_;
   TorvIndex* current_index_ = nullptr;       // owned by indexes_
   bool enable_indexes_ = true;

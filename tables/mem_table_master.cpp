@@ -123,15 +123,29 @@ void TorvCustomMemTable::MasterDisabled() {
 
 // ---- new records and auto-increment ---------------------------------------------------
 
+void TorvCustomMemTable::SetOwnValue(fw::TField& field, const fw::Variant& value) {
+  // The table's own write, not the user's: a read-only field takes it. Its
+  // OnValidate and OnChange handlers still write under the usual rules.
+  fw::TField* const saved = own_write_field_;
+  own_write_field_ = &field;
+  try {
+    field.SetValue(value);
+  } catch (...) {
+    own_write_field_ = saved;
+    throw;
+  }
+  own_write_field_ = saved;
+}
+
 void TorvCustomMemTable::DoOnNewRecord() {
   if (master_link_ && master_link_->Active() && !master_link_->Fields().empty()) {
     const TorvFieldList& keys = LinkKeyFields(detail_key_fields_, current_index_);
     const int n = std::min(static_cast<int>(master_link_->Fields().size()), keys.Count());
-    for (int i = 0; i < n; ++i) keys.Fields(i).Field->SetValue(master_link_->Fields()[i]->Value());
+    for (int i = 0; i < n; ++i) SetOwnValue(*keys.Fields(i).Field, master_link_->Fields()[i]->Value());
   }
   for (int i = 0; i < FieldCount(); ++i) {
     fw::TField& f = Fields(i);
-    if (!f.DefaultExpression().empty()) f.SetValue(fw::Variant(f.DefaultExpression()));
+    if (!f.DefaultExpression().empty()) SetOwnValue(f, fw::Variant(f.DefaultExpression()));
   }
   fw::TDataSet::DoOnNewRecord();
   if (auto_inc_field_ != nullptr && !auto_inc_from_data_) {

@@ -324,6 +324,76 @@ TEST_F(Persistence, NothingWithoutAFileNameAndNoOverwriteAfterAFailedLoad) {
   EXPECT_EQ(std::filesystem::file_size(file), 11u);  // left as it was
 }
 
+// A persistent open that an event cut short leaves the table closed with
+// nothing of the file loaded, and the file as it was; the next open loads
+// it all and its close saves again.
+TEST_F(Persistence, AnOpenCutByARaisingEventLeavesTheTableClosed) {
+  struct Case {
+    TorvMemTablePersistentSaveFormat format;
+    const char* event;
+  };
+  for (const Case& c : {Case{mtsfBinary, "OnCalcFields"}, Case{mtsfCSV, "OnCalcFields"},
+                        Case{mtsfBinary, "AfterScroll"}, Case{mtsfCSV, "AfterScroll"}}) {
+    SCOPED_TRACE(std::string(c.format == mtsfBinary ? "binary, " : "text, ") + c.event);
+    const std::string file = Path(c.format == mtsfBinary ? "e.dat" : "e.csv");
+    std::filesystem::remove(file);
+    auto format = [&c](TorvMemTable& t) { t.SetPersistentSaveFormat(c.format); };
+    Session(file, format, {1, 2, 3});
+    const std::string before = Content(file);
+    TorvMemTable t;
+    Declare(t);
+    t.AddField<fw::TIntegerField>("Twice").SetFieldKind(fw::fkCalculated);
+    t.SetPersistent(true);
+    t.SetPersistentFile(file);
+    format(t);
+    bool armed = true;
+    auto raise = [&armed, &c](const char* event) {
+      if (armed && std::string(event) == c.event) throw fw::Exception("raised");
+    };
+    t.OnCalcFields = [&](fw::TDataSet&) { raise("OnCalcFields"); };
+    t.AfterScroll = [&](fw::TDataSet&) { raise("AfterScroll"); };
+    EXPECT_THROW(t.Open(), fw::Exception);
+    EXPECT_FALSE(t.Active());
+    EXPECT_EQ(Content(file), before);
+    armed = false;
+    t.Open();
+    EXPECT_EQ(IDs(t), (std::vector<int>{1, 2, 3}));
+    Add(t, 4);
+    t.Close();
+    EXPECT_EQ(Session(file, format, {}), (std::vector<int>{1, 2, 3, 4}));
+  }
+}
+
+// An attached table loads its file into the storage it shares: cut short,
+// it takes back what it loaded, and the owner keeps its own records.
+TEST_F(Persistence, AnAttachedTablesOpenCutShortTakesBackWhatItLoaded) {
+  const std::string file = Path("v.dat");
+  Session(file, [](TorvMemTable&) {}, {1, 2, 3});
+  TorvMemTable owner;
+  Declare(owner);
+  owner.AddField<fw::TIntegerField>("Twice").SetFieldKind(fw::fkCalculated);
+  owner.IndexDefs().Add("byID", "ID", fw::ixUnique);
+  TorvMemTable view;
+  view.SetAttachedTo(&owner);
+  owner.Open();
+  Add(owner, 7);
+  view.SetPersistent(true);
+  view.SetPersistentFile(file);
+  bool armed = true;  // raises once the loaded records are in the owner's indexes
+  view.OnCalcFields = [&armed, &owner](fw::TDataSet&) {
+    if (armed && owner.RecordCount() > 1) throw fw::Exception("raised");
+  };
+  EXPECT_THROW(view.Open(), fw::Exception);
+  armed = false;
+  EXPECT_FALSE(view.Active());
+  owner.Refresh();
+  EXPECT_EQ(IDs(owner), std::vector<int>{7});
+  owner.SetIndexName("byID");
+  EXPECT_EQ(IDs(owner), std::vector<int>{7});
+  view.Open();
+  EXPECT_EQ(IDs(view), (std::vector<int>{7, 1, 2, 3}));
+}
+
 // A load that LoadLimit stopped holds part of the file: closing must not
 // write that part over the whole. A later complete load saves again.
 TEST_F(Persistence, NoOverwriteAfterALoadCutByTheLimit) {

@@ -354,10 +354,18 @@ bool TorvCommon::IsAnyAttachedActive() {
 
 void TorvCommon::CloseAttachedTables(TorvTableHost* except) {
   TorvStorageLock guard(*this);
+  // Every table closes; the first error passes on after the last.
+  std::exception_ptr failure;
   for (std::size_t p = attach_list_.size(); p-- > 0;) {
     TorvTableHost* t = attach_list_[p];
-    if (t != nullptr && t != except) t->CloseTable();
+    if (t == nullptr || t == except) continue;
+    try {
+      t->CloseTable();
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
   }
+  if (failure) std::rethrow_exception(failure);
 }
 
 void TorvCommon::RefreshAttachedTables(TorvTableHost* except) {
@@ -370,16 +378,25 @@ void TorvCommon::RefreshAttachedTables(TorvTableHost* except) {
 
 void TorvCommon::EmptyAttachedTables() {
   TorvStorageLock guard(*this);
+  // The records go whatever a table's events raise on the way: no index
+  // is left holding a freed record, and the first error passes on.
+  std::exception_ptr failure;
   for (std::size_t p = 0; p < attach_list_.size(); ++p) {
     TorvTableHost* t = attach_list_[p];
     if (t == nullptr) continue;
-    // A closed table forgets the row order it kept for its next open.
-    if (t->IsActive())
-      t->EmptyCursorAndIndexes();
-    else
+    try {
+      // A closed table forgets the row order it kept for its next open.
+      if (t->IsActive())
+        t->EmptyCursorAndIndexes();
+      else
+        t->Indexes().EmptyAll();
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
       t->Indexes().EmptyAll();
+    }
   }
   ClearRecords();
+  if (failure) std::rethrow_exception(failure);
 }
 
 void TorvCommon::ForEachOpenTableToTheEnd(const std::function<void(TorvTableHost&)>& f) {

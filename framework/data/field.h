@@ -99,7 +99,10 @@ class TField {
   int Tag() const { return tag_; }
   void SetTag(int v) { tag_ = v; }
 
-  // Lookup settings (kept for descendants that copy or resolve them).
+  // Lookup settings. A field of kind fkLookup takes, whenever the
+  // calculated fields are computed, the LookupResultField of the first
+  // record of LookupDataSet whose LookupKeyFields equal this dataset's
+  // KeyFields (null when none does); the user cannot write it.
   const std::string& KeyFields() const { return keyFields_; }
   void SetKeyFields(const std::string& v) { keyFields_ = v; }
   TDataSet* LookupDataSet() const { return lookupDataSet_; }
