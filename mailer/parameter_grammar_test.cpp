@@ -73,6 +73,7 @@ TEST(ParseParameters, ReadsTheWideCommandLineAndConvertsEachText) {
       {u"v \"?SUBJECT=Cena \u0416 100 K\u010D?SUBJECT\" ?BODY=x?BODY",
        {{"SUBJECT", "Cena ? 100 Kč"}, {"BODY", "x"}}},
       {u"v ?SUBJECT=\u0416\u0416?SUBJECT", {{"SUBJECT", "??"}}},
+      {u"v \"?BODY=Cen\u00EDk \u2193Body?BODY\"", {{"BODY", "Ceník ?Body"}}},
       {u"v ?p\u0159\u00EDjemce\u0416=a@b.cz?P\u0158\u00CDJEMCE\u0416", {{"PŘÍJEMCE?", "a@b.cz"}}},
       {u"v ?A=" + longText + u"?A", {{"A", std::string(255, '?'), true}}},
       {u"v ?A=\u0416=1?a ?B=2?B", {{"A", "?=1"}, {"B", "2"}}},

@@ -174,16 +174,17 @@ TEST_F(VambloRun, ShowsAMissingAttachmentInTheErrorBox) {
   DeleteFileA(cutToOther.c_str());
 }
 
-// A character 1250 lacks stays inside its value as "?": it never starts a
-// pair of its own.
+// A character 1250 lacks stays inside its value as "?": it never becomes
+// the question mark of a marker, not even before the name of its own pair.
 TEST_F(VambloRun, CharactersTheCodePageLacksStayInsideTheirValue) {
   auto app = StartWide(L"\"?RECIPIENT=a@b.cz?RECIPIENT\" \"?SUBJECT=Cena \u0416 100 K\u010D?SUBJECT\" "
-                       L"?BODY=\u0416\u0436?BODY ?CARBONCOPY=c@d.cz?CARBONCOPY");
+                       L"\"?BODY=Cen\u00EDk \u2193Body p\u0159\u00EDlohy?BODY\" ?CARBONCOPY=c@d.cz?CARBONCOPY");
   DWORD code = 99;
   ASSERT_TRUE(app->WaitExit(kExitTimeoutMs, &code));
   EXPECT_EQ(code, 0u);
   const std::string record = recording_.Record();
-  EXPECT_NE(record.find("subject: \"Cena ? 100 Kč\"\nnote: \"?" "?<CR><LF>\"\n"), std::string::npos) << record;
+  EXPECT_NE(record.find("subject: \"Cena ? 100 Kč\"\nnote: \"Ceník ?Body přílohy<CR><LF>\"\n"), std::string::npos)
+      << record;
   EXPECT_NE(record.find("recipient 2: class 2, name \"c@d.cz\", address \"SMTP:c@d.cz\"\n"), std::string::npos)
       << record;
 }
