@@ -36,7 +36,7 @@ EXCEPTION_DISPOSITION __cdecl MclGuardHandler(EXCEPTION_RECORD* record, void* es
 // the landing drops every registration from ours on and returns 1 from
 // MclGuardedCall. Both keep ebx, esi, edi and ebp as the caller expects.
 asm(R"(
-  .text
+  .pushsection .text
   .globl _MclGuardedCall
 _MclGuardedCall:
   pushl %ebp
@@ -75,6 +75,7 @@ _MclGuardLanding:
   popl %ebx
   popl %ebp
   ret
+  .popsection
 )");
 
 EXCEPTION_DISPOSITION __cdecl MclGuardHandler(EXCEPTION_RECORD* record, void* establisher, CONTEXT* context,

@@ -1,4 +1,5 @@
-// Profile files through the system's profile functions.
+// Profile files read through the system's profile functions; the writes are
+// shared with the native build (ini_file.cpp).
 #include "framework/core/ini_file.h"
 
 #if defined(_WIN32)
@@ -6,7 +7,6 @@
 #include <windows.h>
 
 #include <vector>
-
 
 namespace fw {
 
