@@ -35,48 +35,49 @@ EXCEPTION_DISPOSITION __cdecl MclGuardHandler(EXCEPTION_RECORD* record, void* es
 // the thread at MclGuardLanding with the stack as MclGuardedCall had it:
 // the landing drops every registration from ours on and returns 1 from
 // MclGuardedCall. Both keep ebx, esi, edi and ebp as the caller expects.
-asm(R"(
-  .pushsection .text
-  .globl _MclGuardedCall
-_MclGuardedCall:
-  pushl %ebp
-  movl %esp, %ebp
-  pushl %ebx
-  pushl %esi
-  pushl %edi
-  movl 8(%ebp), %eax
-  movl %esp, 8(%eax)
-  movl %ebp, 12(%eax)
-  movl %fs:0, %ecx
-  movl %ecx, 0(%eax)
-  movl $_MclGuardHandler, 4(%eax)
-  movl %eax, %fs:0
-  pushl 16(%ebp)
-  call *12(%ebp)
-  addl $4, %esp
-  movl 8(%ebp), %eax
-  movl 0(%eax), %ecx
-  movl %ecx, %fs:0
-  xorl %eax, %eax
-  popl %edi
-  popl %esi
-  popl %ebx
-  popl %ebp
-  ret
+// Naked, so that the compiler adds no frame of its own around them.
+__attribute__((naked)) int MclGuardedCall(TGuardFrame*, void (*)(void*), void*) {
+  asm(R"(
+    pushl %ebp
+    movl %esp, %ebp
+    pushl %ebx
+    pushl %esi
+    pushl %edi
+    movl 8(%ebp), %eax
+    movl %esp, 8(%eax)
+    movl %ebp, 12(%eax)
+    movl %fs:0, %ecx
+    movl %ecx, 0(%eax)
+    movl $_MclGuardHandler, 4(%eax)
+    movl %eax, %fs:0
+    pushl 16(%ebp)
+    call *12(%ebp)
+    addl $4, %esp
+    movl 8(%ebp), %eax
+    movl 0(%eax), %ecx
+    movl %ecx, %fs:0
+    xorl %eax, %eax
+    popl %edi
+    popl %esi
+    popl %ebx
+    popl %ebp
+    ret
+  )");
+}
 
-  .globl _MclGuardLanding
-_MclGuardLanding:
-  movl 0(%eax), %ecx
-  movl %ecx, %fs:0
-  cld
-  movl $1, %eax
-  popl %edi
-  popl %esi
-  popl %ebx
-  popl %ebp
-  ret
-  .popsection
-)");
+__attribute__((naked)) void MclGuardLanding() {
+  asm(R"(
+    movl 0(%eax), %ecx
+    movl %ecx, %fs:0
+    cld
+    movl $1, %eax
+    popl %edi
+    popl %esi
+    popl %ebx
+    popl %ebp
+    ret
+  )");
+}
 
 EXCEPTION_DISPOSITION __cdecl MclGuardHandler(EXCEPTION_RECORD* record, void* establisher, CONTEXT* context,
                                               void*) {
