@@ -57,6 +57,7 @@ __attribute__((naked)) int MclGuardedCall(TGuardFrame*, void (*)(void*), void*) 
     movl 0(%eax), %ecx
     movl %ecx, %fs:0
     xorl %eax, %eax
+  _MclGuardedCallReturn:
     popl %edi
     popl %esi
     popl %ebx
@@ -71,11 +72,7 @@ __attribute__((naked)) void MclGuardLanding() {
     movl %ecx, %fs:0
     cld
     movl $1, %eax
-    popl %edi
-    popl %esi
-    popl %ebx
-    popl %ebp
-    ret
+    jmp _MclGuardedCallReturn
   )");
 }
 
