@@ -46,6 +46,9 @@ class TFileStream : public TStream {
   std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
   // A failure raises EOSError.
   void SetSize(std::int64_t size) override;
+  // Has the system put everything written on the drive; a failure (a full
+  // drive noticed only now, say) raises EWriteError "Stream write error".
+  void Flush();
 
  private:
   std::string fileName_;

@@ -65,6 +65,10 @@ std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin) {
   return result < 0 ? -1 : static_cast<std::int64_t>(result);
 }
 
+void TFileStream::Flush() {
+  if (::fsync(handle_) != 0) throw EWriteError("Stream write error");
+}
+
 void TFileStream::SetSize(std::int64_t size) {
   if (size < 0 || ::ftruncate(handle_, static_cast<off_t>(size)) != 0) RaiseLastOSError(static_cast<unsigned long>(errno));
   if (Seek(0, TSeekOrigin::soCurrent) > size) Seek(size, TSeekOrigin::soBeginning);

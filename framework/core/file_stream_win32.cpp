@@ -63,6 +63,10 @@ std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin) {
   return result.QuadPart;
 }
 
+void TFileStream::Flush() {
+  if (!FlushFileBuffers(handle_)) throw EWriteError("Stream write error");
+}
+
 void TFileStream::SetSize(std::int64_t size) {
   const std::int64_t position = Seek(0, TSeekOrigin::soCurrent);
   if (size < 0 || Seek(size, TSeekOrigin::soBeginning) != size || !SetEndOfFile(handle_))

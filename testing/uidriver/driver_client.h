@@ -33,6 +33,9 @@ class TTestProcess {
   // Starts commandLine exactly as given (CreateProcessA), in folder when it
   // is not empty. Throws std::runtime_error when the start fails.
   explicit TTestProcess(const std::string& commandLine, const std::string& folder = "");
+  // The same with a wide command line (CreateProcessW), which may hold
+  // characters the ANSI code page lacks.
+  TTestProcess(const std::wstring& commandLine, const std::string& folder);
   TTestProcess(const TTestProcess&) = delete;
   TTestProcess& operator=(const TTestProcess&) = delete;
   ~TTestProcess();
@@ -46,6 +49,8 @@ class TTestProcess {
   void Kill();
 
  private:
+  void Adopt(const PROCESS_INFORMATION& info);
+
   fw::TWinHandle process_;
   DWORD pid_ = 0;
 };
