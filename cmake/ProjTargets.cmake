@@ -5,11 +5,12 @@
 #   CTest test; in the Windows tree the whole executable is one test run under
 #   Wine, which catches 32-bit differences.
 #
-# proj_win_test(NAME SOURCES ... LIBS ... [LOCK RESOURCE] [SERIAL PATTERN])
+# proj_win_test(NAME SOURCES ... LIBS ... [LOCK RESOURCE] [FIXTURE NAME] [SERIAL PATTERN])
 #   A Windows-only suite: its cases are discovered under Wine when CTest runs.
 #   The cases that match the GoogleTest filter PATTERN run while no other
 #   test runs: they work the system's mouse and keyboard, which need their
-#   window in front and the pointer where they put it.
+#   window in front and the pointer where they put it. FIXTURE: a fixture
+#   (one) that every case requires.
 #
 # A label list ("a;b") given to gtest_discover_tests' PROPERTIES is split and
 # swallows the properties after it, so every suite carries one label only.
@@ -32,12 +33,15 @@ function(proj_win_test name)
   endif()
   # LOCK: a resource the tests share with other tests (the screen's mouse
   # pointer, say), so that ctest runs no two of them at once.
-  cmake_parse_arguments(T "" "LOCK;SERIAL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "LOCK;SERIAL;FIXTURE" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   set(properties LABELS wine)
   if(T_LOCK)
     list(APPEND properties RESOURCE_LOCK ${T_LOCK})
+  endif()
+  if(T_FIXTURE)
+    list(APPEND properties FIXTURES_REQUIRED ${T_FIXTURE})
   endif()
   if(T_SERIAL)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "mailbridge/client_call_guard.h"
 #include "mailbridge/mcl_errors.h"
 #include "mailbridge/mcl_file_utils.h"
 #include "mailbridge/mcl_strings.h"
@@ -78,9 +79,10 @@ void TMclEmail::Logoff() {
   if (!HasSession()) return;
   const LHANDLE session = Session;
   Session = 0;
-  if (LPMAPILOGOFF logoff = MAPILogoff())
-    CheckMapiResult(static_cast<int>(logoff(session, reinterpret_cast<ULONG_PTR>(GetParentWindow()), 0, 0)),
-                    true);
+  if (LPMAPILOGOFF logoff = MAPILogoff()) {
+    const auto parent = reinterpret_cast<ULONG_PTR>(GetParentWindow());
+    CheckMapiResult(static_cast<int>(GuardedClientCall([&] { return logoff(session, parent, 0, 0); })), true);
+  }
 }
 
 void TMclEmail::NotifyClientUnload() {
@@ -104,15 +106,19 @@ bool TMclEmail::SendOrSave(bool save, bool showDialog) {
   const FLAGS flags = MapiFlags(showDialog);
   const auto parent = reinterpret_cast<ULONG_PTR>(GetParentWindow());
 
+  // The client's code runs under the guard: a crash there is an error of
+  // this call, not the end of the process.
   ULONG result;
   if (save) {
     char messageId[kMessageIdSize] = {};
     std::strncpy(messageId, MessageId.c_str(), kMessageIdSize - 1);
-    result = MAPISaveMail()(Session, parent, message.Get(), flags, 0, messageId);
+    const LPMAPISAVEMAIL saveMail = MAPISaveMail();
+    result = GuardedClientCall([&] { return saveMail(Session, parent, message.Get(), flags, 0, messageId); });
     messageId[kMessageIdSize - 1] = '\0';
     if (result == 0) MessageId = messageId;
   } else {
-    result = MAPISendMail()(Session, parent, message.Get(), flags, 0);
+    const LPMAPISENDMAIL sendMail = MAPISendMail();
+    result = GuardedClientCall([&] { return sendMail(Session, parent, message.Get(), flags, 0); });
   }
   return CheckMapiResult(static_cast<int>(result), true) == 0;
 }

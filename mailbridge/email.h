@@ -60,7 +60,9 @@ class TMclEmail : public TMclSimpleMapi {
   // of LoadClientDll; and any other result of the library. Each attachment
   // line is replaced by its full path, which stays. An HTML body goes as a
   // temporary first attachment, "MclMapi.htm" (or MclMapiTempN.htm) in the
-  // temporary folder, which never outlives the call.
+  // temporary folder, which never outlives the call. A crash inside the
+  // library's call raises EAccessViolation (or EExternalException for
+  // another exception of the system) and the object stays usable.
   bool SendOrSave(bool save, bool showDialog);
 
   // ParentWindow when ParentWindowSet, else this process's main window.

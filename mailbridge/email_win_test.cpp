@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/core/exceptions.h"
+#include "mailbridge/client_call_guard.h"
 #include "mailbridge/email.h"
 #include "mailbridge/mcl_errors.h"
 #include "mailbridge/mcl_file_utils.h"
@@ -143,6 +144,30 @@ TEST_F(EmailTest, OutcomesOfTheCall) {
     if (!c.showDialog && c.called) {
       EXPECT_NE(record.find("flags: 0x00000001\n"), std::string::npos);
     }
+  }
+}
+
+// A client that writes through a null pointer: the call raises the
+// platform's access violation, and the message object stays usable.
+TEST_F(EmailTest, AClientThatCrashesRaisesAnAccessViolation) {
+  for (const bool save : {false, true}) {
+    SCOPED_TRACE(save ? "save" : "send");
+    TMclEmail mail;
+    FillMessage(mail);
+    recording_.SetCrash(true);
+    try {
+      mail.SendOrSave(save, true);
+      ADD_FAILURE() << "no error";
+    } catch (const EAccessViolation& e) {
+      EXPECT_EQ(e.ExceptionCode(), static_cast<std::uint32_t>(EXCEPTION_ACCESS_VIOLATION));
+      EXPECT_EQ(e.Message().rfind("Access violation at address ", 0), 0u) << e.Message();
+      EXPECT_NE(e.Message().find(" in module 'mcl_recording_client.dll'. Write of address 00000000"),
+                std::string::npos)
+          << e.Message();
+    }
+    EXPECT_NE(recording_.Record().find("result: crash\n"), std::string::npos);
+    recording_.SetCrash(false);
+    EXPECT_TRUE(mail.SendOrSave(save, true));
   }
 }
 

@@ -180,6 +180,20 @@ TEST_F(MclFileUtilsTest, ExpandFileNameMakesPathsAbsolute) {
   SetCurrentDirectoryA(before);
 }
 
+// A relative name short enough for the command line can lead past MAX_PATH
+// from the current folder; it still gets its full path, never stays relative.
+TEST_F(MclFileUtilsTest, ExpandFileNameGoesPastMaxPath) {
+  char before[MAX_PATH + 1] = {};
+  GetCurrentDirectoryA(MAX_PATH, before);
+  ASSERT_TRUE(SetCurrentDirectoryA(dir_.c_str()));
+  for (const std::string& relative : {std::string(250, 'p') + ".txt", "složka\\" + std::string(240, 'q') + ".pdf"}) {
+    const std::string full = ExpandFileName(relative);
+    EXPECT_EQ(full, dir_ + "\\" + relative);
+    EXPECT_GT(full.size(), static_cast<size_t>(MAX_PATH));
+  }
+  SetCurrentDirectoryA(before);
+}
+
 TEST(MclSysInfo, EnvironmentTempFolderModuleAndVersion) {
   SetEnvironmentVariableA("MCL_UTILS_LONG", std::string(1000, 'x').c_str());
   std::string text = "%MCL_UTILS_LONG%\\a";
@@ -209,6 +223,31 @@ TEST(MclSysInfo, EnvironmentTempFolderModuleAndVersion) {
   EXPECT_GT(sys.PageSize, 0u);
   const int code = WindowsVersionCode();
   for (int i = 1; i <= 11; ++i) EXPECT_EQ(sys.VersionFlags[static_cast<size_t>(i)], i == code);
+}
+
+// The system expands at most 32767 characters, the terminating zero
+// included; past that it reports the size it would need and fills nothing.
+TEST(MclSysInfo, ExpansionPastTheSystemsLimitFailsAndKeepsTheText) {
+  SetEnvironmentVariableA("MCL_UTILS_HALF", std::string(20000, 'h').c_str());
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"text past the limit", std::string(40000, 't')},
+      {"text just past the limit", std::string(32767, 't')},
+      {"expansion past the limit", "%MCL_UTILS_HALF%%MCL_UTILS_HALF%"},
+      {"expansion just past the limit", "%MCL_UTILS_HALF%" + std::string(12767, 'x')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = c.text;
+    EXPECT_FALSE(ExpandEnvironmentText(text));
+    EXPECT_EQ(text, c.text);
+  }
+  std::string within = "%MCL_UTILS_HALF%" + std::string(12000, 'x');
+  EXPECT_TRUE(ExpandEnvironmentText(within));
+  EXPECT_EQ(within, std::string(20000, 'h') + std::string(12000, 'x'));
+  SetEnvironmentVariableA("MCL_UTILS_HALF", nullptr);
 }
 
 TEST(FindProcessMainWindow, SkipsHiddenOwnedAndToolWindows) {

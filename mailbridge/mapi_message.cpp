@@ -6,8 +6,7 @@
 namespace mailbridge {
 
 namespace {
-constexpr int kAttachmentNotFound = 11;  // MAPI_E_ATTACHMENT_NOT_FOUND
-constexpr int kInvalidRecipients = 25;   // MAPI_E_INVALID_RECIPS
+constexpr int kInvalidRecipients = 25;  // MAPI_E_INVALID_RECIPS
 }  // namespace
 
 void ResolveAttachmentPaths(std::vector<std::string>& attachments, const FileFoundTest& found,
@@ -16,8 +15,10 @@ void ResolveAttachmentPaths(std::vector<std::string>& attachments, const FileFou
     // A wildcard name matches files without being one: the client would get
     // a path that names nothing.
     const bool wildcard = attachment.find_first_of("*?") != std::string::npos;
-    if (wildcard || !found(attachment)) CheckMapiResult(kAttachmentNotFound, true);
-    attachment = fullPath(attachment);
+    if (wildcard || !found(attachment)) CheckMapiResult(kMapiAttachmentNotFound, true);
+    std::string full = fullPath(attachment);
+    if (full.empty()) CheckMapiResult(kMapiAttachmentNotFound, true);
+    attachment = std::move(full);
   }
 }
 
@@ -38,7 +39,6 @@ std::string BodyWithLineEnd(const std::string& text) {
 }
 
 std::string RecipientAddress(const TMclEmailRecip& recip, const std::string& defaultAddressType) {
-  if (recip.Address.empty()) return std::string();
   const std::string& type = recip.AddressType.empty() ? defaultAddressType : recip.AddressType;
   if (type.empty()) return recip.Address;
   return type + ":" + recip.Address;

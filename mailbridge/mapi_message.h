@@ -34,18 +34,18 @@ ULONG MapiFlags(bool hasSession, TMclLogonFlags logonFlags, bool showDialog);
 std::string BodyWithLineEnd(const std::string& text);
 
 // The address a recipient is sent with: type ":" address, where the type is
-// the recipient's own or else the list's default; the address alone when both
-// types are empty; empty (sent as no address, so that the client resolves the
-// name) when the address is empty.
+// the recipient's own or else the list's default, also for an empty address
+// ("SMTP:"); the address alone when both types are empty. An empty result is
+// sent as no address.
 std::string RecipientAddress(const TMclEmailRecip& recip, const std::string& defaultAddressType);
 
-// Makes a path absolute against the current folder.
+// Makes a path absolute against the current folder; empty when it cannot.
 using FullPathOf = std::function<std::string(const std::string& name)>;
 
 // Replaces each attachment, in order, by its full path. Raises Simple MAPI
 // error 11 ("A specified attachment was not found") at the first that found()
-// rejects or that holds a wildcard ('*' or '?'); the ones before it are
-// already replaced.
+// rejects, that holds a wildcard ('*' or '?') or whose full path cannot be
+// made; the ones before it are already replaced.
 void ResolveAttachmentPaths(std::vector<std::string>& attachments, const FileFoundTest& found,
                             const FullPathOf& fullPath);
 

@@ -55,8 +55,10 @@ TEST(RecipientAddress, TypeColonAddressAndItsFallbacks) {
       {"x", "", "SMTP", "SMTP:x"},
       {"x", "FAX", "SMTP", "FAX:x"},
       {"x", "", "", "x"},
-      {"", "", "SMTP", ""},  // no address: sent as none, the client resolves the name
-      {"", "FAX", "", ""},
+      // A blank address still carries its type; only an empty result goes as none.
+      {"", "", "SMTP", "SMTP:"},
+      {"", "FAX", "", "FAX:"},
+      {"", "", "", ""},
   };
   for (const auto& c : cases) {
     TMclEmailRecip recip;
@@ -95,7 +97,7 @@ TEST_F(MapiMessageTest, RecordsCarryRecipientsSubjectNoteAndFiles) {
   } expected[] = {
       {MAPI_TO, "x", "SMTP:x"},
       {MAPI_CC, "Účtárna", "SMTP:a@b.cz"},
-      {MAPI_BCC, "Jen jméno", "(none)"},
+      {MAPI_BCC, "Jen jméno", "SMTP:"},  // a name with a blank address still gets its type
       {MAPI_ORIG, "Já", "EX:o@b.cz"},
   };
   for (ULONG i = 0; i < m.nRecipCount; ++i) {
@@ -173,6 +175,19 @@ TEST(ResolveAttachmentPaths, FullPathsInOrderAndError11AtTheFirstMissing) {
     EXPECT_EQ(e.Message(), "MAPI Error: (11) \"A specified attachment was not found\"");
   }
   EXPECT_EQ(gap, (std::vector<std::string>{"C:\\Práce\\a.pdf", "chybí.pdf", "b.pdf"}));
+
+  // A name whose full path the system cannot make (too long for it, say) is
+  // not sent as it stands: the client would resolve it against a folder of
+  // its own.
+  std::vector<std::string> unresolved = {"a.pdf", "dlouhá\\cesta.pdf", "b.pdf"};
+  try {
+    ResolveAttachmentPaths(unresolved, found,
+                           [&](const std::string& n) { return n[0] == 'd' ? std::string() : full(n); });
+    ADD_FAILURE() << "no error";
+  } catch (const EMclMapiError& e) {
+    EXPECT_EQ(e.ErrorCode(), 11);
+  }
+  EXPECT_EQ(unresolved, (std::vector<std::string>{"C:\\Práce\\a.pdf", "dlouhá\\cesta.pdf", "b.pdf"}));
 
   // A wildcard name is no file, whatever it matches.
   for (const char* pattern : {"*.pdf", "faktura?.pdf", "C:\\Práce\\*", "?"}) {

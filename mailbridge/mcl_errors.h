@@ -88,6 +88,9 @@ class EMclMapiError : public EMclError {
   int error_code_;  // Simple MAPI result code, 0 when not from a MAPI call
 };
 
+// MAPI_E_ATTACHMENT_NOT_FOUND: an attachment that names no file.
+inline constexpr int kMapiAttachmentNotFound = 11;
+
 // The English text of a Simple MAPI result code; empty for success, for 7
 // and for every code outside 1..26.
 const char* MapiErrorText(int code);

@@ -55,8 +55,8 @@ std::string ReadModuleFileName(HMODULE module);
 // be queried or that block is not exactly sizeof(VS_FIXEDFILEINFO) long.
 bool ReadFixedVersionInfo(const std::string& fileName, VS_FIXEDFILEINFO& info);
 
-// The absolute form of a path, against the current folder; the name itself
-// when the system cannot make one.
+// The absolute form of a path, against the current folder, also past
+// MAX_PATH; empty when the system cannot make one.
 std::string ExpandFileName(const std::string& name);
 
 #endif

@@ -74,12 +74,25 @@ bool ReadFixedVersionInfo(const std::string& fileName, VS_FIXEDFILEINFO& info) {
 }
 
 std::string ExpandFileName(const std::string& name) {
-  const DWORD needed = GetFullPathNameA(name.c_str(), 0, nullptr, nullptr);
-  if (needed == 0) return name;
-  std::vector<char> buffer(needed + 1, '\0');
-  const DWORD length = GetFullPathNameA(name.c_str(), needed, buffer.data(), nullptr);
-  if (length == 0 || length >= needed) return name;
-  return std::string(buffer.data(), length);
+  // Through the wide call: the ANSI one stops at MAX_PATH, while a relative
+  // name may well lead past it from a deep current folder.
+  const int wideLength = MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
+  if (wideLength <= 0) return std::string();
+  std::wstring wide(static_cast<size_t>(wideLength), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), wide.data(), wideLength);
+  const DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return std::string();
+  std::wstring full(needed + 1, L'\0');
+  const DWORD length = GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
+  if (length == 0 || length >= needed) return std::string();
+  BOOL lossy = FALSE;
+  const int narrowLength = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, full.data(), static_cast<int>(length),
+                                               nullptr, 0, nullptr, &lossy);
+  if (narrowLength <= 0 || lossy) return std::string();
+  std::string result(static_cast<size_t>(narrowLength), '\0');
+  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, full.data(), static_cast<int>(length), result.data(),
+                      narrowLength, nullptr, nullptr);
+  return result;
 }
 
 }  // namespace mailbridge

@@ -1,11 +1,11 @@
 #include "mailbridge/mcl_strings.h"
 
-#include <cstdio>
 #include <cstring>
-#include <memory>
 
 #include "framework/core/char_tables.h"
 #include "framework/core/exceptions.h"
+#include "framework/core/file_system.h"
+#include "framework/core/whole_file.h"
 
 namespace mailbridge {
 
@@ -37,15 +37,16 @@ void CutAtNul(std::string& text) {
 }
 
 void WriteTextFile(const std::string& fileName, std::string_view text) {
-  struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-  };
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(fileName.c_str(), "wb"));
-  if (!file) throw fw::EFCreateError(fw::Format("Cannot create file \"%s\"", fileName.c_str()));
-  if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file.get()) != text.size())
+  try {
+    fw::WriteWholeFile(fileName, text);
+  } catch (const fw::EFCreateError&) {
+    throw fw::EFCreateError(fw::Format("Cannot create file \"%s\"", fileName.c_str()));
+  } catch (const fw::Exception&) {
+    // Part of the text would pass for all of it: an HTML body cut short
+    // would go out as the message.
+    fw::RemoveFile(fileName);
     throw fw::EWriteError("Stream write error");
-  // A failed flush at close loses the data as surely as a failed write.
-  if (std::fclose(file.release()) != 0) throw fw::EWriteError("Stream write error");
+  }
 }
 
 }  // namespace mailbridge

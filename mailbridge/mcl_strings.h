@@ -33,7 +33,9 @@ void CutAtNul(std::string& text);
 
 // Creates fileName, or empties an existing file, and writes the text's bytes
 // unchanged. Raises fw::EFCreateError when the file cannot be created and
-// fw::EWriteError when writing fails; the file is closed on every path.
+// fw::EWriteError "Stream write error" when writing or flushing fails (a
+// full drive), after removing the file so that no part of the text passes
+// for all of it; the file is closed on every path.
 void WriteTextFile(const std::string& fileName, std::string_view text);
 
 }  // namespace mailbridge

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "framework/core/exceptions.h"
+#include "framework/core/file_size_limit_test_util.h"
 
 namespace mailbridge {
 namespace {
@@ -83,6 +84,40 @@ TEST_F(MclWriteTextFileTest, WritesBytesUnchangedAndEmptiesAnExistingFile) {
   EXPECT_TRUE(std::filesystem::exists(file));
   EXPECT_EQ(std::filesystem::file_size(file), 0u);
 }
+
+#if !defined(_WIN32)  // the Windows build has its own full drive: see the Wine tests
+// A drive that fills up during the write: the error is raised, and no file
+// is left that would pass for the text.
+TEST_F(MclWriteTextFileTest, AFullDriveRaisesAndLeavesNoPartialFile) {
+  const struct {
+    const char* name;
+    std::string before;  // the file's content before the write; none when empty
+    std::string text;
+    std::uint64_t room;  // the largest file the drive still takes
+  } cases[] = {
+      {"small text, nothing fits", "", "<p>ahoj</p>", 0},
+      {"small text, a part fits", "", "<p>ahoj</p>", 4},
+      {"large text", "", std::string(200000, 'x'), 100000},
+      {"existing file", "old content", "<p>nový</p>", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto file = dir_ / "body.htm";
+    std::filesystem::remove(file);
+    if (!c.before.empty()) std::ofstream(file, std::ios::binary) << c.before;
+    {
+      fw::test::TFileSizeLimit full(c.room);
+      try {
+        WriteTextFile(file.string(), c.text);
+        ADD_FAILURE() << "no error";
+      } catch (const fw::EWriteError& e) {
+        EXPECT_EQ(e.Message(), "Stream write error");
+      }
+    }
+    EXPECT_FALSE(std::filesystem::exists(file)) << Read(file).size() << " bytes left";
+  }
+}
+#endif
 
 TEST_F(MclWriteTextFileTest, RaisesCreateErrorForAnImpossibleFile) {
   const auto file = dir_ / "missing-folder" / "body.htm";

@@ -80,8 +80,12 @@ const MclSystemInfo& SystemInfo() {
 int WindowsVersionCode() { return VersionCodeOf(VersionData(), SystemInfo().KernelProductVersion); }
 
 bool ExpandEnvironmentText(std::string& text) {
+  // The system expands at most this many characters, its zero included;
+  // asked for more it reports the size it would need and fills nothing.
+  constexpr DWORD kLimit = 32767;
+  if (text.size() >= kLimit) return false;
   const DWORD needed = ExpandEnvironmentStringsA(text.c_str(), nullptr, 0);
-  if (needed == 0) return false;
+  if (needed == 0 || needed > kLimit) return false;
   // One spare byte: the ANSI form may report a size one short.
   std::vector<char> buffer(static_cast<size_t>(needed) + 2, '\0');
   const DWORD written =

@@ -5,6 +5,7 @@
 
 #include "framework/core/char_tables.h"
 #include "framework/core/exceptions.h"
+#include "mailbridge/client_call_guard.h"
 #include "mailbridge/mcl_errors.h"
 #include "mailbridge/mcl_registry.h"
 #include "mailbridge/mcl_sys_info.h"
@@ -146,9 +147,14 @@ std::string TMclSimpleMapi::GetClientDllName() const {
 void TMclSimpleMapi::LoadClientDll() {
   if (IsClientLoaded()) return;
   const std::string name = GetClientDllName();
-  HMODULE module = LoadLibraryA(name.c_str());
+  // Loading runs the library's start-up code.
+  DWORD code = 0;
+  HMODULE module = GuardedClientCall([&] {
+    HMODULE loaded = LoadLibraryA(name.c_str());
+    code = GetLastError();
+    return loaded;
+  });
   if (module == nullptr) {
-    const DWORD code = GetLastError();
     if (code == 0) throw fw::EOSError("A call to an OS function failed", 0);
     fw::RaiseLastOSError(code);
   }
@@ -171,7 +177,12 @@ void TMclSimpleMapi::UnloadClientDll() {
   struct Release {
     TMclSimpleMapi& self;
     ~Release() {
-      FreeLibrary(self.client_library_);
+      // The library's clean-up code runs here; a crash in it cannot be
+      // reported from a destructor, and the library is gone all the same.
+      try {
+        GuardedClientCall([this] { return FreeLibrary(self.client_library_); });
+      } catch (const EExternal&) {
+      }
       self.client_library_ = nullptr;
       self.entry_point_table_.fill(nullptr);
     }

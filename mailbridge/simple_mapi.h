@@ -90,7 +90,8 @@ class TMclSimpleMapi {
   // a library is held. A library that does not load raises fw::EOSError
   // ("System Error.  Code: N." and the system's text); a missing entry point
   // unloads the library and raises EMclMapiError "Function "<name>" is not
-  // exported by client".
+  // exported by client". A crash in the library's start-up code raises
+  // EAccessViolation (client_call_guard.h), as in any call into a client.
   void LoadClientDll();
   // Calls NotifyClientUnload, releases the library and clears the entry
   // points; nothing when no library is held.

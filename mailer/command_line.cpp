@@ -1,22 +1,23 @@
 #include "mailer/command_line.h"
 
 #include <cstddef>
+#include <type_traits>
 
 namespace mailer {
 namespace {
 
-bool IsSeparator(char c) {
-  const auto code = static_cast<unsigned char>(c);
+template <typename Char>
+bool IsSeparator(Char c) {
+  const auto code = static_cast<std::make_unsigned_t<Char>>(c);
   return code >= 1 && code <= 32;
 }
 
-}  // namespace
-
-std::vector<std::string> SplitCommandLine(std::string_view raw) {
+template <typename Char>
+std::vector<std::basic_string<Char>> Split(std::basic_string_view<Char> raw) {
   // Everything after a NUL is not part of the line.
-  if (const std::size_t nul = raw.find('\0'); nul != std::string_view::npos) raw = raw.substr(0, nul);
+  if (const std::size_t nul = raw.find(Char{0}); nul != raw.npos) raw = raw.substr(0, nul);
 
-  std::vector<std::string> args;
+  std::vector<std::basic_string<Char>> args;
   std::size_t pos = 0;
   for (;;) {
     // Separators and empty quoted pairs before an argument.
@@ -28,7 +29,7 @@ std::vector<std::string> SplitCommandLine(std::string_view raw) {
         break;
       }
     }
-    std::string arg;
+    std::basic_string<Char> arg;
     bool quoted = false;
     while (pos < raw.size() && (quoted || !IsSeparator(raw[pos]))) {
       if (raw[pos] == '"') {
@@ -44,13 +45,22 @@ std::vector<std::string> SplitCommandLine(std::string_view raw) {
   return args;
 }
 
-std::string JoinArguments(const std::vector<std::string>& args) {
-  std::string joined;
+template <typename Char>
+std::basic_string<Char> Join(const std::vector<std::basic_string<Char>>& args) {
+  std::basic_string<Char> joined;
   for (std::size_t i = 1; i < args.size(); ++i) {
     joined += args[i];
-    joined += ' ';
+    joined += Char{' '};
   }
   return joined;
 }
+
+}  // namespace
+
+std::vector<std::string> SplitCommandLine(std::string_view raw) { return Split(raw); }
+std::vector<std::u16string> SplitCommandLine(std::u16string_view raw) { return Split(raw); }
+
+std::string JoinArguments(const std::vector<std::string>& args) { return Join(args); }
+std::u16string JoinArguments(const std::vector<std::u16string>& args) { return Join(args); }
 
 }  // namespace mailer

@@ -17,10 +17,14 @@ namespace mailer {
 // argument is no argument. The split stops at the first NUL or at an
 // argument that comes out empty (a lone quote at the end).
 std::vector<std::string> SplitCommandLine(std::string_view raw);
+// The same rules over the line as the system received it, before any
+// conversion to the ANSI code page could turn a character into "?".
+std::vector<std::u16string> SplitCommandLine(std::u16string_view raw);
 
 // The text the parameter grammar reads: each argument after the program name
 // followed by one blank; empty when there is none.
 // REQUIRES: args as SplitCommandLine returns them (program name first).
 std::string JoinArguments(const std::vector<std::string>& args);
+std::u16string JoinArguments(const std::vector<std::u16string>& args);
 
 }  // namespace mailer

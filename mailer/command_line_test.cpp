@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/core/text_1250.h"
+
 namespace mailer {
 namespace {
 
@@ -36,13 +38,18 @@ TEST(SplitCommandLine, FollowsTheProgramArgumentRules) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(SplitCommandLine(c.raw), c.args) << "raw: " << c.raw;
+    // The line as the system received it splits by the same rules.
+    std::vector<std::u16string> wide;
+    for (const std::string& arg : c.args) wide.push_back(fw::WideFrom1250(arg));
+    EXPECT_EQ(SplitCommandLine(fw::WideFrom1250(c.raw)), wide) << "raw: " << c.raw;
   }
 }
 
 TEST(JoinArguments, PutsOneBlankAfterEachArgumentButTheProgramName) {
-  EXPECT_EQ(JoinArguments({}), "");
-  EXPECT_EQ(JoinArguments({"v"}), "");
-  EXPECT_EQ(JoinArguments({"v", "?SUBJECT=Faktura", "12?SUBJECT"}), "?SUBJECT=Faktura 12?SUBJECT ");
+  EXPECT_EQ(JoinArguments(Args{}), "");
+  EXPECT_EQ(JoinArguments(Args{"v"}), "");
+  EXPECT_EQ(JoinArguments(Args{"v", "?SUBJECT=Faktura", "12?SUBJECT"}), "?SUBJECT=Faktura 12?SUBJECT ");
+  EXPECT_EQ(JoinArguments(std::vector<std::u16string>{u"v", u"?A=\u0416", u"x?A"}), u"?A=\u0416 x?A ");
   EXPECT_EQ(JoinArguments(SplitCommandLine("v   a   b")), "a b ");
 }
 

@@ -53,6 +53,13 @@ std::string FolderOf(const std::string& fileName) {
   return folder;
 }
 
+// Upper case by the user locale's rules, one character for one.
+std::u16string UpperCaseWide(std::u16string_view text) {
+  std::u16string upper(text);
+  if (!upper.empty()) CharUpperBuffW(reinterpret_cast<LPWSTR>(upper.data()), static_cast<DWORD>(upper.size()));
+  return upper;
+}
+
 }  // namespace
 
 TfrmMain::TfrmMain()
@@ -152,8 +159,12 @@ int TfrmMain::StartUp() {
   LoadClientList(mtEmailKlient);
   LoadSettings();
 
-  const std::vector<std::string> args = SplitCommandLine(GetCommandLineA());
-  StoreParameterRows(mtParametry, ParseParameters(JoinArguments(args), fw::AnsiUpperCase));
+  // The wide line: the ANSI one has each character 1250 lacks as "?", which
+  // the grammar would read as the start of a pair.
+  const std::vector<std::u16string> args = SplitCommandLine(std::u16string_view(
+      reinterpret_cast<const char16_t*>(GetCommandLineW())));
+  parameterRows_ = ParseParameters(JoinArguments(args), UpperCaseWide);
+  StoreParameterRows(mtParametry, parameterRows_);
 
   if (args.size() > 1) {
     Timer1.SetEnabled(true);
@@ -214,7 +225,7 @@ void TfrmMain::SendEmail() {
   TClientSelection selection;
   selection.choice = CheckedChoice();
   selection.currentRecNo = mtEmailKlient.RecNo();
-  const TDataSetParameters params(mtParametry);
+  const TDataSetParameters params(mtParametry, parameterRows_);
   TMclEmailSendMail mail(*FEmail);
   TMessageDialogs dialogs;
   mailer::SendEmail(selection, params, mail, dialogs);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "framework/data/data_source.h"
 #include "framework/ui/data_set_grid_source.h"
@@ -21,6 +22,7 @@
 #include "framework/ui/timer.h"
 #include "mailbridge/email.h"
 #include "mailer/client_settings.h"
+#include "mailer/parameter_grammar.h"
 #include "tables/mem_table.h"
 
 namespace mailer {
@@ -97,6 +99,7 @@ class TfrmMain : public fw::TForm, private TSettingsPage {
   std::unique_ptr<mailbridge::TMclEmail> FEmail;  // made by StartUp; see the destructor
   std::string FAppPath;                           // the program's folder, with a trailing backslash
   std::string FVersion;                           // "1.02"
+  std::vector<TParameterRow> parameterRows_;      // what mtParametry was filled with, and which values were cut
 };
 
 }  // namespace mailer

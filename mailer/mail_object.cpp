@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "mailbridge/mcl_errors.h"
+
 namespace mailer {
 
 void TMclEmailSendMail::SetConnectKind(TClientChoice kind) {
@@ -10,7 +12,10 @@ void TMclEmailSendMail::SetConnectKind(TClientChoice kind) {
 
 void TMclEmailSendMail::SetSelectedClient(int index) { email_.SetSelectedClient(index); }
 
-void TMclEmailSendMail::Clear() { email_.Clear(); }
+void TMclEmailSendMail::Clear() {
+  email_.Clear();
+  attachmentCut_ = false;
+}
 
 void TMclEmailSendMail::AddRecipient(const std::string& address, const std::string& name,
                                      TRecipientKind kind) {
@@ -23,8 +28,17 @@ void TMclEmailSendMail::SetBody(const std::string& body) { email_.SetBody(body);
 
 void TMclEmailSendMail::SetBodyIsHtml(bool isHtml) { email_.BodyIsHtml = isHtml; }
 
-void TMclEmailSendMail::AddAttachment(const std::string& path) { email_.Attachments.push_back(path); }
+void TMclEmailSendMail::AddAttachment(const std::string& path, bool pathWasCut) {
+  if (pathWasCut) {
+    attachmentCut_ = true;
+  } else {
+    email_.Attachments.push_back(path);
+  }
+}
 
-bool TMclEmailSendMail::Send(bool showDialog) { return email_.Send(showDialog); }
+bool TMclEmailSendMail::Send(bool showDialog) {
+  if (attachmentCut_) mailbridge::CheckMapiResult(mailbridge::kMapiAttachmentNotFound, true);
+  return email_.Send(showDialog);
+}
 
 }  // namespace mailer

@@ -20,11 +20,14 @@ class TMclEmailSendMail : public TSendMail {
   void SetSubject(const std::string& subject) override;
   void SetBody(const std::string& body) override;
   void SetBodyIsHtml(bool isHtml) override;
-  void AddAttachment(const std::string& path) override;
+  void AddAttachment(const std::string& path, bool pathWasCut) override;
+  // A cut attachment path fails here with Simple MAPI error 11, as a
+  // missing file fails in the mail object, and nothing reaches the client.
   bool Send(bool showDialog) override;
 
  private:
   mailbridge::TMclEmail& email_;
+  bool attachmentCut_ = false;  // an attachment was refused since the last Clear
 };
 
 }  // namespace mailer

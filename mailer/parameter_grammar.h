@@ -15,6 +15,7 @@ inline constexpr std::size_t kParameterTextSize = 255;
 struct TParameterRow {
   std::string Nazev;    // the name, upper-cased, at most kParameterTextSize characters
   std::string Hodnota;  // the value as written, at most kParameterTextSize characters
+  bool HodnotaCut = false;  // the value was longer and Hodnota holds its start only
 
   bool operator==(const TParameterRow&) const = default;
 };
@@ -30,5 +31,15 @@ using TUpperCaseFn = std::string (*)(std::string_view);
 // marker, "=" and "?" included. Names may repeat. Never fails.
 // REQUIRES: upperCase keeps the length of its argument.
 std::vector<TParameterRow> ParseParameters(std::string_view joined, TUpperCaseFn upperCase);
+
+// Upper-cases wide text by the user locale's rules without changing its
+// length (one unit per unit).
+using TWideUpperCaseFn = std::u16string (*)(std::u16string_view);
+
+// The same grammar over the command line as the system received it; each
+// name and value is converted to 1250 after the pairs are found, so a
+// character 1250 lacks becomes "?" inside its text and never starts a pair.
+// The field size then counts 1250 characters.
+std::vector<TParameterRow> ParseParameters(std::u16string_view joined, TWideUpperCaseFn upperCase);
 
 }  // namespace mailer

@@ -20,4 +20,10 @@ std::optional<std::string> TDataSetParameters::Find(std::string_view name) const
   return table_.FieldByName(kValueField).AsString();
 }
 
+bool TDataSetParameters::WasCut(std::string_view name) const {
+  if (!table_.Locate(kNameField, fw::Variant(std::string(name)), fw::loCaseInsensitive)) return false;
+  const int index = table_.RecNo() - 1;
+  return index >= 0 && static_cast<std::size_t>(index) < rows_.size() && rows_[static_cast<std::size_t>(index)].HodnotaCut;
+}
+
 }  // namespace mailer

@@ -21,14 +21,18 @@ void StoreParameterRows(fw::TDataSet& table, const std::vector<TParameterRow>& r
 
 // Reads the parameter table: the first row whose Nazev equals the name
 // without regard to letter case (a locate, which moves the table's cursor).
-// REQUIRES: table is open and outlives the object.
+// Which values were cut is not in the table: `rows` are the rows it was
+// filled with, in its order.
+// REQUIRES: table is open; table and rows outlive the object.
 class TDataSetParameters : public TParameterSource {
  public:
-  explicit TDataSetParameters(fw::TDataSet& table) : table_(table) {}
+  TDataSetParameters(fw::TDataSet& table, const std::vector<TParameterRow>& rows) : table_(table), rows_(rows) {}
   std::optional<std::string> Find(std::string_view name) const override;
+  bool WasCut(std::string_view name) const override;
 
  private:
   fw::TDataSet& table_;
+  const std::vector<TParameterRow>& rows_;
 };
 
 }  // namespace mailer

@@ -36,14 +36,26 @@ TEST_F(ParameterTable, HoldsTheRowsOfTheLastStoreInOrder) {
 }
 
 TEST_F(ParameterTable, FindsTheFirstRowOfANameInAnyLetterCase) {
-  StoreParameterRows(table, {{"SUBJECT", "Faktura 12"}, {"CARBONCOPY", " a@b.cz "}, {"CARBONCOPY", "c@d.cz"},
-                             {"PŘÍJEMCE", "x"}, {"BODY", ""}});
-  const TDataSetParameters params(table);
+  const std::vector<TParameterRow> rows = {
+      {"SUBJECT", "Faktura 12"}, {"CARBONCOPY", " a@b.cz "}, {"CARBONCOPY", "c@d.cz"}, {"PŘÍJEMCE", "x"}, {"BODY", ""}};
+  StoreParameterRows(table, rows);
+  const TDataSetParameters params(table, rows);
   EXPECT_EQ(params.Find("CARBONCOPY"), " a@b.cz ");
   EXPECT_EQ(params.Find("subject"), "Faktura 12");
   EXPECT_EQ(params.Find("příjemce"), "x");
   EXPECT_EQ(params.Find("BODY"), "");
   EXPECT_EQ(params.Find("RECIPIENT"), std::nullopt);
+}
+
+TEST_F(ParameterTable, TellsWhichFirstRowsValueWasCut) {
+  const std::string cut(255, 'a');
+  const std::vector<TParameterRow> rows = {
+      {"SUBJECT", "s"}, {"ATTACHMENT", cut, true}, {"ATTACHMENT", "b"}, {"BODY", cut, false}, {"CC", "x", false}, {"CC", cut, true}};
+  StoreParameterRows(table, rows);
+  const TDataSetParameters params(table, rows);
+  for (auto [name, cut] : {std::pair{"attachment", true}, {"SUBJECT", false}, {"BODY", false}, {"CC", false},
+                           {"RECIPIENT", false}})
+    EXPECT_EQ(params.WasCut(name), cut) << name;
 }
 
 }  // namespace

@@ -31,11 +31,22 @@ std::string SendErrorText(const std::string& message) {
   return text;
 }
 
-std::optional<std::string> TParameterList::Find(std::string_view name) const {
+const TParameterRow* TParameterList::FirstRow(std::string_view name) const {
   for (const TParameterRow& row : rows_) {
-    if (fw::AnsiSameText(row.Nazev, name)) return row.Hodnota;
+    if (fw::AnsiSameText(row.Nazev, name)) return &row;
   }
-  return std::nullopt;
+  return nullptr;
+}
+
+std::optional<std::string> TParameterList::Find(std::string_view name) const {
+  const TParameterRow* row = FirstRow(name);
+  if (row == nullptr) return std::nullopt;
+  return row->Hodnota;
+}
+
+bool TParameterList::WasCut(std::string_view name) const {
+  const TParameterRow* row = FirstRow(name);
+  return row != nullptr && row->HodnotaCut;
 }
 
 TSendOutcome SendEmail(const TClientSelection& selection, const TParameterSource& params,
@@ -61,7 +72,8 @@ TSendOutcome SendEmail(const TClientSelection& selection, const TParameterSource
   if (const auto subject = params.Find(kSubjectName)) mail.SetSubject(*subject);
   if (const auto body = params.Find(kBodyName)) mail.SetBody(*body);
   mail.SetBodyIsHtml(false);
-  if (const auto attachment = NonBlank(params, kAttachmentName)) mail.AddAttachment(*attachment);
+  if (const auto attachment = NonBlank(params, kAttachmentName))
+    mail.AddAttachment(*attachment, params.WasCut(kAttachmentName));
 
   try {
     return mail.Send(true) ? TSendOutcome::Sent : TSendOutcome::Abandoned;

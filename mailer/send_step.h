@@ -39,6 +39,9 @@ class TParameterSource {
   // The value of the first row whose name equals `name` without regard to
   // letter case; none when there is no such row.
   virtual std::optional<std::string> Find(std::string_view name) const = 0;
+  // True when that row's value was longer than the table holds, so that
+  // Find gives only its start.
+  virtual bool WasCut(std::string_view name) const = 0;
 };
 
 // A TParameterSource over a plain list of rows.
@@ -47,8 +50,11 @@ class TParameterList : public TParameterSource {
  public:
   explicit TParameterList(const std::vector<TParameterRow>& rows) : rows_(rows) {}
   std::optional<std::string> Find(std::string_view name) const override;
+  bool WasCut(std::string_view name) const override;
 
  private:
+  const TParameterRow* FirstRow(std::string_view name) const;
+
   const std::vector<TParameterRow>& rows_;
 };
 
@@ -64,7 +70,9 @@ class TSendMail {
   virtual void SetSubject(const std::string& subject) = 0;
   virtual void SetBody(const std::string& body) = 0;
   virtual void SetBodyIsHtml(bool isHtml) = 0;
-  virtual void AddAttachment(const std::string& path) = 0;
+  // A path that was cut is no file to attach: the hand-over then fails as for
+  // a missing file.
+  virtual void AddAttachment(const std::string& path, bool pathWasCut) = 0;
   // Hands the message to the client; false when the user cancelled there.
   // Raises on every other failure.
   virtual bool Send(bool showDialog) = 0;

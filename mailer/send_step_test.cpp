@@ -27,7 +27,9 @@ class FakeMail : public TSendMail {
   void SetSubject(const std::string& subject) override { Log("subject [" + subject + "]"); }
   void SetBody(const std::string& body) override { Log("body [" + body + "]"); }
   void SetBodyIsHtml(bool isHtml) override { Log(isHtml ? "html" : "plain"); }
-  void AddAttachment(const std::string& path) override { Log("attach [" + path + "]"); }
+  void AddAttachment(const std::string& path, bool pathWasCut) override {
+    Log(std::string(pathWasCut ? "attach cut [" : "attach [") + path + "]");
+  }
   bool Send(bool showDialog) override {
     Log(showDialog ? "send dialog" : "send");
     if (sendResult > 1) throw fw::Exception(sendError);
@@ -99,6 +101,26 @@ TEST(SendEmail, FillsTheMailObjectInOrderAndSendsWithTheComposeWindow) {
                              "subject [Faktura 12]", "body [Dobrý den]", "plain", "attach [C:\\f.pdf]",
                              "send dialog"}));
   EXPECT_TRUE(run.dialogs.empty());
+}
+
+// A path cut to the field size may name another file: the mail object is
+// told, so that it attaches nothing. Only the first ATTACHMENT row counts.
+TEST(SendEmail, PassesOnThatTheAttachmentPathWasCut) {
+  const std::string cut(255, 'a');
+  const struct {
+    std::vector<TParameterRow> rows;
+    std::string attach;
+  } cases[] = {
+      {{{"RECIPIENT", "a@b.cz"}, {"ATTACHMENT", cut, true}}, "attach cut [" + cut + "]"},
+      {{{"RECIPIENT", "a@b.cz"}, {"ATTACHMENT", cut, false}}, "attach [" + cut + "]"},
+      {{{"RECIPIENT", "a@b.cz"}, {"ATTACHMENT", "C:\\f.pdf"}, {"ATTACHMENT", cut, true}}, "attach [C:\\f.pdf]"},
+  };
+  for (const auto& c : cases) {
+    const SendRun run = RunSend(c.rows);
+    ASSERT_GE(run.mail.size(), 2u);
+    EXPECT_EQ(run.mail[run.mail.size() - 2], c.attach);
+    EXPECT_EQ(run.mail.back(), "send dialog");
+  }
 }
 
 TEST(SendEmail, BlankCopiesAndAttachmentAddNothing) {

@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "testing/drives/small_drives.h"
 #include "testing/mapi/test_mail_clients.h"
 #include "testing/uidriver/driver_client.h"
 
@@ -40,6 +42,19 @@ class VambloRun : public ::testing::Test {
     std::string line = testing::QuoteArgument(Exe());
     if (!arguments.empty()) line += " " + arguments;
     return std::make_unique<testing::TTestProcess>(line, folder_);
+  }
+
+  // Starts vamblo.exe with a wide command line: arguments may hold
+  // characters the ANSI code page lacks.
+  std::unique_ptr<testing::TTestProcess> StartWide(const std::wstring& arguments) {
+    return std::make_unique<testing::TTestProcess>(L"\"" + Wide(Exe()) + L"\" " + arguments, folder_);
+  }
+
+  static std::wstring Wide(const std::string& text) {
+    std::wstring wide(text.size(), L'\0');
+    wide.resize(static_cast<size_t>(MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
+                                                        wide.data(), static_cast<int>(wide.size()))));
+    return wide;
   }
 
   // Runs to the end without any window to answer; returns the exit code.
@@ -130,15 +145,19 @@ TEST_F(VambloRun, AsksForAMissingRecipientAndEndsOnCancel) {
   EXPECT_EQ(recording_.Record(), "");
 }
 
-// A missing file, and a wildcard name that matches a present file: neither
-// is a file to attach.
+// A missing file, a wildcard name that matches a present file, and a path
+// longer than the parameter table holds, whose start names a present file:
+// none is a file to attach.
 TEST_F(VambloRun, ShowsAMissingAttachmentInTheErrorBox) {
-  const HANDLE file = CreateFileA((folder_ + "faktura.pdf").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  CloseHandle(file);
-  for (const char* name : {"chybí.pdf", "*.pdf"}) {
-    SCOPED_TRACE(name);
-    auto app = Start("\"?RECIPIENT=a@b.cz?RECIPIENT\" \"?ATTACHMENT=" + folder_ + name + "?ATTACHMENT\"");
+  const std::string cutToOther = folder_ + std::string(255 - folder_.size(), 'f');
+  for (const std::string& present : {folder_ + "faktura.pdf", cutToOther}) {
+    const HANDLE file = CreateFileA(present.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+  }
+  for (const std::string& attachment : {folder_ + "chybí.pdf", folder_ + "*.pdf", cutToOther + "x.pdf"}) {
+    SCOPED_TRACE(attachment);
+    auto app = Start("\"?RECIPIENT=a@b.cz?RECIPIENT\" \"?ATTACHMENT=" + attachment + "?ATTACHMENT\"");
     const testing::TUiDriver ui(app->Pid());
     ASSERT_TRUE(ui.Wait("Error"));
     // The box shows each carriage return of the text as a line break (the
@@ -153,6 +172,59 @@ TEST_F(VambloRun, ShowsAMissingAttachmentInTheErrorBox) {
     EXPECT_EQ(code, 0u);
     EXPECT_EQ(recording_.Record(), "");
   }
+  DeleteFileA(cutToOther.c_str());
+}
+
+// A character 1250 lacks stays inside its value as "?": it never becomes
+// the question mark of a marker, not even before the name of its own pair.
+TEST_F(VambloRun, CharactersTheCodePageLacksStayInsideTheirValue) {
+  auto app = StartWide(L"\"?RECIPIENT=a@b.cz?RECIPIENT\" \"?SUBJECT=Cena \u0416 100 K\u010D?SUBJECT\" "
+                       L"\"?BODY=Cen\u00EDk \u2193Body p\u0159\u00EDlohy?BODY\" ?CARBONCOPY=c@d.cz?CARBONCOPY");
+  DWORD code = 99;
+  ASSERT_TRUE(app->WaitExit(kExitTimeoutMs, &code));
+  EXPECT_EQ(code, 0u);
+  const std::string record = recording_.Record();
+  EXPECT_NE(record.find("subject: \"Cena ? 100 Kč\"\nnote: \"Ceník ?Body přílohy<CR><LF>\"\n"), std::string::npos)
+      << record;
+  EXPECT_NE(record.find("recipient 2: class 2, name \"c@d.cz\", address \"SMTP:c@d.cz\"\n"), std::string::npos)
+      << record;
+}
+
+// A relative attachment reaches the client with its full path, also when
+// that passes MAX_PATH.
+TEST_F(VambloRun, ARelativeAttachmentGoesWithItsFullPathPastMaxPath) {
+  const std::string relative = std::string(230, 'q') + ".pdf";
+  const std::string full = folder_ + relative;
+  ASSERT_GT(full.size(), static_cast<size_t>(MAX_PATH));
+  const std::wstring longName = L"\\\\?\\" + Wide(full);
+  const HANDLE file = CreateFileW(longName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  CloseHandle(file);
+  EXPECT_EQ(RunToEnd("\"?RECIPIENT=a@b.cz?RECIPIENT\" \"?ATTACHMENT=" + relative + "?ATTACHMENT\""), 0u);
+  const std::string record = recording_.Record();
+  EXPECT_NE(record.find("file 1: position -1, path \"" + full + "\""), std::string::npos) << record;
+  DeleteFileW(longName.c_str());
+}
+
+// A client that writes through a null pointer: the access violation is shown
+// in the error box, and the program ends as after any other error.
+TEST_F(VambloRun, AClientThatCrashesIsShownInTheErrorBox) {
+  recording_.SetCrash(true);
+  auto app = Start("?RECIPIENT=a@b.cz?RECIPIENT");
+  const testing::TUiDriver ui(app->Pid());
+  ASSERT_TRUE(ui.Wait("Error"));
+  const std::string text = ui.Text("Error", "name:Message");
+  const std::string head = "Při generování karty e-mailu došlo k následující chybě:\nAccess violation at address ";
+  const std::string tail =
+      " in module 'mcl_recording_client.dll'. Write of address 00000000\n\n"
+      "Zkontrolujte, zda je správně vybraný klient pro odesílání e-mailových zpráv.";
+  EXPECT_EQ(text.substr(0, head.size()), head) << text;
+  EXPECT_EQ(text.size() > tail.size() ? text.substr(text.size() - tail.size()) : text, tail) << text;
+  ASSERT_TRUE(ui.Run({"answer", "Error", "OK"}).Ok());
+  DWORD code = 99;
+  ASSERT_TRUE(app->WaitExit(kExitTimeoutMs, &code));
+  EXPECT_EQ(code, 0u);
+  EXPECT_NE(recording_.Record().find("result: crash\n"), std::string::npos);
 }
 
 TEST_F(VambloRun, EndsQuietlyWhenTheUserAbortsInTheClient) {
@@ -194,6 +266,36 @@ TEST_F(VambloRun, SettingsPageKeepsTheChosenClientInVambloIni) {
   DWORD code = 99;
   ASSERT_TRUE(app->WaitExit(kExitTimeoutMs, &code));
   EXPECT_EQ(code, 0u);
+}
+
+// Real clicks on the grid: a click on a row chooses its client, a click
+// below the rows changes nothing, and Uložit saves the client shown chosen.
+TEST_F(VambloRun, MouseClickBelowTheRowsKeepsTheChosenClientThatUlozitSaves) {
+  auto app = Start("");
+  const testing::TUiDriver ui(app->Pid());
+  ASSERT_TRUE(ui.Wait(kSettingsTitle));
+  ASSERT_TRUE(ui.Check(kSettingsTitle, "použít vybraný"));
+  ASSERT_TRUE(ui.WaitState(kSettingsTitle, "name:grEmailKlient", "enabled"));
+  const std::string before = ui.Rows(kSettingsTitle, "name:grEmailKlient");
+  const int rows = static_cast<int>(std::count(before.begin(), before.end(), '\n'));
+  ASSERT_GE(rows, 2) << before;
+  ASSERT_TRUE(ui.MouseClickRow(kSettingsTitle, "name:grEmailKlient", 1));
+  ASSERT_TRUE(ui.MouseClickRow(kSettingsTitle, "name:grEmailKlient", rows));
+  // Input is handled in order: once Tab has reached Uložit, both clicks have
+  // been handled.
+  ASSERT_TRUE(ui.Press(kSettingsTitle, "tab"));
+  ASSERT_TRUE(ui.WaitState(kSettingsTitle, "name:btnUlozit", "focused")) << ui.List(kSettingsTitle);
+  const std::string shown = ui.Rows(kSettingsTitle, "name:grEmailKlient");
+  const std::size_t mark = shown.find("\n*");
+  ASSERT_NE(mark, std::string::npos) << shown;
+  const std::string chosen = shown.substr(mark + 2, shown.find('\t', mark) - mark - 2);
+  EXPECT_EQ(GridRowOf(ui, chosen), 1) << shown;
+  ASSERT_TRUE(ui.Press(kSettingsTitle, "space"));
+  DWORD code = 99;
+  ASSERT_TRUE(app->WaitExit(kExitTimeoutMs, &code));
+  EXPECT_EQ(code, 0u);
+  const std::string ini = IniText();
+  EXPECT_NE(ini.find("ClientDirectName=" + chosen + "\r\n"), std::string::npos) << ini;
 }
 
 // The client choice is one tab stop, on its checked button: Tab never lands
@@ -313,6 +415,40 @@ TEST_F(VambloRun, ReportsSettingsThatCannotBeWritten) {
   ASSERT_TRUE(app->WaitExit(kExitTimeoutMs, &code));
   EXPECT_EQ(code, 0u);
   RemoveDirectoryA((folder_ + "vamblo.ini").c_str());
+}
+
+// Vamblo's own folder on a small drive that refuses the settings file
+// (testing/drives): "Uložit" shows the error, the window stays, and
+// vamblo.ini keeps the user's notes.
+TEST(VambloOnSmallDrives, SettingsTheDriveRefusesAreReportedAndTheFileKept) {
+  namespace drives = testing::drives;
+  const std::string fullIni = drives::NotesFile(8192);
+  const std::string fullFolder = drives::FullDrive();
+  ASSERT_TRUE(CopyFileA(testing::WinePath(VAMBLO_EXE).c_str(), (fullFolder + "vamblo.exe").c_str(), FALSE));
+  std::ofstream(fullFolder + "vamblo.ini", std::ios::binary) << fullIni;
+
+  for (const std::string& folder : {fullFolder, drives::ReadOnlyDrive()}) {
+    SCOPED_TRACE(folder);
+    const std::string ini = folder + "vamblo.ini";
+    const std::string before = testing::mapi::ReadFileBytes(ini);
+    ASSERT_FALSE(before.empty()) << ini;
+    const drives::TFilledDrive filled;
+    testing::TTestProcess app(testing::QuoteArgument(folder + "vamblo.exe"), folder);
+    const testing::TUiDriver ui(app.Pid());
+    ASSERT_TRUE(ui.Wait(kSettingsTitle));
+    ASSERT_TRUE(ui.Click(kSettingsTitle, "Uložit"));
+    ASSERT_TRUE(ui.Wait("vamblo")) << "no error box";
+    EXPECT_NE(ui.List("vamblo").find("Unable to write to " + ini), std::string::npos) << ui.List("vamblo");
+    ASSERT_TRUE(ui.Run({"answer", "vamblo", "OK"}).Ok());
+    ASSERT_TRUE(ui.Wait(kSettingsTitle));
+    ASSERT_TRUE(ui.Click(kSettingsTitle, "Storno"));
+    DWORD code = 99;
+    ASSERT_TRUE(app.WaitExit(kExitTimeoutMs, &code));
+    EXPECT_EQ(code, 0u);
+    EXPECT_TRUE(testing::mapi::ReadFileBytes(ini) == before) << testing::mapi::ReadFileBytes(ini).size() << " bytes";
+  }
+  DeleteFileA((fullFolder + "vamblo.exe").c_str());
+  DeleteFileA((fullFolder + "vamblo.ini").c_str());
 }
 
 }  // namespace

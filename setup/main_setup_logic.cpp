@@ -1,8 +1,14 @@
 #include "setup/main_setup_logic.h"
 
+#include <algorithm>
+#include <limits>
 #include <memory>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include "framework/core/char_tables.h"
+#include "framework/core/exceptions.h"
 #include "framework/core/number_text.h"
 #include "framework/data/blob_field.h"
 #include "framework/data/numeric_fields.h"
@@ -14,6 +20,9 @@
 
 namespace setup {
 namespace {
+
+// The highest ID a PrnExpList record can hold: the field is a 32-bit integer.
+constexpr std::int64_t kMaxRecordID = std::numeric_limits<std::int32_t>::max();
 
 using mailbridge::EnsureTrailingBackslash;
 
@@ -288,14 +297,16 @@ void TMainSetupLogic::RunIntegration() {
     env.ShowMessage(TSetupMessageKind::Error, MsgIndexFailed(tablePath));
     CloseTables();
   };
-  std::int32_t nextID = 1;
+  // Wide enough to step past the highest ID a record can hold without
+  // overflowing; NewIDsFitTheRange keeps every ID written within the range.
+  std::int64_t nextID = 1;
   if (list.RecordCount() >= 1) {
     if (list.SetIndex("ID") != kBfOk) {
       indexFailed(listPath);
       return;
     }
     list.Last();
-    nextID = (list.Value("ID") + fw::Variant(1)).AsInteger();
+    nextID = std::min<std::int64_t>(list.Value("ID").AsInt64(), kMaxRecordID) + 1;
     if (nextID < 1) nextID = 1;
   }
   if (list.SetIndex("IDPrint+ID") != kBfOk) {
@@ -315,6 +326,12 @@ void TMainSetupLogic::RunIntegration() {
 
   LoadDefinitions();
   fw::TDataSet& mt = *p_.mtSetup;
+  if (!NewIDsFitTheRange(nextID)) {
+    CloseTables();
+    env.ShowWorking(false, std::string());
+    env.ShowMessage(TSetupMessageKind::Error, MsgPostFailed(dataDir, "PRNEXPLIST.DAT"));
+    return;
+  }
   if (mt.RecordCount() > 0) {
     for (mt.First(); !mt.Eof(); mt.Next()) {
       if (!WriteDefinition(nextID, dataDir)) return;
@@ -325,7 +342,29 @@ void TMainSetupLogic::RunIntegration() {
   env.Terminate();
 }
 
-bool TMainSetupLogic::WriteDefinition(std::int32_t& nextID, const std::string& dataDir) {
+bool TMainSetupLogic::NewIDsFitTheRange(std::int64_t nextID) {
+  fw::TDataSet& mt = *p_.mtSetup;
+  // Records met earlier in this walk: the run writes such a record before it
+  // meets the same one again, and then finds it.
+  std::set<std::pair<std::int32_t, std::string>> earlier;
+  for (mt.First(); !mt.Eof(); mt.Next()) {
+    const std::string title = mt.FieldByName("Title").AsString();
+    std::vector<std::int32_t> idPrints;
+    try {
+      idPrints = SplitIDPrintText(mt.FieldByName("IDPrint").AsString());
+    } catch (const fw::EConvertError&) {
+      return true;  // the run itself stops at this definition with the error
+    }
+    for (std::int32_t idPrint : idPrints) {
+      const bool repeated = !earlier.emplace(idPrint, fw::AnsiUpperCase(title)).second;
+      if (nextID > kMaxRecordID && !repeated && !FindPrnExpRecord(idPrint, title)) return false;
+      ++nextID;
+    }
+  }
+  return true;
+}
+
+bool TMainSetupLogic::WriteDefinition(std::int64_t& nextID, const std::string& dataDir) {
   THostTableAccess& list = *p_.bfPrnExpList;
   fw::TDataSet& mt = *p_.mtSetup;
   fw::TDataSet& ids = *p_.mtIDPrintTemp;
@@ -336,7 +375,7 @@ bool TMainSetupLogic::WriteDefinition(std::int32_t& nextID, const std::string& d
     const std::int32_t idPrint = ids.FieldByName("IDPrint").AsInteger();
     if (!FindPrnExpRecord(idPrint, title)) {
       list.Append();
-      list.SetValue("ID", fw::Variant(nextID));
+      list.SetValue("ID", fw::Variant(static_cast<std::int32_t>(nextID)));
       list.SetValue("IDPrint", fw::Variant(idPrint));
       list.SetValue("Title", fw::Variant(title));
     }

@@ -101,7 +101,10 @@ class TMainSetupLogic {
   // Fills mtSetup from [PRNEXP] of Ostrel's setup.ini.
   void LoadDefinitions();
   // Writes the current mtSetup row; false when a post failed (reported).
-  bool WriteDefinition(std::int32_t& nextID, const std::string& dataDir);
+  bool WriteDefinition(std::int64_t& nextID, const std::string& dataDir);
+  // False when a record the run would add to PrnExpList, starting at
+  // nextID, would need an ID past the 32-bit range. Moves the host cursor.
+  bool NewIDsFitTheRange(std::int64_t nextID);
   // Inserts or updates one variable of the list's current record; false when
   // its post failed (reported).
   bool WriteVariable(const std::string& idText, const char* name, const char* typeVar, const std::string& value,

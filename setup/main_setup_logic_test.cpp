@@ -252,6 +252,88 @@ TEST_F(SetupWorld, NextIDFollowsTheHighestStoredIDAndAdvancesForUpdatedRecords) 
   EXPECT_EQ(At(list, 3, "Title"), "Never read after the gap");
 }
 
+// New records take IDs above the highest stored one; when the run would
+// need an ID past the top of the integer range it writes nothing and says so,
+// and a run that only updates stored records still goes through.
+TEST_F(SetupWorld, NewIDsNeverPassTheTopOfTheRange) {
+  const std::string oneDefinition = "[PRNEXP]\nTitle1=Jediná\nIDPrint1=90\n";
+  struct Case {
+    const char* name;
+    std::vector<int> storedIDs;  // records with other print identifiers
+    bool threeNew;               // kTwoDefinitions (3 records) or oneDefinition
+    std::vector<std::string> newIDs;  // empty: the run must refuse
+  };
+  const Case cases[] = {
+      {"top 2147483645, one new", {7, 2147483645}, false, {"2147483646"}},
+      {"top 2147483645, three new", {7, 2147483645}, true, {}},
+      {"top 2147483644, three new", {2147483644}, true, {"2147483645", "2147483646", "2147483647"}},
+      {"top 2147483646, one new", {2147483646}, false, {"2147483647"}},
+      {"top 2147483646, three new", {2147483646}, true, {}},
+      {"top 2147483647, one new", {2147483647}, false, {}},
+      {"top 2147483647, three new", {2147483647}, true, {}},
+      {"ID 1 and the top held", {1, 2147483647}, false, {}},
+      {"wrapped IDs below 1 stored", {2147483647, -2147483647 - 1, -2147483647}, false, {}},
+      {"only IDs below 1 stored", {-5, 0}, true, {"1", "2", "3"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(Data());
+    WriteAll(Data() / "PRISTUP.DAT", "");
+    testing::HostTableData list{testing::DefaultHostFields("PrnExpList"), {}};
+    for (int id : c.storedIDs) list.rows.push_back({std::to_string(id), "1", "Jiná", "", "", "0"});
+    ASSERT_TRUE(testing::WriteHostTable((Data() / "PrnExpList.DAT").string(), list));
+    WriteAll(root_ / "exe" / "setup.ini", c.threeNew ? std::string(kTwoDefinitions) : oneDefinition);
+    PressOK();
+    const testing::HostTableData after = Table("PrnExpList");
+    if (c.newIDs.empty()) {
+      EXPECT_EQ(MessageTexts(), std::vector<std::string>{MsgPostFailed(DataDir(), "PRNEXPLIST.DAT")});
+      EXPECT_FALSE(env.terminated);
+      EXPECT_FALSE(env.workingVisible);
+      EXPECT_FALSE(bfPrnExpList.IsOpen());
+      EXPECT_FALSE(bfPrnExpIt.IsOpen());
+      EXPECT_EQ(after.rows, list.rows);  // nothing written
+      EXPECT_TRUE(Table("PrnExpIt").rows.empty());
+      continue;
+    }
+    EXPECT_TRUE(env.messages.empty()) << (env.messages.empty() ? "" : env.messages[0].text);
+    EXPECT_TRUE(env.terminated);
+    ASSERT_EQ(after.rows.size(), list.rows.size() + c.newIDs.size());
+    for (size_t i = 0; i < c.newIDs.size(); ++i) EXPECT_EQ(At(after, list.rows.size() + i, "ID"), c.newIDs[i]);
+    EXPECT_EQ(Table("PrnExpIt").rows.size(), 7 * c.newIDs.size());
+  }
+}
+
+// Stored definitions at the top of the range are found and updated; only a
+// record that would be new needs a free ID.
+TEST_F(SetupWorld, ARunThatOnlyUpdatesRecordsAtTheTopOfTheRangeGoesThrough) {
+  fs::remove_all(Data());
+  WriteAll(Data() / "PRISTUP.DAT", "");
+  testing::HostTableData list{testing::DefaultHostFields("PrnExpList"), {}};
+  list.rows.push_back({"2147483645", "12", "FAKTURA E-MAILEM", "", "", "0"});
+  list.rows.push_back({"2147483646", "34", "Faktura e-mailem", "", "", "0"});
+  list.rows.push_back({"2147483647", "56", "Objednávka", "", "", "0"});
+  ASSERT_TRUE(testing::WriteHostTable((Data() / "PrnExpList.DAT").string(), list));
+  PressOK();
+  EXPECT_TRUE(env.messages.empty()) << (env.messages.empty() ? "" : env.messages[0].text);
+  EXPECT_TRUE(env.terminated);
+  const testing::HostTableData after = Table("PrnExpList");
+  ASSERT_EQ(after.rows.size(), 3u);
+  EXPECT_EQ(At(after, 0, "Remark"), "Poznámka k faktuře");
+  EXPECT_EQ(Table("PrnExpIt").rows.size(), 21u);
+
+  // The same tables with a fourth, new definition: refused, nothing written.
+  std::string ini = kTwoDefinitions;
+  ini.replace(ini.find("Title4"), 6, "Title3");
+  ini.replace(ini.find("IDPrint4"), 8, "IDPrint3");
+  WriteAll(root_ / "exe" / "setup.ini", ini);
+  const std::string listBefore = ReadAll(Data() / "PrnExpList.DAT");
+  const std::string itemsBefore = ReadAll(Data() / "PrnExpIt.DAT");
+  PressOK();
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{MsgPostFailed(DataDir(), "PRNEXPLIST.DAT")});
+  EXPECT_EQ(ReadAll(Data() / "PrnExpList.DAT"), listBefore);
+  EXPECT_EQ(ReadAll(Data() / "PrnExpIt.DAT"), itemsBefore);
+}
+
 TEST_F(SetupWorld, FolderChecksShowTheirMessage) {
   struct Case {
     const char* name;

@@ -363,6 +363,23 @@ TEST_F(OstrelRun, EachCheckedFailureShowsItsMessage) {
   }
 }
 
+// A list whose highest ID leaves room for one record only: the run writes
+// nothing and says so, and the dialog stays for another attempt.
+TEST_F(OstrelRun, NoRecordGetsAnIDPastTheTopOfTheRange) {
+  testing::HostTableData list{testing::DefaultHostFields("PrnExpList"), {}};
+  list.rows.push_back({"2147483646", "1", "Jiná", "", "", "0"});
+  ASSERT_TRUE(testing::WriteHostTable(data_ + "PrnExpList.DAT", list));
+  const std::string listBytes = ReadFileBytes(data_ + "PrnExpList.DAT");
+  testing::TUiDriver& ui = StartAndPressOK();
+  ASSERT_TRUE(ui.Wait("Chyba"));
+  EXPECT_EQ(ui.Text("Chyba", "name:Message"), "Nastala chyba při ukládání záznamu v databázi " + data_ + "PRNEXPLIST.DAT");
+  ASSERT_TRUE(ui.Click("Chyba", "OK"));
+  ASSERT_TRUE(ui.WaitGone("Chyba"));
+  EXPECT_TRUE(app_->Running());
+  EXPECT_EQ(ReadFileBytes(data_ + "PrnExpList.DAT"), listBytes);
+  EXPECT_TRUE(Table("PrnExpIt").rows.empty());
+}
+
 TEST_F(OstrelRun, SelectionOffEndsAtOnce) {
   WriteFileBytes(exeDir_ + "setup.ini", "[MAIN]\r\nLASTSELECT=2\r\nRUNPRNEXP2=0\r\n");
   Start();

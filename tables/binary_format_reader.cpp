@@ -314,7 +314,9 @@ class BinaryReader {
       TorvRecord* stored = record.release();
       stored->UpdateStatus = status;
       stored->Stored = 1;
-      stored->TransactionLevel = storage.TransactionLevel();
+      // A record read from a file belongs to no open level: a discard keeps
+      // a load whole, as the file held it.
+      for (TorvRecord* v = stored; v != nullptr; v = v->PrevVersion) v->TransactionLevel = 0;
       if (status == kStatusDeleted) storage.SetDeletedCount(storage.DeletedCount() + 1);
       ++TorvFormatAccess::LoadedCount(t_);
     }

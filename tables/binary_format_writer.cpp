@@ -74,6 +74,7 @@ void WriteBinary(TorvCustomMemTable& t, fw::TStream& out, TorvMemTableSaveFlags 
     fw::TIndexDefs& defs = t.IndexDefs();
     for (int i = 0; i < defs.Count(); ++i) {
       const fw::TIndexDef& d = defs[i];
+      if (has(mtfSaveDef) && !IndexFieldsDefined(t, d, written)) continue;
       w.WriteText(d.Name());
       w.WriteText(d.Fields());
       w.WriteText(d.Name());

@@ -19,7 +19,17 @@ std::unique_ptr<fw::TStream> TorvCustomMemTable::CreateBlobStream(fw::TField* fi
 TorvBlobStream::TorvBlobStream(fw::TBlobField& field, fw::TBlobStreamMode mode)
     : field_(field), table_(dynamic_cast<TorvCustomMemTable*>(field.DataSet())), mode_(mode) {
   if (table_ == nullptr) throw fw::EDatabaseError("Invalid class typecast");
+  Load();
+  // Every stream, of every mode, is known to the table, so that one freed
+  // after the table is gone does not reach back into it. A constructor that
+  // raised left nothing to register.
+  table_->RegisterStream(this);
+}
+
+void TorvBlobStream::Load() {
   TorvCustomMemTable& table = *table_;
+  fw::TBlobField& field = field_;
+  const fw::TBlobStreamMode mode = mode_;
   TorvCommon& storage = table.Storage();
   TorvStorageLock lock(storage);
   if (mode != fw::bmRead) {
@@ -30,6 +40,11 @@ TorvBlobStream::TorvBlobStream(fw::TBlobField& field, fw::TBlobStreamMode mode)
   }
   if (!table.IsCursorOpen()) return;
   TorvRecord* record = table.RecordForState();
+  // The rules of a field write: a stream writes no stored record, and
+  // nothing into a table made read-only meanwhile.
+  if (mode != fw::bmRead && record != nullptr && !table.loading_records_ &&
+      !table.WriteAllowed(field, table.State(), record))
+    throw fw::EDatabaseError(fw::Format("Field %s is read only", field.DisplayName().c_str()));
   ref_ = table.RefOf(field);
   if (record == nullptr || ref_.FieldNo <= 0 || ref_.FieldNo > storage.FieldCount()) return;
   std::uint8_t* place = FieldDataPtr(storage, record, ref_);
@@ -51,6 +66,9 @@ TorvBlobStream::TorvBlobStream(fw::TBlobField& field, fw::TBlobStreamMode mode)
         compressed.SetSize(n);
         if (n > 0) std::memcpy(compressed.Memory(), BlobBufferData(source), n);
         table.OnDecompressBlobStream(compressed, *this);
+        // The handler fills the stream through Write; loading the value is
+        // no change of it.
+        modified_ = false;
       } else {
         Assign(BlobBufferData(source), n);
       }
@@ -59,10 +77,7 @@ TorvBlobStream::TorvBlobStream(fw::TBlobField& field, fw::TBlobStreamMode mode)
   }
   // Only buffers are written back into; a stored record read under a
   // filter or lookup is never changed through a stream.
-  if (mode != fw::bmRead) {
-    buffer_ = record;
-    table.RegisterStream(this);
-  }
+  if (mode != fw::bmRead) buffer_ = record;
 }
 
 std::int32_t TorvBlobStream::Write(const void* buffer, std::int32_t count) {

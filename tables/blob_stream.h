@@ -5,7 +5,8 @@
 //
 // The table cuts a stream loose (Detach) when the buffer it refers to is
 // refilled, posted, cancelled or freed, or the table closes: a stream freed
-// after that stores nothing, so it never writes through a stale buffer.
+// after that stores nothing, so it never writes through a stale buffer. A
+// stream of any mode may outlive its table; it is then only a memory stream.
 #pragma once
 
 #include "framework/core/streams.h"
@@ -49,6 +50,8 @@ class TorvBlobStream : public fw::TMemoryStream {
   }
 
  private:
+  // The steps of opening: the refusals, then clearing or loading the value.
+  void Load();
   void StoreBack();
 
   fw::TBlobField& field_;

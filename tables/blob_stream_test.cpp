@@ -163,6 +163,21 @@ TEST_F(BlobStreamTest, AFailingCompressionLeavesTheValue) {
   EXPECT_EQ(memo().AsString(), "before");
 }
 
+// A failing decompression makes no stream and leaves nothing behind that
+// the table would later reach when it posts or closes.
+TEST_F(BlobStreamTest, AFailingDecompressionMakesNoStream) {
+  t.OnDecompressBlobStream = [](fw::TStream&, fw::TStream&) { throw fw::EDatabaseError("damaged"); };
+  for (fw::TBlobStreamMode mode : {fw::bmRead, fw::bmReadWrite}) {
+    t.Edit();
+    EXPECT_EQ(testing::ErrorOf([&] { Open(mode); }), "damaged");
+    t.Post();
+  }
+  t.OnDecompressBlobStream = nullptr;
+  EXPECT_EQ(memo().AsString(), "stored");
+  EXPECT_EQ(changes, 0);
+  t.Close();
+}
+
 TEST_F(BlobStreamTest, AStreamFreedAfterItsBufferMovedOnStoresNothing) {
   for (int step = 0; step < 3; ++step) {
     t.First();
@@ -193,6 +208,107 @@ TEST_F(BlobStreamTest, AStreamFreedAfterItsBufferMovedOnStoresNothing) {
   }
   orphan->WriteBuffer("x", 1);
   orphan.reset();
+}
+
+// A stream stores only what was written into it, with and without the
+// handlers: filling a stream through the decompression handler is no write,
+// and write mode empties the field the moment the stream opens.
+TEST_F(BlobStreamTest, EachModeStoresOnlyWhatWasWritten) {
+  auto reverse = [](fw::TStream& from, fw::TStream& to) {
+    std::string bytes = ReadAll(from);
+    std::reverse(bytes.begin(), bytes.end());
+    if (!bytes.empty()) to.WriteBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+  };
+  const struct {
+    fw::TBlobStreamMode mode;
+    const char* whileOpen;  // the field's value while the stream is open; null for none
+    const char* afterFree;  // after the field was set to "new value" and the stream freed
+    bool modifiedByOpening;
+  } cases[] = {
+      {fw::bmRead, "stored", "new value", false},
+      {fw::bmReadWrite, "stored", "new value", false},
+      {fw::bmWrite, nullptr, nullptr, true},
+  };
+  for (bool handlers : {false, true}) {
+    t.OnCompressBlobStream = handlers ? TorvOnCompress(reverse) : nullptr;
+    t.OnDecompressBlobStream = handlers ? TorvOnDeCompress(reverse) : nullptr;
+    t.First();
+    t.Edit();
+    memo().SetAsString("stored");
+    t.Post();
+    for (const auto& c : cases) {
+      SCOPED_TRACE(::testing::Message() << "mode " << c.mode << (handlers ? " with" : " without") << " handlers");
+      t.Edit();
+      memo().SetModified(false);
+      {
+        auto s = Open(c.mode);
+        EXPECT_EQ(ReadAll(*s), c.mode == fw::bmWrite ? "" : "stored");
+        if (c.whileOpen != nullptr) {
+          EXPECT_EQ(memo().AsString(), c.whileOpen);
+        } else {
+          EXPECT_TRUE(memo().IsNull());
+        }
+      }
+      EXPECT_EQ(memo().Modified(), c.modifiedByOpening);
+      t.Cancel();
+      t.Edit();
+      {
+        auto s = Open(c.mode);
+        ReadAll(*s);
+        memo().SetAsString("new value");
+      }
+      t.Post();
+      if (c.afterFree != nullptr) {
+        EXPECT_EQ(memo().AsString(), c.afterFree);
+      } else {
+        EXPECT_TRUE(memo().IsNull());
+      }
+      t.Edit();
+      memo().SetAsString("stored");
+      t.Post();
+    }
+  }
+}
+
+// The caller owns a stream until it frees it, whatever happened to the table.
+TEST(BlobStreamLifetime, EveryModeMayOutliveItsTable) {
+  enum class At { closed, browsing, editing, inserting };
+  const struct {
+    fw::TBlobStreamMode mode;
+    At at;  // the table's state when the stream opens
+  } cases[] = {
+      {fw::bmRead, At::closed},       {fw::bmRead, At::browsing},    {fw::bmRead, At::editing},
+      {fw::bmReadWrite, At::editing}, {fw::bmWrite, At::editing},    {fw::bmReadWrite, At::inserting},
+      {fw::bmWrite, At::inserting},
+  };
+  auto copy = [](fw::TStream& from, fw::TStream& to) { to.CopyFrom(from, 0); };
+  for (const auto& c : cases) {
+    for (bool handlers : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " state " << static_cast<int>(c.at)
+                                        << (handlers ? " with" : " without") << " handlers");
+      std::unique_ptr<fw::TStream> s;
+      {
+        TorvMemTable table;
+        DeclareFields(table);
+        if (handlers) {
+          table.OnCompressBlobStream = copy;
+          table.OnDecompressBlobStream = copy;
+        }
+        table.Open();
+        AppendRow(table, 1, "x");
+        table.Edit();
+        table.FieldByName("Memo").SetAsString("kept");
+        table.Post();
+        if (c.at == At::closed) table.Close();
+        if (c.at == At::editing) table.Edit();
+        if (c.at == At::inserting) table.Append();
+        s = table.CreateBlobStream(&table.FieldByName("Memo"), c.mode);
+      }
+      s->WriteBuffer("late", 4);  // over "kept" where it was loaded
+      EXPECT_EQ(ReadAll(*s), "late");
+      s.reset();
+    }
+  }
 }
 
 }  // namespace

@@ -177,7 +177,10 @@ TorvCsvToken ReadCsvToken(std::string_view line, std::size_t& pos, char quote, c
         std::size_t start = pos;
         while (pos < line.size() && line[pos] != quote) ++pos;
         token.Text.append(line.substr(start, pos - start));
-        if (pos >= line.size()) return token;  // no closing quote: the rest is the value
+        if (pos >= line.size()) {
+          token.Unclosed = true;  // the rest is the value, as far as it goes
+          return token;
+        }
         ++pos;
         if (pos < line.size() && line[pos] == quote) {
           token.Text += quote;

@@ -60,6 +60,7 @@ class TorvCsvLineReader {
 struct TorvCsvToken {
   std::string Text;
   bool IsNull = true;
+  bool Unclosed = false;  // a quoted value the line ends in before its closing quote
 };
 
 // Reads the token at `pos` of `line` and moves `pos` past it and its

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "framework/core/number_text.h"
+
 namespace tables {
 
 namespace {
@@ -32,37 +34,6 @@ constexpr std::uint32_t kCurrencyScale = 10000;
 
 std::uint64_t Magnitude(std::int64_t value) {
   return value < 0 ? ~static_cast<std::uint64_t>(value) + 1 : static_cast<std::uint64_t>(value);
-}
-
-// magnitude / divisor as mantissa * 2^exponent, the mantissa having exactly
-// `bits` significant bits, rounded to nearest with ties to even. Long
-// division bit by bit: no 128-bit type is needed on 32-bit targets.
-// REQUIRES: magnitude > 0; magnitude / divisor < 2^bits; bits <= 64.
-void DivideToBinary(std::uint64_t magnitude, std::uint32_t divisor, int bits, std::uint64_t& mantissa,
-                    int& exponent) {
-  std::uint64_t m = magnitude / divisor;
-  std::uint64_t rem = magnitude % divisor;
-  int e = 0;
-  while (std::bit_width(m) < static_cast<unsigned>(bits)) {
-    rem *= 2;
-    m *= 2;
-    if (rem >= divisor) {
-      rem -= divisor;
-      m |= 1;
-    }
-    --e;
-  }
-  if (2 * rem > divisor || (2 * rem == divisor && (m & 1) != 0)) {
-    const std::uint64_t top = bits == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bits) - 1;
-    if (m == top) {
-      m = std::uint64_t{1} << (bits - 1);
-      ++e;
-    } else {
-      ++m;
-    }
-  }
-  mantissa = m;
-  exponent = e;
 }
 
 // An unsigned 128-bit number as two halves, for a mantissa times 10000.
@@ -180,7 +151,7 @@ TorvExtended80 CurrencyToExtended(std::int64_t tenThousandths) {
   if (tenThousandths == 0) return Pack(false, 0, 0);
   std::uint64_t mantissa;
   int e;
-  DivideToBinary(Magnitude(tenThousandths), kCurrencyScale, 64, mantissa, e);
+  fw::DivideToBinary(Magnitude(tenThousandths), kCurrencyScale, 64, mantissa, e);
   // value = mantissa * 2^e, the mantissa's top bit at 63.
   return Pack(tenThousandths < 0, e + 63 + kBias80, mantissa);
 }
@@ -214,13 +185,6 @@ bool ExtendedToCurrency(const TorvExtended80& value, std::int64_t& tenThousandth
   return SignedFrom(negative, magnitude, tenThousandths);
 }
 
-double CurrencyToDouble(std::int64_t tenThousandths) {
-  if (tenThousandths == 0) return 0.0;
-  std::uint64_t mantissa;
-  int e;
-  DivideToBinary(Magnitude(tenThousandths), kCurrencyScale, 53, mantissa, e);
-  const double v = std::ldexp(static_cast<double>(mantissa), e);
-  return tenThousandths < 0 ? -v : v;
-}
+double CurrencyToDouble(std::int64_t tenThousandths) { return fw::CurrToDouble(fw::TCurrency{tenThousandths}); }
 
 }  // namespace tables

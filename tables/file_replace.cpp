@@ -11,12 +11,26 @@
 
 #include "framework/core/char_tables.h"
 #else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #endif
 
 namespace tables {
 
 namespace {
+
+// Names tried for a temporary file before the save gives up: a folder
+// holding that many files of these names is not one to save into.
+constexpr int kTemporaryNames = 1000;
+
+[[noreturn]] void CannotCreate(const std::string& target) {
+  // The caller knows the file it saves, not the temporary one.
+  throw fw::EFCreateError(fw::Format("Cannot create file %s", target.c_str()));
+}
 
 bool SameFileName(const std::string& a, const std::string& b) {
 #if defined(_WIN32)
@@ -26,50 +40,156 @@ bool SameFileName(const std::string& a, const std::string& b) {
 #endif
 }
 
-}  // namespace
+#if defined(_WIN32)
+
+// Links are the system's business on Windows: the name is the file.
+std::string FileBehind(const std::string& name) { return name; }
+
+bool NameTaken(const std::string& name) { return GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+bool RefusesWriting(const std::string& file) {
+  const DWORD attributes = GetFileAttributesA(file.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+// The attributes the user gave the file (read-only files are refused).
+struct FileTraits {
+  DWORD attributes = INVALID_FILE_ATTRIBUTES;
+};
+
+FileTraits TraitsOf(const std::string& file) { return {GetFileAttributesA(file.c_str())}; }
+
+// As a file created anew over the old one: its attributes stay, and it is
+// marked for archiving, as every changed file is.
+void GiveTraits(const FileTraits& traits, const std::string& file) {
+  if (traits.attributes == INVALID_FILE_ATTRIBUTES) return;
+  constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  SetFileAttributesA(file.c_str(), (traits.attributes & kKept) | FILE_ATTRIBUTE_ARCHIVE);
+}
 
 bool ReplaceFileWith(const std::string& temp, const std::string& target) {
-#if defined(_WIN32)
   return MoveFileExA(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-#else
-  return std::rename(temp.c_str(), target.c_str()) == 0;
-#endif
 }
 
-std::string TemporaryFileFor(const std::string& target, const std::string& avoid) {
-  std::string temp = fw::ChangeFileExt(target, ".$$$");
-  for (int n = 1; SameFileName(temp, target) || SameFileName(temp, avoid); ++n)
-    temp = target + "." + std::to_string(n) + ".$$$";
-  return temp;
+#else
+
+// The file a name leads to: symbolic links followed, a relative one from
+// the folder that holds it. A loop of links gives up at the last name
+// reached, which the replace then fails on.
+std::string FileBehind(const std::string& name) {
+  constexpr int kMaxLinks = 40;
+  std::string path = name;
+  for (int hops = 0; hops < kMaxLinks; ++hops) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    std::string link(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
+    const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= link.size()) return path;
+    link.resize(static_cast<std::size_t>(n));
+    if (link[0] != '/') {
+      const std::size_t slash = path.rfind('/');
+      if (slash != std::string::npos) link = path.substr(0, slash + 1) + link;
+    }
+    path = link;
+  }
+  return path;
 }
+
+// Anything at all holds the name, a link that points nowhere included.
+bool NameTaken(const std::string& name) {
+  struct stat info {};
+  return ::lstat(name.c_str(), &info) == 0;
+}
+
+bool RefusesWriting(const std::string& file) {
+  if (::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) == 0) return false;
+  return errno == EACCES || errno == EPERM || errno == EROFS;
+}
+
+// Owner, group and permissions the user gave the file.
+struct FileTraits {
+  bool known = false;
+  uid_t owner = 0;
+  gid_t group = 0;
+  mode_t mode = 0;
+};
+
+FileTraits TraitsOf(const std::string& file) {
+  struct stat info {};
+  if (::stat(file.c_str(), &info) != 0) return {};
+  return {true, info.st_uid, info.st_gid, static_cast<mode_t>(info.st_mode & 07777)};
+}
+
+// Given to the empty temporary file, before a byte of the new data is in
+// it. An owner the system does not let us give stays ours.
+void GiveTraits(const FileTraits& traits, const std::string& file) {
+  if (!traits.known) return;
+  if (traits.owner != ::geteuid() || traits.group != ::getegid()) {
+    if (::chown(file.c_str(), traits.owner, traits.group) != 0)
+      (void)::chown(file.c_str(), static_cast<uid_t>(-1), traits.group);
+  }
+  (void)::chmod(file.c_str(), traits.mode);
+}
+
+bool ReplaceFileWith(const std::string& temp, const std::string& target) {
+  return std::rename(temp.c_str(), target.c_str()) == 0;
+}
+
+#endif
+
+// A new file beside `file` under a name nothing held before, open for
+// writing; null when none can be made there. `name` gets its name.
+std::unique_ptr<fw::TFileStream> CreateTemporary(const std::string& file, const std::string& avoid,
+                                                 std::string& name) {
+  for (int n = 0; n < kTemporaryNames; ++n) {
+    name = n == 0 ? fw::ChangeFileExt(file, ".$$$") : file + "." + std::to_string(n) + ".$$$";
+    if (SameFileName(name, file) || SameFileName(name, avoid) || NameTaken(name)) continue;
+    try {
+      return std::make_unique<fw::TFileStream>(name, fw::fmCreateNew);
+    } catch (const fw::EFCreateError&) {
+      // Taken since it was looked at: try the next name. Else nothing can
+      // be made in the folder.
+      if (!NameTaken(name)) return nullptr;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
 
 void WriteFileReplacing(const std::string& target, const std::string& backup,
-                        const std::function<void(fw::TStream&)>& write) {
-  const std::string temp = TemporaryFileFor(target, backup);
-  std::unique_ptr<fw::TFileStream> file;
-  try {
-    file = std::make_unique<fw::TFileStream>(temp, fw::fmCreate);
-  } catch (const fw::EFCreateError&) {
-    // The caller knows the file it saves, not the temporary one.
-    throw fw::EFCreateError(fw::Format("Cannot create file %s", target.c_str()));
+                        const std::function<void(fw::TStream&)>& write, TorvNoTemporary noTemporary) {
+  const std::string file = FileBehind(target);
+  const bool exists = fw::FileExists(file);
+  // Creating such a file anew fails; replacing it through a rename would
+  // not, and would make it writable behind the user's back.
+  if (exists && RefusesWriting(file)) CannotCreate(target);
+  std::string temp;
+  std::unique_ptr<fw::TFileStream> stream = CreateTemporary(file, backup, temp);
+  if (!stream) {
+    if (noTemporary == TorvNoTemporary::Fail) CannotCreate(target);
+    fw::TFileStream inPlace(target, fw::fmCreate);
+    write(inPlace);
+    return;
   }
   try {
-    write(*file);
-    file.reset();
+    if (exists) GiveTraits(TraitsOf(file), temp);
+    write(*stream);
+    stream.reset();
   } catch (...) {
-    file.reset();
+    stream.reset();
     fw::RemoveFile(temp);
     throw;
   }
   bool kept = false;
-  if (!backup.empty() && !SameFileName(backup, target) && fw::FileExists(target)) {
+  if (!backup.empty() && !SameFileName(backup, target) && !SameFileName(backup, file) && exists) {
     fw::RemoveFile(backup);
-    kept = fw::RenameFile(target, backup);
+    kept = fw::RenameFile(file, backup);
   }
-  if (!ReplaceFileWith(temp, target)) {
-    if (kept) fw::RenameFile(backup, target);
+  if (!ReplaceFileWith(temp, file)) {
+    if (kept) fw::RenameFile(backup, file);
     fw::RemoveFile(temp);
-    throw fw::EFCreateError(fw::Format("Cannot create file %s", target.c_str()));
+    CannotCreate(target);
   }
 }
 

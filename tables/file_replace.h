@@ -13,22 +13,27 @@ class TStream;
 
 namespace tables {
 
-// Renames temp to target, replacing target in one step; false on failure.
-bool ReplaceFileWith(const std::string& temp, const std::string& target);
+// Where no temporary file can be made beside the target (a folder the user
+// may not write), a replacing save either writes the target in place, as a
+// plain save creating it anew would, or fails keeping the target whole.
+enum class TorvNoTemporary { WriteInPlace, Fail };
 
-// The name a replacing save of `target` writes first: target with the
-// extension ".$$$", or, when that is target's own name or `avoid` (a
-// backup's), a longer name ending in ".$$$".
-std::string TemporaryFileFor(const std::string& target, const std::string& avoid);
-
-// Creates a temporary file beside target, lets `write` fill it, then puts
-// it in target's place. With a backup name other than target's own, the
-// previous target is kept under it (a backup there before is deleted).
-// A failure of `write` or of the replace raises, removes the temporary
-// file and leaves target as it was; failures of the backup's delete and
-// rename are not reported.
+// Creates a temporary file of its own beside target (the first free name of
+// target with the extension ".$$$", then target + ".1.$$$", ...; never
+// target's own name nor `backup`, never a name anything holds already), lets
+// `write` fill it, then puts it in target's place. A symbolic link at target
+// is followed: the file it names is replaced and the link kept. The new file
+// takes the replaced one's permissions (natively) or attributes (Windows),
+// and, where the system lets it, its owner. With a backup name other than
+// target's own, the previous file is kept under it (a backup there before is
+// deleted); failures of the backup's delete and rename are not reported.
+// A target the user may not write (read-only) raises EFCreateError "Cannot
+// create file <target>" before `write` runs. A failure of `write` or of the
+// replace raises, removes the temporary file and leaves target as it was.
+// Files the save did not create are never written or removed.
 void WriteFileReplacing(const std::string& target, const std::string& backup,
-                        const std::function<void(fw::TStream&)>& write);
+                        const std::function<void(fw::TStream&)>& write,
+                        TorvNoTemporary noTemporary = TorvNoTemporary::Fail);
 
 // Opens the existing target for reading and writing (others may read it
 // while it is written), positions it at its end and lets `write` add to it,

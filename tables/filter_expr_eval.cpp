@@ -42,10 +42,8 @@ std::string AsciiLower(std::string s) {
 // The verdict of a value: null and empty count as false.
 bool Truth(const fw::Variant& v) { return !v.IsNull() && !v.IsEmpty() && v.AsBoolean(); }
 
-// Comparisons with null are false; otherwise the variant order decides.
-bool CompareBy(int op, const fw::Variant& a, const fw::Variant& b) {
-  if (a.IsNull() || b.IsNull()) return false;
-  const fw::TVariantRelationship r = fw::VarCompareValue(a, b);
+// Whether comparison op (3 to 8) holds for relationship r.
+bool Holds(int op, fw::TVariantRelationship r) {
   switch (op) {
     case eoEQ: return r == fw::TVariantRelationship::vrEqual;
     case eoNE: return r != fw::TVariantRelationship::vrEqual;
@@ -54,6 +52,14 @@ bool CompareBy(int op, const fw::Variant& a, const fw::Variant& b) {
     case eoGE: return r == fw::TVariantRelationship::vrGreaterThan || r == fw::TVariantRelationship::vrEqual;
     default: return r == fw::TVariantRelationship::vrLessThan || r == fw::TVariantRelationship::vrEqual;
   }
+}
+
+// The variant comparison decides, null included (null equals null and has
+// no order against a value, so only "<>" holds there): a filter never
+// disagrees with the same comparison made on the values, and not of a
+// comparison is its negation.
+bool CompareBy(int op, const fw::Variant& a, const fw::Variant& b) {
+  return Holds(op, fw::VarCompareValue(a, b));
 }
 
 // Argument i of a function: the list's slot, or the single value for i 0.
@@ -210,6 +216,11 @@ void TorvFilterEvaluator::Eval(int node, fw::Variant& out, int depth) {
         Eval(Word(ops + 4), a, depth + 1);
         Eval(Word(ops + 6), b, depth + 1);
         out = fw::Variant(MatchesMask(fw::VarToStr(a), fw::VarToStr(b)));
+        return;
+      }
+      // Null takes no part in the text comparison: it equals only null.
+      if (a.IsNull() || b.IsNull()) {
+        out = fw::Variant(Holds(op, fw::VarCompareValue(a, b)));
         return;
       }
       std::string x = fw::VarToStr(a), y = fw::VarToStr(b);

@@ -32,12 +32,15 @@ class TorvFilterEvaluator {
   bool Accepts();
 
   // Computes the node at offset node (counted from the first node) into
-  // out; nodes that give nothing leave out as it is. Raises EMemTableError
-  // "Unknown operator (%d)", "Unknown fieldtype (%d)", "Operator not
-  // supported (%d).", "Invalid or missing parameter for function %s",
-  // "Invalid function name %s", and "Invalid filter expression." for a
-  // buffer whose offsets leave it or nest too deeply; the platform's field,
-  // variant and mask errors pass through.
+  // out; nodes that give nothing leave out as it is. Every comparison ("in"
+  // and the text comparisons included) gives a Boolean by
+  // fw::VarCompareValue, null operands too: null equals null and is
+  // unequal to any value; text comparisons fold case and cut only texts.
+  // Raises EMemTableError "Unknown operator (%d)", "Unknown fieldtype
+  // (%d)", "Operator not supported (%d).", "Invalid or missing parameter
+  // for function %s", "Invalid function name %s", and "Invalid filter
+  // expression." for a buffer whose offsets leave it or nest too deeply;
+  // the platform's field, variant and mask errors pass through.
   void EvaluateFilterNode(int node, fw::Variant& out);
 
  private:

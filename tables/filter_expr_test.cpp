@@ -2,6 +2,7 @@
 // functions, the mask match, and the filter on a table.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -166,8 +167,8 @@ TEST_F(FilterTable, Functions) {
   }
 }
 
-// A function of a null value is null, and a comparison with null is false,
-// so a filter walks past rows that have no value.
+// A function of a null value is null; compared with a value, null is only
+// unequal to it, as in a variant comparison.
 TEST_F(FilterTable, FunctionsOfNullGiveNull) {
   for (const char* text :
        {"UPPER(Name)", "LOWER(Name)", "TRIM(Name)", "TRIMLEFT(Name)", "TRIMRIGHT(Name)", "SUBSTRING(Name, 2, 3)",
@@ -183,11 +184,11 @@ TEST_F(FilterTable, FunctionsOfNullGiveNull) {
     Ids ids;
   } cases[] = {
       {"YEAR(Day) = 2024 and ID > 6", {7, 9, 10}},
-      {"YEAR(Day) <> 2024", {}},
+      {"YEAR(Day) <> 2024", {8}},
       {"DAY(Day) >= 7", {7, 9, 10}},
-      {"not (MONTH(Day) = 1)", {8}},  // the comparison is false, so its negation holds
+      {"not (MONTH(Day) = 1)", {8}},  // null is not equal to 1, so the negation holds
       {"UPPER(Name) = 'XYZ'", {7}},
-      {"TRIM(Name) <> 'pad' and ID > 6", {7, 9, 10}},
+      {"TRIM(Name) <> 'pad' and ID > 6", {7, 8, 9, 10}},
       {"SUBSTRING(Name, 1, 1) in ('x', 'B')", {5, 7}},
       {"UPPER(Name) is null", {8}},
       {"YEAR(Day) is null", {8}},
@@ -195,6 +196,101 @@ TEST_F(FilterTable, FunctionsOfNullGiveNull) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.filter);
     EXPECT_EQ(Visible(c.filter), c.ids);
+  }
+}
+
+// Every comparison of a filter agrees with the variant comparison of its two
+// operands, also when one or both are null (null equals null and has no
+// order against a value), and not of a comparison is its negation. Row 8
+// has a null Name, Day and Flag; row 7 has values.
+TEST_F(FilterTable, ComparisonsAgreeWithTheVariantComparison) {
+  using R = fw::TVariantRelationship;
+  const struct {
+    const char* op;
+    bool equal, less, greater, unordered;  // the result for each relationship
+  } ops[] = {
+      {"=", true, false, false, false},  {"<>", false, true, true, true}, {"<", false, true, false, false},
+      {">", false, false, true, false},  {"<=", true, true, false, false}, {">=", true, false, true, false},
+  };
+  const struct {
+    const char* left;
+    const char* right;
+  } operands[] = {
+      {"Name", "Name"},  {"Name", "'abc'"},   {"'xyz'", "Name"},        {"Name", "''"},
+      {"Day", "Day"},    {"Day", "Day + 1"},  {"Flag", "true"},         {"Flag", "Flag"},
+      {"ID", "7"},       {"ID", "Amount"},    {"UPPER(Name)", "Name"},  {"YEAR(Day)", "2024"},
+  };
+  for (int id : {7, 8}) {
+    for (const auto& o : operands) {
+      SCOPED_TRACE(std::string(o.left) + " against " + o.right + " on row " + std::to_string(id));
+      const R r = fw::VarCompareValue(Value(o.left, id), Value(o.right, id));
+      for (const auto& op : ops) {
+        const std::string text = std::string(o.left) + " " + op.op + " " + o.right;
+        SCOPED_TRACE(text);
+        const bool expected = r == R::vrEqual         ? op.equal
+                              : r == R::vrLessThan    ? op.less
+                              : r == R::vrGreaterThan ? op.greater
+                                                      : op.unordered;
+        const fw::Variant v = Value(text, id);
+        ASSERT_EQ(v.VarType(), fw::varBoolean);
+        EXPECT_EQ(v.AsBoolean(), expected);
+        const fw::Variant negated = Value("not (" + text + ")", id);
+        ASSERT_EQ(negated.VarType(), fw::varBoolean);
+        EXPECT_EQ(negated.AsBoolean(), !expected);
+      }
+    }
+  }
+  // The same on the table, with compare nodes among them.
+  const struct {
+    const char* filter;
+    Ids ids;
+  } cases[] = {
+      {"Name = Name", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+      {"Name = ''", {}},
+      {"Name <> ''", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+      {"Name <> 'abc'", {2, 3, 4, 5, 6, 7, 8, 9, 10}},
+      {"Name = 'abc*'", {1, 3, 4}},
+      {"Name <> 'abc*' and ID > 6", {7, 8, 9, 10}},
+      {"Flag <> true", {1, 2, 4, 5, 7, 8, 10}},
+      {"not (Flag <> true)", {3, 6, 9}},
+      {"Day <> '05/01/2024' and ID > 6", {7, 8, 9, 10}},
+      {"not (Day <> '05/01/2024')", {5}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.filter);
+    EXPECT_EQ(Visible(c.filter), c.ids);
+  }
+  EXPECT_EQ(Visible("Name <> 'abc' and ID > 2", fw::foCaseInsensitive), (Ids{3, 4, 5, 6, 7, 8, 9, 10}));
+  EXPECT_EQ(Visible("Name = ''", fw::foCaseInsensitive), Ids{});
+}
+
+// Large whole numbers against a real constant compare exactly, so rows
+// beyond 2^53 are told apart.
+TEST(FilterLargeint, ComparesExactlyWithReals) {
+  TorvMemTable t;
+  t.AddField<fw::TIntegerField>("ID");
+  t.AddField<fw::TLargeintField>("Big");
+  t.Open();
+  for (int id = 1; id <= 4; ++id) {
+    t.Append();
+    t.FieldByName("ID").SetAsInteger(id);
+    t.FieldByName("Big").SetAsLargeInt((std::int64_t{1} << 53) - 2 + id);
+    t.Post();
+  }
+  const struct {
+    const char* filter;
+    Ids ids;
+  } cases[] = {
+      {"Big = 9007199254740992.0", {2}},
+      {"Big > 9007199254740992.0", {3, 4}},
+      {"Big <= 9007199254740992.0", {1, 2}},
+      {"Big <> 9007199254740992.0", {1, 3, 4}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.filter);
+    t.SetFilterText(c.filter);
+    t.SetFiltered(true);
+    EXPECT_EQ(testing::WalkIDs(t), c.ids);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "framework/core/exceptions.h"
 #include "framework/data/field_factory.h"
+#include "tables/field_list.h"
 #include "tables/mem_index.h"
 #include "tables/shared_storage.h"
 
@@ -91,6 +92,16 @@ std::vector<bool> SelectWrittenFields(const fw::TDataSet& table, TorvMemTableSav
   return written;
 }
 
+bool IndexFieldsDefined(const fw::TDataSet& table, const fw::TIndexDef& def, const std::vector<bool>& defined) {
+  for (const TorvFieldListItem& item : SplitFieldNames(def.Fields())) {
+    const fw::TField* f = table.FindField(item.Name);
+    if (f == nullptr) return false;
+    const int i = f->Index();
+    if (i < 0 || static_cast<std::size_t>(i) >= defined.size() || !defined[static_cast<std::size_t>(i)]) return false;
+  }
+  return true;
+}
+
 void CheckFieldDefinition(const std::string& name, fw::TFieldType type, int size, int fieldCount) {
   (void)type;
   if (fieldCount > kMaxFieldDefs)
@@ -147,6 +158,13 @@ TorvSaveScope::~TorvSaveScope() {
   }
 }
 
+TorvStatusSelectionScope::TorvStatusSelectionScope(TorvCustomMemTable& table, TorvUpdateStatusSet selection)
+    : filter_(TorvFormatAccess::StatusFilter(table)), saved_(filter_) {
+  filter_ = selection;
+}
+
+TorvStatusSelectionScope::~TorvStatusSelectionScope() { filter_ = saved_; }
+
 fw::TStream& DecompressedLoadStream(TorvCustomMemTable& table, fw::TStream& stream,
                                     std::unique_ptr<fw::TMemoryStream>& plain) {
   if (!table.OnDecompressLoad) return stream;
@@ -156,16 +174,46 @@ fw::TStream& DecompressedLoadStream(TorvCustomMemTable& table, fw::TStream& stre
   return *plain;
 }
 
+namespace {
+
+// Whether the table can build an index from the definition: it names
+// fields, each one of the table's that may be part of a key.
+bool Buildable(TorvCustomMemTable& table, const fw::TIndexDef& def) {
+  const std::vector<TorvFieldListItem> items = SplitFieldNames(def.Fields());
+  if (items.empty()) return false;
+  for (const TorvFieldListItem& item : items)
+    if (table.FindField(item.Name) == nullptr || !IsIndexableField(table.FindFieldRef(item.Name))) return false;
+  return true;
+}
+
+void UpdateIndexesAfterLoad(TorvCustomMemTable& table, bool enableIndexes) {
+  table.SetEnableIndexes(enableIndexes);
+  if (table.Active()) {
+    TorvStorageLock lock(table.Storage());
+    table.Storage().MarkAttachedIndexesDirty();
+    table.Storage().UpdateAttachedIndexes();
+  }
+}
+
+}  // namespace
+
 void RestoreIndexesAfterLoad(TorvCustomMemTable& table, bool enableIndexes, std::exception_ptr& failure) {
   try {
-    table.SetEnableIndexes(enableIndexes);
-    if (table.Active()) {
-      TorvStorageLock lock(table.Storage());
-      table.Storage().MarkAttachedIndexesDirty();
-      table.Storage().UpdateAttachedIndexes();
-    }
+    UpdateIndexesAfterLoad(table, enableIndexes);
   } catch (...) {
     if (!failure) failure = std::current_exception();
+    // A definition the table cannot build (a file's, naming no field of
+    // it) stops every index after it from being brought up to date, and
+    // the records the load kept would be out of reach: it goes, and the
+    // indexes are built without it.
+    fw::TIndexDefs& defs = table.IndexDefs();
+    for (int i = defs.Count() - 1; i >= 0; --i)
+      if (!Buildable(table, defs[i])) defs.Delete(i);
+    try {
+      UpdateIndexesAfterLoad(table, enableIndexes);
+    } catch (...) {
+      // The first failure is the one to report.
+    }
   }
 }
 
@@ -182,24 +230,14 @@ void SaveIfTaken(TorvCustomMemTable& table, TorvRecord* record, const std::funct
   if (accept) f(record);
 }
 
-// Lets deleted records pass the status test while it lives, unless the
+// The status selection that lets deleted records pass as well, unless the
 // table selects by status itself.
-class TorvDeletionsShown {
- public:
-  explicit TorvDeletionsShown(TorvCustomMemTable& table)
-      : filter_(TorvFormatAccess::StatusFilter(table)), saved_(filter_) {
-    if (filter_ == 0)
-      filter_ = static_cast<TorvUpdateStatusSet>((1u << kStatusUnmodified) | (1u << kStatusModified) |
-                                                 (1u << kStatusInserted) | (1u << kStatusDeleted));
-  }
-  ~TorvDeletionsShown() { filter_ = saved_; }
-  TorvDeletionsShown(const TorvDeletionsShown&) = delete;
-  TorvDeletionsShown& operator=(const TorvDeletionsShown&) = delete;
-
- private:
-  TorvUpdateStatusSet& filter_;
-  TorvUpdateStatusSet saved_;
-};
+TorvUpdateStatusSet WithDeletions(TorvCustomMemTable& table) {
+  const TorvUpdateStatusSet own = TorvFormatAccess::StatusFilter(table);
+  if (own != 0) return own;
+  return static_cast<TorvUpdateStatusSet>((1u << kStatusUnmodified) | (1u << kStatusModified) |
+                                          (1u << kStatusInserted) | (1u << kStatusDeleted));
+}
 
 }  // namespace
 
@@ -219,7 +257,7 @@ void ForEachSavedRecord(TorvCustomMemTable& table, bool deletions, const std::fu
   }
   if (deletions) {
     TorvCommon& storage = table.Storage();
-    TorvDeletionsShown shown(table);
+    TorvStatusSelectionScope shown(table, WithDeletions(table));
     const int slots = storage.RecordSlotCount();
     for (int id = 0; id < slots; ++id) {
       TorvRecord* record = storage.RecordInSlot(id);

@@ -12,6 +12,7 @@
 #include "framework/core/format_settings.h"
 #include "framework/core/streams.h"
 #include "framework/data/field_type.h"
+#include "framework/data/index_defs.h"
 #include "tables/mem_table.h"
 
 namespace tables {
@@ -34,6 +35,12 @@ bool IsCsvBinaryType(fw::TFieldType type);
 // `binary` lets mtfSaveDeltas write data fields too.
 std::vector<bool> SelectWrittenFields(const fw::TDataSet& table, TorvMemTableSaveFlags flags, bool binary);
 
+// Whether every field the index definition names has a definition in the
+// file being written (`defined`: per field of the table in field order). A
+// reader refuses an index on a field the file does not define, and with it
+// the whole load, so the writers leave such an index out.
+bool IndexFieldsDefined(const fw::TDataSet& table, const fw::TIndexDef& def, const std::vector<bool>& defined);
+
 // Checks a field definition read from a file against the layout's limits
 // before anything is built from it; raises EMemTableError when it is beyond
 // them. fieldCount counts the definitions read so far, this one included.
@@ -54,6 +61,7 @@ class TorvFormatAccess {
   static int& LoadedCount(TorvCustomMemTable& t) { return t.loaded_count_; }
   static bool& PersistentSaved(TorvCustomMemTable& t) { return t.persistent_saved_; }
   static bool& PersistentLoadFailed(TorvCustomMemTable& t) { return t.persistent_load_failed_; }
+  static TorvPersistentHold& PersistentHold(TorvCustomMemTable& t) { return t.persistent_hold_; }
   static std::unique_ptr<fw::TStream>& FormData(TorvCustomMemTable& t) { return t.form_data_; }
   static TorvIndex* CurrentIndex(TorvCustomMemTable& t) { return t.current_index_; }
   static fw::TDataSetState SetTempState(TorvCustomMemTable& t, fw::TDataSetState s) { return t.SetTempState(s); }
@@ -82,6 +90,21 @@ class TorvSaveScope {
   bool controls_ = false;
 };
 
+// Gives the table another update-status selection while it lives, without
+// the index and cursor work of SetStatusFilter: for walks that test each
+// record's acceptance themselves.
+class TorvStatusSelectionScope {
+ public:
+  TorvStatusSelectionScope(TorvCustomMemTable& table, TorvUpdateStatusSet selection);
+  ~TorvStatusSelectionScope();
+  TorvStatusSelectionScope(const TorvStatusSelectionScope&) = delete;
+  TorvStatusSelectionScope& operator=(const TorvStatusSelectionScope&) = delete;
+
+ private:
+  TorvUpdateStatusSet& filter_;
+  TorvUpdateStatusSet saved_;
+};
+
 // The stream a reader takes: `stream` itself, or, when the table has an
 // OnDecompressLoad handler, what the handler makes of it, held in `plain`
 // and read from its start. `plain` must outlive the returned stream's use.
@@ -89,9 +112,12 @@ fw::TStream& DecompressedLoadStream(TorvCustomMemTable& table, fw::TStream& stre
                                     std::unique_ptr<fw::TMemoryStream>& plain);
 
 // The end of a load: gives the table back its EnableIndexes setting and,
-// while it is open, rebuilds the attached indexes of its storage. A failure
-// is kept in `failure` unless that already holds an earlier one, so the load
-// ends its other steps before it reports the first failure.
+// while it is open, rebuilds the attached indexes of its storage. When that
+// fails, the table's index definitions it cannot build (fields it lacks or
+// cannot index) are dropped and the rebuild runs again, so every index holds
+// the records the load kept. A failure is kept in `failure` unless that
+// already holds an earlier one, so the load ends its other steps before it
+// reports the first failure.
 void RestoreIndexesAfterLoad(TorvCustomMemTable& table, bool enableIndexes, std::exception_ptr& failure);
 
 // Calls f(record) for every record of the table's current index that the

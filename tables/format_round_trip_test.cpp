@@ -166,8 +166,14 @@ void SetRandomValue(Random& rnd, fw::TField& f, const FieldSpec& spec) {
     case fw::ftBoolean: f.SetAsBoolean(rnd.OneIn(2)); break;
     case fw::ftFloat: f.SetAsFloat(RandomFloat(rnd)); break;
     // A currency field holds a double the formats carry as an amount of
-    // four decimals: a double with more is rounded by design.
-    case fw::ftCurrency: f.SetAsFloat(static_cast<double>(RandomAmount(rnd, 4)) / 10000.0); break;
+    // four decimals: a double with more is rounded by design. The doubles
+    // nearest the ends of the range lie beyond it; the field takes the
+    // largest ones inside instead.
+    case fw::ftCurrency: {
+      const double amount = fw::CurrToDouble(fw::TCurrency{RandomAmount(rnd, 4)});
+      f.SetAsFloat(std::fabs(amount) > 922337203685477.5 ? std::copysign(922337203685477.5, amount) : amount);
+      break;
+    }
     case fw::ftBCD:
       dynamic_cast<fw::TBCDField&>(f).SetAsBcdCurrency(fw::TCurrency{RandomAmount(rnd, spec.size)});
       break;

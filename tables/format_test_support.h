@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/file_stream.h"
 #include "framework/core/streams.h"
 #include "framework/data/field_factory.h"
 #include "framework/data/numeric_fields.h"
@@ -131,6 +132,19 @@ inline std::string ExactValue(fw::TField& f) {
   std::vector<unsigned char> bytes(static_cast<std::size_t>(f.DataSize()));
   f.GetData(bytes.data());
   return hex(bytes.data(), bytes.size()) + " (" + f.AsString() + ")";
+}
+
+// The bytes of a file, and a file made with the given bytes.
+inline std::string Content(const std::string& file) {
+  fw::TFileStream f(file, fw::fmOpenRead);
+  std::string bytes(static_cast<std::size_t>(f.Size()), '\0');
+  f.ReadBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+  return bytes;
+}
+
+inline void SetContent(const std::string& file, const std::string& bytes) {
+  fw::TFileStream f(file, fw::fmCreate);
+  f.WriteBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));
 }
 
 inline std::string StreamText(fw::TMemoryStream& s) {

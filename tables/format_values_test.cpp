@@ -71,7 +71,8 @@ const std::vector<ValueCase>& Cases() {
         Float(1e15), Float(123456789012345678.0), Float(1.5e-5), Float(0.1)}},
       {"Currency",
        fw::ftCurrency,
-       {Float(922337203685477.5807), Float(-922337203685477.5808), Float(123456789012.3456),
+       // The ends: the largest doubles that still read back as amounts.
+       {Float(922337203685477.5), Float(-922337203685477.5), Float(123456789012.3456),
         Float(99999999999999.9999), Float(0.0001), Float(-0.0001), Float(1234.5678)}},
       {"BCD",
        fw::ftBCD,

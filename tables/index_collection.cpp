@@ -118,7 +118,7 @@ void TorvIndexes::ReBuildAll() {
   if (failure) std::rethrow_exception(failure);
 }
 
-bool TorvIndexes::ReloadAllOrNone(bool outOfDateOnly) {
+void TorvIndexes::ReloadAllOrNone() {
   TorvStorageLock lock(table_.Storage());
   TorvIndex* const current = table_.CurrentIndex();
   const TorvRecord* const shown = current != nullptr ? current->RecordUnderCursor() : nullptr;
@@ -127,19 +127,16 @@ bool TorvIndexes::ReloadAllOrNone(bool outOfDateOnly) {
   try {
     for (const auto& owned : list_) {
       TorvIndex& index = *owned;
-      if (outOfDateOnly && index.UpToDate()) continue;
       index.LoadIndexRecords(nullptr, &before[loaded.size()]);
       loaded.push_back(&index);
-      if (index.Count() > 0) index.SortIndex();
-      index.SetUpToDate(true);
+      // Switched off, the indexes judge no keys (SortLoaded).
+      index.SetUpToDate(index.Count() == 0 || index.SortLoaded());
     }
   } catch (...) {
     for (std::size_t n = 0; n < loaded.size(); ++n) loaded[n]->SwapContents(before[n]);
     throw;
   }
-  const bool currentLoaded = std::find(loaded.begin(), loaded.end(), current) != loaded.end();
-  if (currentLoaded) current->FollowCursor(shown);
-  return currentLoaded;
+  if (current != nullptr) current->FollowCursor(shown);
 }
 
 void TorvIndexes::MarkAllDirty() {
@@ -300,8 +297,9 @@ void TorvIndexes::ApplyChange(int kind, TorvRecord* stored, int position, TorvRe
       index.LoadIndexRecords(leaveOut ? stored : nullptr, &old);
       replaced_.push_back(std::move(old));
       patched_.push_back(Patched{&index, -1, -1});
-      index.SortIndex();
-      index.SetUpToDate(true);
+      // Switched off, the index judges nothing: equal keys it let in
+      // meanwhile do not refuse a delete.
+      index.SetUpToDate(index.Count() == 0 || index.SortLoaded());
       if (index.RowOrder() && kind == kChangeModify) continue;
       if (!index.RowOrder() && kind == kChangeDelete) {
         if (isCurrent) table_.SetPositionAfterPost(-1);

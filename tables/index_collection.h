@@ -55,13 +55,12 @@ class TorvIndexes {
   // storage that is emptied or left.
   void EmptyAll();
   void ReBuildAll();
-  // Loads every index afresh (only those out of date with outOfDateOnly),
-  // or none: when one refuses (its filter, a comparison, a duplicate key),
-  // every index holds what it held before and the failure passes on. The
-  // table's position stays on its record. Returns whether the current
-  // index was loaded. REQUIRES: no record the indexes hold has been freed
-  // since they were loaded (ReBuildAll serves after a level ends).
-  bool ReloadAllOrNone(bool outOfDateOnly = false);
+  // Loads every index afresh, or none: when one refuses (its filter, a
+  // comparison, a duplicate key), every index holds what it held before
+  // and the failure passes on. The table's position stays on its record.
+  // REQUIRES: no record the indexes hold has been freed since they were
+  // loaded (ReBuildAll serves after a level ends).
+  void ReloadAllOrNone();
   void MarkAllDirty();
 
   // The key search behind Locate and Lookup: the current index's own search

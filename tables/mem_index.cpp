@@ -492,11 +492,18 @@ void TorvIndex::SwapContents(TorvIndexContents& contents) {
 }
 
 void TorvIndex::SortIndex() {
-  if (!sortable_) return;
+  if (sortable_ && SortFindingEqualKeys()) throw EMemTableError(kDuplicateIndexValue);
+}
+
+bool TorvIndex::SortFindingEqualKeys() {
   ProgressScope progress(dataset_, mtpcSort);
   TorvStorageLock lock(Storage());
   SortIndexEntries(0, Count() - 1);
-  if ((options_ & fw::ixUnique) == 0) return;
+  return (options_ & fw::ixUnique) != 0 && HoldsEqualKeys();
+}
+
+bool TorvIndex::HoldsEqualKeys() {
+  TorvStorageLock lock(Storage());
   // Records kept as deleted are no duplicates: compare each live record with
   // the live record before it (equal keys sit together).
   const bool useKeys = KeysServe(field_list_);
@@ -505,9 +512,10 @@ void TorvIndex::SortIndex() {
     if (entry.record->UpdateStatus == kStatusDeleted) continue;
     if (previous != nullptr &&
         CompareWithEntry(field_list_, previous->record, previous->key, entry, useKeys, false) == 0)
-      throw EMemTableError(kDuplicateIndexValue);
+      return true;
     previous = &entry;
   }
+  return false;
 }
 
 void TorvIndex::QuickSort(std::vector<TorvIndexEntry>& refs, int low, int high, bool useKeys) {
@@ -583,6 +591,12 @@ void TorvIndex::SortIndexEntries(int low, int high) {
   up_to_date_ = true;
 }
 
+bool TorvIndex::SortLoaded() {
+  if (!sortable_ || !SortFindingEqualKeys()) return true;
+  if (dataset_.EnableIndexes()) throw EMemTableError(kDuplicateIndexValue);
+  return false;
+}
+
 const TorvRecord* TorvIndex::RecordUnderCursor() const {
   if (dataset_.CurrentIndex() != this) return nullptr;
   const int position = dataset_.CurrentPosition();
@@ -604,6 +618,9 @@ void TorvIndex::FollowCursor(const TorvRecord* shown) {
 
 void TorvIndex::ReloadIndex() {
   const TorvRecord* const shown = RecordUnderCursor();
+  // Complete afterwards: an empty index, and the row-order index (which has
+  // no order to sort by), are as up to date as a sorted one.
+  bool upToDate = true;
   if (dataset_.IsActive()) {
     try {
       LoadIndexRecords();
@@ -613,15 +630,13 @@ void TorvIndex::ReloadIndex() {
       throw;
     }
     try {
-      if (Count() > 0) SortIndex();
+      if (Count() > 0) upToDate = SortLoaded();
     } catch (...) {
       FollowCursor(shown);
       throw;
     }
   }
-  // Complete now: an empty index, and the row-order index (which has no
-  // order to sort by), are as up to date as a sorted one.
-  up_to_date_ = true;
+  up_to_date_ = upToDate;
   FollowCursor(shown);
 }
 

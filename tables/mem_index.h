@@ -172,16 +172,25 @@ class TorvIndex {
   // value. Operation aborted." on two equal keys (records kept as deleted
   // are not counted); the references stay sorted either way.
   void SortIndex();
+  // Whether two neighbouring references, neither kept as deleted, have equal
+  // keys. REQUIRES: the references are in order.
+  bool HoldsEqualKeys();
   // Sorts [low, high] (tie-break on) and marks the index up to date.
   void SortIndexEntries(int low, int high);
-  // The rebuild: an open dataset's index is loaded and sorted; either way it
-  // is up to date afterwards (also when empty, and the row-order index in
-  // its kept order). A failing load leaves the index empty and out of
-  // date, since records may have been freed since it was last loaded; a
-  // failing sort (a duplicate) leaves it loaded.
-  // When it is the dataset's current index, the dataset's position stays on
-  // the record it stood on, at its new place (inside the index when the
-  // record is gone).
+  // Sorts references just loaded: SortIndex while the dataset's indexes
+  // are enabled. Switched off, they judge no keys: the references are
+  // sorted without the unique check, and the answer is whether the index
+  // is up to date, which a unique index holding equal keys is not (so
+  // that switching indexes on reloads it and meets them).
+  bool SortLoaded();
+  // The rebuild: an open dataset's index is loaded and sorted (SortLoaded);
+  // it is up to date afterwards (also when empty, and the row-order index
+  // in its kept order) unless SortLoaded says otherwise. A failing load
+  // leaves the index empty and out of date, since records may have been
+  // freed since it was last loaded; a failing sort (a duplicate) leaves it
+  // loaded. When it is the dataset's current index, the dataset's position
+  // stays on the record it stood on, at its new place (inside the index
+  // when the record is gone).
   void ReloadIndex();
   // The record the dataset's position stands on while this is its current
   // index, else null. Compared, never read, after a reload: it may be
@@ -192,6 +201,9 @@ class TorvIndex {
   void FollowCursor(const TorvRecord* shown);
 
  private:
+  // Sorts the whole index (progress mtpcSort) and answers whether it is
+  // unique and holds equal keys.
+  bool SortFindingEqualKeys();
   TorvCommon& Storage() const;
   void QuickSort(std::vector<TorvIndexEntry>& refs, int low, int high, bool useKeys);
   bool IsAccepted(TorvRecord* record);

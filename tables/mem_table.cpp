@@ -108,19 +108,54 @@ void TorvCustomMemTable::SetAttachMaxCount(int n) {
 void TorvCustomMemTable::SetAutoIncMinValue(int n) {
   TorvStorageLock lock(*storage_);
   storage_->SetAutoIncMinValue(n);
-  if (storage_->LastAutoIncValue() < n)
-    storage_->SetLastAutoIncValue(static_cast<std::int32_t>(std::max<long long>(static_cast<long long>(n) - 1, INT_MIN)));
 }
 
 void TorvCustomMemTable::SetEnableIndexes(bool v) {
   enable_indexes_ = v;
   if (!v || !cursor_open_) return;
-  // Indexes that missed changes while switched off are brought back, all
-  // or none: when one refuses, every index holds what it held, out of date
-  // as before, and the next change loads them. The current one keeps the
-  // cursor on its record, whose place may differ now, and the records
-  // shown are fetched again with their new numbers.
-  if (indexes_->ReloadAllOrNone(true)) RefreshIfBrowsing();
+  // Indexes that missed changes while switched off are brought back. The
+  // current one keeps the cursor on its record, whose place may differ
+  // now, and the records shown are fetched again with their new numbers.
+  bool currentLoaded = false;
+  try {
+    TorvStorageLock lock(*storage_);
+    for (int i = 0; i < indexes_->Count(); ++i) {
+      TorvIndex* index = indexes_->Items(i);
+      if (index->UpToDate()) continue;
+      currentLoaded = currentLoaded || index == current_index_;
+      index->ReloadIndex();
+    }
+  } catch (...) {
+    CloseOverEqualKeys();
+    throw;
+  }
+  if (currentLoaded) RefreshIfBrowsing();
+}
+
+void TorvCustomMemTable::CloseOverEqualKeys() {
+  // The owner stays: its close would discard the records themselves.
+  if (IsStorageOwner() || !enable_indexes_ || !cursor_open_) return;
+  bool equal = false;
+  try {
+    TorvStorageLock lock(*storage_);
+    for (int i = 0; i < indexes_->Count() && !equal; ++i) {
+      TorvIndex& index = *indexes_->Items(i);
+      equal = (index.Options() & fw::ixUnique) != 0 && (index.Options() & fw::ixNonMaintained) == 0 &&
+              index.UpToDate() && index.HoldsEqualKeys();
+    }
+  } catch (...) {
+    equal = true;  // an index that cannot be compared is no better
+  }
+  if (!equal) return;
+  // During the open the persistent file is not read yet (or its read is
+  // what failed): the close writes nothing over it, and has nothing of the
+  // user's to lose by that, since the open never ended.
+  if (in_after_open_) persistent_saved_ = true;
+  try {
+    Close();
+  } catch (...) {
+    // The update's failure is the one the caller needs to see.
+  }
 }
 
 void TorvCustomMemTable::SetPerformance(TorvPerformance p) {
@@ -200,9 +235,12 @@ std::vector<TorvIndexDefInfo> TorvCustomMemTable::IndexDefInfos() const {
 
 void TorvCustomMemTable::UpdateIndexes() {
   TorvIndexes::UpdateResult result;
-  {
+  try {
     TorvStorageLock lock(*storage_);
     result = indexes_->UpdateFromDefs(IndexDefInfos());
+  } catch (...) {
+    CloseOverEqualKeys();
+    throw;
   }
   if (result.currentRemoved) {
     index_field_names_.clear();
@@ -363,7 +401,29 @@ void TorvCustomMemTable::DoAfterOpen() {
     else if (!index_name_.empty())
       SetIndexName(std::string(index_name_));
     LoadHeldFormData(*this);
-    ReadPersistentFile(*this);
+    // An attached table loads into records it shares: those there before
+    // are not its to discard.
+    std::vector<TorvRecord*> before;
+    if (!IsStorageOwner() && Persistent()) before = StoredRecords();
+    try {
+      ReadPersistentFile(*this);
+    } catch (...) {
+      // Open with part of its file, the table would at its close either
+      // write that part over the whole or drop what was added since: it
+      // closes, discarding what it loaded, and the file stays as it is.
+      // The load's error is the one to report. The storage then holds none
+      // of the file, which the next open reads again.
+      persistent_hold_ = TorvPersistentHold{};
+      try {
+        if (!IsStorageOwner()) DeleteRecordsBut(before);
+      } catch (...) {
+      }
+      try {
+        CloseWithoutEvents();
+      } catch (...) {
+      }
+      throw;
+    }
     if (!Filter().empty()) BuildFilter();
     fw::TDataSet::DoAfterOpen();
   } catch (...) {
@@ -380,7 +440,56 @@ void TorvCustomMemTable::BeforeCloseStep() {
   before_close_done_ = true;
 }
 
+std::vector<TorvRecord*> TorvCustomMemTable::StoredRecords() const {
+  TorvStorageLock lock(*storage_);
+  std::vector<TorvRecord*> records;
+  for (int id = 0; id < storage_->RecordSlotCount(); ++id)
+    if (TorvRecord* r = storage_->RecordInSlot(id)) records.push_back(r);
+  std::sort(records.begin(), records.end());
+  return records;
+}
+
+void TorvCustomMemTable::DeleteRecordsBut(const std::vector<TorvRecord*>& kept) {
+  TorvStorageLock lock(*storage_);
+  for (TorvRecord* r : StoredRecords()) {
+    if (std::binary_search(kept.begin(), kept.end(), r)) continue;
+    try {
+      storage_->ReflectInAttachedTables(this, kChangeDelete, -1, r, r);
+    } catch (...) {
+      continue;  // every index still holds it: it stays
+    }
+    storage_->DeleteRecord(r);
+  }
+  storage_->RefreshAttachedTables(this);
+}
+
 void TorvCustomMemTable::DoBeforeClose() { BeforeCloseStep(); }
+
+void TorvCustomMemTable::CloseWithoutEvents() {
+  if (!Active()) return;
+  const bool editing = State() == fw::dsEdit || State() == fw::dsInsert;
+  before_close_done_ = true;
+  if (editing) {
+    DetachStreams();
+    storage_->ClearModifiedFlags();
+  }
+  fw::TDataSet::CloseWithoutEvents();
+}
+
+void TorvCustomMemTable::CloseTable() {
+  try {
+    Close();
+  } catch (...) {
+    if (Active()) {
+      try {
+        CloseWithoutEvents();
+      } catch (...) {
+        // The event's error is the one to report.
+      }
+    }
+    throw;
+  }
+}
 
 void TorvCustomMemTable::CloseStorage() {
   // A failed open closes too, but nothing was open to announce closing.
@@ -389,15 +498,20 @@ void TorvCustomMemTable::CloseStorage() {
   std::exception_ptr failure;
   {
     TorvStorageLock lock(*storage_);
-    try {
-      // Other tables on the storage close first, while they still see
-      // their records; only the owner's close discards them.
-      if (IsStorageOwner()) {
+    // Other tables on the storage close first, while they still see their
+    // records; only the owner's close discards them, whatever the others'
+    // events raised.
+    if (IsStorageOwner()) {
+      try {
         storage_->CloseAttachedTables(this);
-        ClearAllRecords();
+      } catch (...) {
+        failure = std::current_exception();
       }
-    } catch (...) {
-      failure = std::current_exception();
+      try {
+        ClearAllRecords();
+      } catch (...) {
+        if (!failure) failure = std::current_exception();
+      }
     }
     indexes_->Clear();
     current_index_ = indexes_->RowOrderIndex();
@@ -410,17 +524,26 @@ void TorvCustomMemTable::CloseStorage() {
 }
 
 void TorvCustomMemTable::ClearAllRecords() {
-  ReportProgress(0, mtpcEmpty);
+  // The records go whatever OnProgress raises; its first error passes on.
+  std::exception_ptr failure;
+  try {
+    ReportProgress(0, mtpcEmpty);
+  } catch (...) {
+    failure = std::current_exception();
+  }
   DisableControls();
   try {
     storage_->EmptyAttachedTables();
   } catch (...) {
-    EnableControls();
-    ReportProgress(100, mtpcEmpty);
-    throw;
+    if (!failure) failure = std::current_exception();
   }
   EnableControls();
-  ReportProgress(100, mtpcEmpty);
+  try {
+    ReportProgress(100, mtpcEmpty);
+  } catch (...) {
+    if (!failure) failure = std::current_exception();
+  }
+  if (failure) std::rethrow_exception(failure);
 }
 
 void TorvCustomMemTable::EmptyCursorAndIndexes() {

@@ -92,6 +92,16 @@ using TorvOnCompareFields =
     std::function<void(fw::TDataSet& DataSet, const void* KeyField, const void* AField, fw::TFieldType FieldType,
                        int Options, bool& FullCompare, int& Result)>;
 
+// What a table's storage holds of its persistent file, from the last time
+// the table read or wrote it: the file's records stay in a storage that other
+// tables keep open, where the next open must not read them a second time.
+struct TorvPersistentHold {
+  std::string File;                 // the file read or written; "" when none
+  std::uint64_t Generation = 0;     // the storage's contents then (TorvCommon::ContentsGeneration)
+  std::uint64_t Changes = 0;        // its change count then (TorvCommon::ChangeCount)
+  bool Whole = false;               // the storage held the whole file then
+};
+
 // The unit's version text.
 inline constexpr const char* kMemTableVersion = "2.53c";
 
@@ -124,6 +134,8 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   // The next automatic value is at least n.
   void SetAutoIncMinValue(int n);
   bool EnableIndexes() const override { return enable_indexes_; }
+  // Switching them on reloads the indexes that missed changes; a failure
+  // closes the table as UpdateIndexes does.
   void SetEnableIndexes(bool v);
   bool AutoReposition() const { return auto_reposition_; }
   void SetAutoReposition(bool v) { auto_reposition_ = v; }
@@ -145,7 +157,11 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   // else moving to the first record.
   void SwitchToIndex(TorvIndex* index);
   // Removes indexes IndexDefs no longer names, adds the new ones and reloads
-  // those out of date.
+  // those out of date. A table that does not own its storage, with indexes
+  // enabled, closes when this leaves one of its maintained unique indexes
+  // holding equal keys (records that came while it was closed, its indexes
+  // were off, or by a load): it would judge every later change by that
+  // index.
   void UpdateIndexes() override;
   bool RecalcOnIndex() const override { return recalc_on_index_; }
   void SetRecalcOnIndex(bool v) override { recalc_on_index_ = v; }
@@ -263,7 +279,12 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   void TransactionBegin();
   // Keeps / undoes the changes of the current level and closes it; nothing
   // on a closed table or at level 0. Every open table on the storage
-  // reloads its indexes and refreshes.
+  // reloads its indexes and refreshes. A discard cancels this table's
+  // pending change and another table's pending edit of a record the level
+  // changed; other tables' pending new records and edits stay pending.
+  // Records read from a file are in no level, so no discard takes back a
+  // load. A close leaves the open levels open: what it writes to a
+  // persistent file is read back at the next open outside every level.
   void TransactionAccept();
   void TransactionDiscard();
 
@@ -353,6 +374,12 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   // record buffer. Raises the invalid type-cast error for other fields.
   std::unique_ptr<fw::TStream> CreateBlobStream(fw::TField* field, fw::TBlobStreamMode mode) override;
   bool ReadFieldValue(fw::TField* field, void* buffer) override;
+  // "Field %s is read only" for a write of a data field while calculated
+  // fields are computed, of any other write into a stored record or while
+  // a record is under test, and in edit or insert of a read-only field, a
+  // lookup field or any field of a ReadOnly table; the format readers, and
+  // the table itself setting a new record's values, are exempt.
+  // Calculated fields are computed also in a ReadOnly table.
   void WriteFieldValue(fw::TField* field, const void* buffer) override;
   fw::TUpdateStatus UpdateStatus() override;
 
@@ -404,7 +431,9 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   bool IsActive() const override { return cursor_open_; }
   int AttachPosition() const override { return attach_position_; }
   void SetAttachPosition(int position) override { attach_position_ = position; }
-  void CloseTable() override { Close(); }
+  // Closes the table as its storage's owner closes, whatever its events
+  // do; their error passes on once it is closed.
+  void CloseTable() override;
   void RefreshIfBrowsing() override;
   void EmptyCursorAndIndexes() override;
   TorvIndexes& Indexes() override { return *indexes_; }
@@ -428,6 +457,9 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   void CloseBlob(fw::TField* field) override;
   void DoAfterOpen() override;
   void DoBeforeClose() override;
+  // No before-close step (no events, no persistent save); a pending edit
+  // is dropped.
+  void CloseWithoutEvents() override;
   void DoBeforeInsert() override;
   bool FindRecord(bool restart, bool goForward) override;
   bool GetCanModify() override { return !read_only_; }
@@ -482,13 +514,33 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   // returns it; hint is the 1-based number to insert before, -1 to append.
   // A failure leaves storage and indexes as they were.
   TorvRecord* StoreNewRecord(TorvRecord* buffer, int hint);
+  // Gives the edit buffer the header its post stores: that of stored (its
+  // record number aside), with version (when one was made) before its chain.
+  void TakeStoredHeader(TorvRecord* buffer, const TorvRecord* stored, TorvRecord* version);
+  // The 1-based number a new record in buffer is inserted before, -1 to append.
+  int InsertHint(TorvRecord* buffer);
+  // The level of the stored record the active buffer edits, -1 when it is gone.
+  int EditedRecordLevel();
   bool NextVisible(bool force);
   bool PriorVisible(bool force);
   // Position of a stored record in the current index, or -1.
   int PositionOf(TorvRecord* stored);
   void ClearAllRecords();
+  // After a failed index update: closes a table that does not own its
+  // storage when one of its maintained unique indexes, with indexes
+  // enabled, holds equal keys. Raises nothing.
+  void CloseOverEqualKeys();
+  // The records in the storage's slots, in address order.
+  std::vector<TorvRecord*> StoredRecords() const;
+  // Deletes every stored record not in kept (sorted) from the storage and
+  // every index, and refreshes the other tables on the storage.
+  void DeleteRecordsBut(const std::vector<TorvRecord*>& kept);
   void BeforeCloseStep();
   bool IsOutOfRecord(const TorvFieldRef& ref) const;
+  // Whether a write of field into record, the record the state addresses,
+  // keeps to the read-only rules (the format readers and the table's own
+  // writes of new-record values are exempt).
+  bool WriteAllowed(const fw::TField& field, fw::TDataSetState state, const TorvRecord* record) const;
   void RegisterStream(TorvBlobStream* stream);
   void UnregisterStream(TorvBlobStream* stream);
   // Cuts every live blob stream loose from its record buffer.
@@ -508,6 +560,8 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   void FreeFilter();
   bool RecordMatchesFilter(TorvRecord* record);
   void FreeMasterKeyRecord();
+  // Writes a new record's value as the table's own write (see WriteAllowed).
+  void SetOwnValue(fw::TField& field, const fw::Variant& value);
   // Fills the master key record with the first n master values, for keys.
   void StoreMasterKeys(const TorvFieldList& keys, int n);
 
@@ -518,6 +572,7 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   TorvRecord* key_record_ = nullptr;         // set-key state's record; owned
   TorvRecord* override_record_ = nullptr;    // when set, the record field access addresses; not owned
   bool loading_records_ = false;             // a format reader fills records: read-only checks off
+  fw::TField* own_write_field_ = nullptr;    // the field the table itself writes a new record's value into
   fw::TIndexDefs index_defs_;
   TorvIndex* current_index_ = nullptr;       // owned by indexes_
   bool enable_indexes_ = true;
@@ -572,6 +627,7 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   std::unique_ptr<TorvFilterExpression> filter_expr_;  // the parsed Filter, or none
   bool persistent_saved_ = false;            // the persistent file was written during this close
   bool persistent_load_failed_ = false;      // the last persistent load failed: no write may replace the file
+  TorvPersistentHold persistent_hold_;       // what the storage holds of the persistent file
   std::unique_ptr<fw::TStream> form_data_;   // the form's "Data" property, loaded at the next open
 };
 

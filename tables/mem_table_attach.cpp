@@ -7,6 +7,7 @@
 #include "framework/data/numeric_fields.h"
 #include "framework/data/string_field.h"
 #include "tables/mem_table.h"
+#include "tables/record_storage.h"
 
 namespace tables {
 
@@ -162,13 +163,29 @@ void TorvCustomMemTable::TransactionAccept() {
   ReloadAfterLevel(*storage_, *this);
 }
 
+int TorvCustomMemTable::EditedRecordLevel() {
+  TorvRecord* buffer = Rec(ActiveBuffer());
+  if (buffer == nullptr) return -1;
+  const TorvRecord* stored = storage_->RecordOfBookmark(GetBookmarkEntry(*storage_, buffer, attach_position_), true);
+  return stored == nullptr ? -1 : stored->TransactionLevel;
+}
+
 void TorvCustomMemTable::TransactionDiscard() {
   TorvStorageLock lock(*storage_);
   if (!cursor_open_ || storage_->TransactionLevel() <= 0) return;
-  // A pending edit would be posted over a version that is about to go.
-  for (TorvTableHost* t : storage_->AttachedTables())
-    if (auto* table = dynamic_cast<TorvCustomMemTable*>(t))
-      if (table->Active() && (table->State() == fw::dsEdit || table->State() == fw::dsInsert)) table->Cancel();
+  // This table goes back to browsing; another table's pending edit of a
+  // record the discard takes back would be posted over the version it
+  // restores. Other pending work has nothing undone under it: a new record
+  // has no version yet, and an edit of a record the level did not change
+  // finds that record as it was.
+  const int level = storage_->TransactionLevel();
+  for (TorvTableHost* t : storage_->AttachedTables()) {
+    auto* table = dynamic_cast<TorvCustomMemTable*>(t);
+    if (table == nullptr || !table->Active()) continue;
+    if (table == this ? table->State() == fw::dsEdit || table->State() == fw::dsInsert
+                      : table->State() == fw::dsEdit && table->EditedRecordLevel() == level)
+      table->Cancel();
+  }
   storage_->UndoVersionLevel();
   storage_->DecTransactionLevel();
   ReloadAfterLevel(*storage_, *this);

@@ -111,6 +111,23 @@ bool TorvCustomMemTable::ReadFieldValue(fw::TField* field, void* buffer) {
   return true;
 }
 
+bool TorvCustomMemTable::WriteAllowed(const fw::TField& field, fw::TDataSetState state,
+                                      const TorvRecord* record) const {
+  const bool computed = field.FieldKind() != fw::fkData;
+  // Computing the calculated fields fills them, in a buffer or in a stored
+  // record, also in a read-only table. A data field written then would
+  // show in a fetched buffer what is not stored, or slip into a pending
+  // edit unasked.
+  if (state == fw::dsCalcFields || state == fw::dsInternalCalc) return computed;
+  // A stored record, such as the one under test in the filter state,
+  // changes only through a post: its unique check, indexes and versions.
+  if (record->Stored != 0 || state == fw::dsFilter) return false;
+  // A search key is never stored.
+  if (state == fw::dsSetKey) return true;
+  // A lookup value follows its key fields alone.
+  return !read_only_ && !field.ReadOnly() && field.FieldKind() != fw::fkLookup;
+}
+
 void TorvCustomMemTable::WriteFieldValue(fw::TField* field, const void* buffer) {
   if (!cursor_open_ || field == nullptr) return;
   TorvStorageLock lock(*storage_);
@@ -129,15 +146,8 @@ void TorvCustomMemTable::WriteFieldValue(fw::TField* field, const void* buffer) 
   if (ref.FieldNo <= 0 && ref.CalcOffset + 1 > storage_->CalcSize()) return;
   std::uint8_t* place = FieldDataPtr(*storage_, record, ref);
   if (place == nullptr) return;
-  if (!loading_records_) {
-    // The table's own ReadOnly guards the user's edits; calculated values
-    // and filters still fill their records.
-    const bool editing = state == fw::dsEdit || state == fw::dsInsert;
-    const bool computing = state == fw::dsSetKey || state == fw::dsCalcFields || state == fw::dsFilter ||
-                           state == fw::dsInternalCalc;
-    if ((read_only_ && editing) || (field->ReadOnly() && field->FieldKind() == fw::fkData && !computing))
-      throw fw::EDatabaseError(fw::Format("Field %s is read only", field->DisplayName().c_str()));
-  }
+  if (!loading_records_ && field != own_write_field_ && !WriteAllowed(*field, state, record))
+    throw fw::EDatabaseError(fw::Format("Field %s is read only", field->DisplayName().c_str()));
   // Validation first: a rejected value leaves the record as it was.
   if (field->FieldKind() == fw::fkData || field->FieldKind() == fw::fkCalculated ||
       field->FieldKind() == fw::fkLookup)

@@ -191,53 +191,29 @@ TEST(OutOfDateIndexes, AFailedChangeLeavesEveryIndexAndTheCursorAsTheyWere) {
       }
 }
 
-// Switching EnableIndexes back on loads the indexes that missed changes,
-// and showing records kept as deleted (or hiding them again) loads every
-// index, all or none: when one index's filter refuses, every index holds
-// what it held. The selection stays as it was; EnableIndexes, a plain
-// property, is on, and the next change loads the indexes.
-TEST(OutOfDateIndexes, AReloadThatAnIndexRefusesLeavesEveryIndexAsItWas) {
-  const struct {
-    const char* name;
-    void (*prepare)(TorvMemTable&);
-    void (*reload)(TorvMemTable&);
-    bool (*property)(TorvMemTable&);  // the property the reload sets, as it is afterwards
-    std::vector<int> rows;
-  } reloads[] = {
-      {"EnableIndexes back on",
-       [](TorvMemTable& t) {
-         t.SetEnableIndexes(false);
-         AppendRow(t, 6, "n6");
-       },
-       [](TorvMemTable& t) { t.SetEnableIndexes(true); }, [](TorvMemTable& t) { return t.EnableIndexes(); },
-       {1, 2, 3, 4, 5}},
-      {"status selection",
-       [](TorvMemTable& t) {
-         ASSERT_TRUE(t.Locate("ID", fw::Variant(3), 0));
-         t.Delete();
-       },
-       [](TorvMemTable& t) { t.SetStatusFilter(kEveryStatus); },
-       [](TorvMemTable& t) { return t.StatusFilter() == 0; }, {1, 2, 4, 5}},
-  };
-  for (const auto& reload : reloads)
-    for (const char* failing : {kRowOrderIndexName, "byNameDesc"}) {
-      SCOPED_TRACE(::testing::Message() << reload.name << " refused by " << failing);
-      TorvMemTable t;
-      t.SetEnableVersioning(true);
-      FailingIndex refusal;
-      OpenFive(t, refusal, failing);
-      reload.prepare(t);
-      t.SetRecNo(2);
-      const auto before = IndexContents(t);
-      refusal.armed = true;
-      EXPECT_EQ(ErrorOf([&] { reload.reload(t); }), "index refused");
-      refusal.armed = false;
-      EXPECT_TRUE(reload.property(t));
-      EXPECT_EQ(IndexContents(t), before);
-      EXPECT_EQ(CurrentID(t), 2);
-      EXPECT_EQ(t.RecordCount(), static_cast<int>(reload.rows.size()));
-      EXPECT_EQ(WalkIDs(t), reload.rows);
-    }
+// Showing records kept as deleted, or hiding them again, loads every index
+// afresh, all or none: when one index's filter refuses, the selection and
+// what every index holds stay as they were.
+TEST(OutOfDateIndexes, ASelectionThatAnIndexRefusesLeavesEveryIndexAsItWas) {
+  for (const char* failing : {kRowOrderIndexName, "byNameDesc"}) {
+    SCOPED_TRACE(failing);
+    TorvMemTable t;
+    t.SetEnableVersioning(true);
+    FailingIndex refusal;
+    OpenFive(t, refusal, failing);
+    ASSERT_TRUE(t.Locate("ID", fw::Variant(3), 0));
+    t.Delete();
+    t.SetRecNo(2);
+    const auto before = IndexContents(t);
+    refusal.armed = true;
+    EXPECT_EQ(ErrorOf([&] { t.SetStatusFilter(kEveryStatus); }), "index refused");
+    refusal.armed = false;
+    EXPECT_EQ(t.StatusFilter(), 0u);
+    EXPECT_EQ(IndexContents(t), before);
+    EXPECT_EQ(CurrentID(t), 2);
+    EXPECT_EQ(t.RecordCount(), 4);
+    EXPECT_EQ(WalkIDs(t), (std::vector<int>{1, 2, 4, 5}));
+  }
 }
 
 // Records appended while indexes are switched off are missing from the

@@ -2,6 +2,8 @@
 // auto-increment, and the delta handler.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <thread>
 #include <string>
@@ -802,6 +804,37 @@ TEST(MasterDetailKeys, AMasterValueBeyondTheKeyFieldsRangeShowsNoDetail) {
   EXPECT_EQ(detail.RecordCount(), 0);
 }
 
+// A currency key travels from master to detail as the amount nearest its
+// double, which gives the very double back: a new detail record carries the
+// master's key unchanged and shows under its master.
+TEST(MasterDetailKeys, ACurrencyKeyIsCopiedUnchanged) {
+  TorvMemTable master, detail;
+  fw::TDataSource source{&master};
+  master.AddField<fw::TCurrencyField>("C");
+  detail.AddField<fw::TIntegerField>("ID");
+  detail.AddField<fw::TCurrencyField>("MasterC");
+  master.Open();
+  detail.Open();
+  const double keys[] = {1880812062138.657, 922337203685477.5, -562949953421.3125};
+  for (double key : keys) {
+    master.Append();
+    master.FieldByName("C").SetAsFloat(key);
+    master.Post();
+  }
+  detail.SetDetailFields("MasterC");
+  detail.SetMasterFields("C");
+  detail.SetMasterSource(&source);
+  int id = 0;
+  for (master.First(); !master.Eof(); master.Next()) {
+    detail.Append();
+    detail.FieldByName("ID").SetAsInteger(++id);
+    detail.Post();
+    SCOPED_TRACE(master.FieldByName("C").AsFloat());
+    EXPECT_EQ(detail.FieldByName("MasterC").AsFloat(), keys[id - 1]);
+    EXPECT_EQ(WalkIDs(detail), std::vector<int>{id});
+  }
+}
+
 TEST_F(MasterDetail, IndexFieldsServeWithoutDetailFields) {
   detail.IndexDefs().Add("ByMaster", "MasterID", 0);
   detail.UpdateIndexes();
@@ -899,6 +932,31 @@ TEST_F(AutoInc, MinValueAndFromDataFlag) {
   t.Append();
   EXPECT_TRUE(t.FieldByName("ID").IsNull());
   t.Cancel();
+}
+
+TEST_F(AutoInc, TheFirstValueIsTheMinValueAtEveryEnd) {
+  const struct {
+    std::int32_t min;
+    bool secondFits;
+  } cases[] = {{INT32_MIN, true}, {INT32_MIN + 1, true}, {-1, true}, {INT32_MAX - 1, true}, {INT32_MAX, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.min);
+    t.Close();
+    t.SetAutoIncMinValue(c.min);
+    t.Open();
+    EXPECT_EQ(AppendAndPost(), c.min);
+    if (c.secondFits) {
+      EXPECT_EQ(AppendAndPost(), c.min + 1);
+    } else {
+      EXPECT_EQ(ErrorOf([&] { t.Append(); }), "Auto-increment value out of range.");
+    }
+    // Raising the minimum of an open table also raises the counter.
+    t.Close();
+    t.SetAutoIncMinValue(0);
+    t.Open();
+    t.SetAutoIncMinValue(c.min);
+    EXPECT_EQ(AppendAndPost(), std::max(c.min, 0));
+  }
 }
 
 TEST_F(AutoInc, AttachedTableOpeningOnFilledStorageKeepsTheCounter) {

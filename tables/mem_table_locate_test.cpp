@@ -348,6 +348,36 @@ TEST(LocateKeys, BcdKeysCompareAsCurrency) {
   EXPECT_EQ(CurrentID(t), 2);
 }
 
+// A currency field's value is the amount nearest its double, and that
+// amount as a key finds the record again, also where a double has fewer
+// places than an amount.
+TEST(LocateKeys, CurrencyValuesFindTheirOwnRecord) {
+  TorvMemTable t;
+  t.AddField<fw::TIntegerField>("ID");
+  t.AddField<fw::TCurrencyField>("C");
+  t.Open();
+  const double amounts[] = {1880812062138.657, 922337203685477.5, -922337203685477.5, 900719925474.0995,
+                            562949953421.3125, 0.1,               -1234.5678,         0.0001};
+  int id = 0;
+  for (double amount : amounts) {
+    t.Append();
+    t.FieldByName("ID").SetAsInteger(++id);
+    t.FieldByName("C").SetAsFloat(amount);
+    t.Post();
+  }
+  for (t.First(); !t.Eof(); t.Next()) {
+    const int expected = t.FieldByName("ID").AsInteger();
+    const fw::Variant value = t.FieldByName("C").Value();
+    SCOPED_TRACE(fw::VarToStr(value));
+    EXPECT_EQ(value.AsDouble(), amounts[expected - 1]);
+    EXPECT_EQ(t.Lookup("C", value, "ID").AsInteger(), expected);
+    const std::string here = t.GetBookmark();
+    EXPECT_TRUE(t.Locate("C", value, 0));
+    EXPECT_EQ(CurrentID(t), expected);
+    t.GotoBookmark(here);
+  }
+}
+
 TEST(MemTableCalculated, CalculatedFieldsAreComputedOnFetchAndFoundByLocate) {
   TorvMemTable t;
   DeclareFields(t);

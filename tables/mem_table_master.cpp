@@ -123,19 +123,33 @@ void TorvCustomMemTable::MasterDisabled() {
 
 // ---- new records and auto-increment ---------------------------------------------------
 
+void TorvCustomMemTable::SetOwnValue(fw::TField& field, const fw::Variant& value) {
+  // The table's own write, not the user's: a read-only field takes it. Its
+  // OnValidate and OnChange handlers still write under the usual rules.
+  fw::TField* const saved = own_write_field_;
+  own_write_field_ = &field;
+  try {
+    field.SetValue(value);
+  } catch (...) {
+    own_write_field_ = saved;
+    throw;
+  }
+  own_write_field_ = saved;
+}
+
 void TorvCustomMemTable::DoOnNewRecord() {
   if (master_link_ && master_link_->Active() && !master_link_->Fields().empty()) {
     const TorvFieldList& keys = LinkKeyFields(detail_key_fields_, current_index_);
     const int n = std::min(static_cast<int>(master_link_->Fields().size()), keys.Count());
-    for (int i = 0; i < n; ++i) keys.Fields(i).Field->SetValue(master_link_->Fields()[i]->Value());
+    for (int i = 0; i < n; ++i) SetOwnValue(*keys.Fields(i).Field, master_link_->Fields()[i]->Value());
   }
   for (int i = 0; i < FieldCount(); ++i) {
     fw::TField& f = Fields(i);
-    if (!f.DefaultExpression().empty()) f.SetValue(fw::Variant(f.DefaultExpression()));
+    if (!f.DefaultExpression().empty()) SetOwnValue(f, fw::Variant(f.DefaultExpression()));
   }
   fw::TDataSet::DoOnNewRecord();
   if (auto_inc_field_ != nullptr && !auto_inc_from_data_) {
-    const long long next = static_cast<long long>(storage_->LastAutoIncValue()) + 1;
+    const std::int64_t next = storage_->LastAutoIncValue() + 1;
     if (next > INT_MAX) throw EMemTableError("Auto-increment value out of range.");
     StoreVariantInField(RecordForState(), *auto_inc_field_, fw::Variant(static_cast<int>(next)));
     auto_inc_drawn_ = static_cast<std::int32_t>(next);
@@ -153,7 +167,7 @@ void TorvCustomMemTable::DoBeforePost() {
   // new record meanwhile: an automatic value is drawn again.
   if (State() == fw::dsInsert && auto_inc_drawn_ && value == *auto_inc_drawn_ &&
       value <= storage_->LastAutoIncValue()) {
-    const long long next = static_cast<long long>(storage_->LastAutoIncValue()) + 1;
+    const std::int64_t next = storage_->LastAutoIncValue() + 1;
     if (next > INT_MAX) throw EMemTableError("Auto-increment value out of range.");
     value = static_cast<std::int32_t>(next);
     StoreVariantInField(RecordForState(), *auto_inc_field_, fw::Variant(value));
@@ -169,8 +183,7 @@ void TorvCustomMemTable::FindAutoIncField() {
     // would hand out values those records already have.
     TorvStorageLock lock(*storage_);
     if (storage_->RecordSlotCount() == 0) {
-      const long long restart = static_cast<long long>(storage_->AutoIncMinValue()) - 1;
-      storage_->SetLastAutoIncValue(static_cast<std::int32_t>(std::max<long long>(restart, INT_MIN)));
+      storage_->SetLastAutoIncValue(static_cast<std::int64_t>(storage_->AutoIncMinValue()) - 1);
     }
   }
   for (int i = 0; i < FieldCount(); ++i) {

@@ -9,18 +9,25 @@
 // across deletes, closes and reopens. Each table keeps a status selection
 // of its own across the steps, one that shows records kept as deleted or
 // one that hides them, and switches it now and then, also with an edit
-// pending whose post is refused. Indexes are marked out of date, each
+// pending whose post is refused. The attached table posts buffers that
+// are out of date: edits begun before the owner changed the record, ended
+// a level or took it back, and new records pending across such steps; its
+// edit of a record a discard takes back is cancelled, the rest of its
+// pending work stays. Records are read from a file inside levels, and the
+// owner closes inside levels: what was read, and what the next open
+// finds, survives every discard. Indexes are marked out of date, each
 // table switches EnableIndexes off and on (its indexes miss what is added
 // meanwhile, and its row order takes such records last when it is loaded
-// again; now and then an index refuses that load), and changes fail inside
-// one chosen index of one table while indexes are out of date. An index's filter keeps records of one name out
-// of it, whose names then change. After every step the row order itself
-// and the record number of every row are compared with the model, and
-// every index of both tables, up to date or not, holds exactly the records
-// the model says it holds. Keyed indexes (descending, case-sensitive,
-// case-insensitive, unique) over names that are prefixes of one another in
-// differing letter cases are checked against the records as well. Run
-// natively it also runs under the sanitizers.
+// again), and changes fail inside one chosen index of one table while
+// indexes are out of date. An index's filter keeps records of one name out
+// of it, whose names then change.
+// After every step the row order itself and the record number of every
+// row are compared with the model, and every index of both tables, up to
+// date or not, holds exactly the records the model says it holds. Keyed
+// indexes (descending, case-sensitive, case-insensitive, unique) over names
+// that are prefixes of one another in differing letter cases are checked
+// against the records as well. Run natively it also runs under the
+// sanitizers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,8 +37,11 @@
 #include <random>
 #include <set>
 
+#include "framework/core/streams.h"
+#include "tables/binary_format.h"
 #include "tables/mem_table_test_support.h"
 #include "tables/record_storage.h"
+#include "tables/text_format.h"
 #include "tables/value_compare.h"
 
 namespace tables {
@@ -101,6 +111,29 @@ struct RunKind {
   bool balanced;      // Name kept out of the record
 };
 
+// Runs on run one of ops (each with a weight, a name and a member to run),
+// picked by weight; lastOp takes its name. An exception fails the step, and
+// any fatal failure is reported with the step and the operation.
+template <class Run, class Op, std::size_t N>
+void RunWeighted(Run& run, const Op (&ops)[N], std::mt19937& rng, const char*& lastOp, int step) {
+  int total = 0;
+  for (const Op& op : ops) total += op.weight;
+  int pick = std::uniform_int_distribution<int>(0, total - 1)(rng);
+  for (const Op& op : ops) {
+    if (pick < op.weight) {
+      lastOp = op.name;
+      try {
+        (run.*op.run)();
+      } catch (const std::exception& e) {
+        [&] { FAIL() << e.what() << " at step " << step << " in " << op.name; }();
+      }
+      break;
+    }
+    pick -= op.weight;
+  }
+  if (::testing::Test::HasFatalFailure()) ADD_FAILURE() << "at step " << step << " in " << lastOp;
+}
+
 class ModelRun {
  public:
   ModelRun(RunKind kind, unsigned seed) : rng_(seed), versioning_(kind.versioning), transactions_(kind.transactions) {
@@ -146,26 +179,11 @@ class ModelRun {
         {2, "deleted shown", &ModelRun::DeletedShown}, {4, "selection", &ModelRun::Selection},
         {3, "out of date", &ModelRun::OutOfDate},   {3, "switch indexes", &ModelRun::SwitchIndexes},
         {6, "failing index", &ModelRun::FailingIndex},
+        {4, "stale post", &ModelRun::StalePost},    {3, "pending new record", &ModelRun::PendingNewRecord},
+        {2, "load", &ModelRun::Load},
     };
-    int total = 0;
-    for (const Op& op : ops) total += op.weight;
-    int pick = Pick(total);
-    for (const Op& op : ops) {
-      if (pick < op.weight) {
-        last_op_ = op.name;
-        try {
-          (this->*op.run)();
-        } catch (const std::exception& e) {
-          FAIL() << e.what() << " at step " << step << " in " << op.name;
-        }
-        break;
-      }
-      pick -= op.weight;
-    }
-    if (::testing::Test::HasFatalFailure()) {
-      ADD_FAILURE() << "at step " << step << " in " << last_op_;
-      return;
-    }
+    RunWeighted(*this, ops, rng_, last_op_, step);
+    if (::testing::Test::HasFatalFailure()) return;
     CheckCurrent(step);
     if (::testing::Test::HasFatalFailure()) return;
     CheckRows(t_, step, step % 7 == 0);
@@ -313,6 +331,7 @@ class ModelRun {
   // table whose indexes are off.
   void Added(int id, const Record& r, const TorvMemTable& via, int beforeID) {
     records_[id] = r;
+    Touch(id);
     Missed(id);
     Changed(false);
     for (const TorvMemTable* table : {&t_, &view_}) {
@@ -328,6 +347,7 @@ class ModelRun {
   // Under versioning a deleted record keeps its place, hidden; otherwise it
   // is gone.
   void Deleted(int id) {
+    Touch(id);
     Changed(true);
     if (versioning_) {
       records_[id].deleted = true;
@@ -411,6 +431,7 @@ class ModelRun {
     const int oldName = records_[cursor_].name;
     Fill(t_, cursor_, records_[cursor_]);
     t_.Post();
+    Touch(cursor_);
     Edited(cursor_, oldName);
   }
 
@@ -464,38 +485,167 @@ class ModelRun {
     if (!transactions_) return;
     const int kind = Pick(4);
     if (kind == 0 && saved_.size() < 3) {
-      t_.TransactionBegin();
-      saved_.push_back(records_);
+      BeginLevel();
       return;
     }
     if (kind == 3) {
       // A level without changes.
-      t_.TransactionBegin();
-      if (Pick(2) == 0)
-        t_.TransactionAccept();
-      else
-        t_.TransactionDiscard();
+      BeginLevel();
+      EndLevel(Pick(2) == 0);
     } else {
       if (saved_.empty()) return;
-      if (kind == 1) {
-        t_.TransactionAccept();
-      } else {
-        t_.TransactionDiscard();
-        // Records added since the level began are gone; deleted and changed
-        // ones are as they were, each in the place it had.
-        records_ = saved_.back();
-        for (std::vector<int>* order : {&own_, &seen_})
-          order->erase(std::remove_if(order->begin(), order->end(), [&](int id) { return records_.count(id) == 0; }),
-                       order->end());
-        ForgetGone();
-      }
-      saved_.pop_back();
+      EndLevel(kind == 1);
     }
+    ASSERT_EQ(t_.GetTransactionLevel(), static_cast<int>(saved_.size()));
+    First();
+  }
+
+  void BeginLevel() {
+    t_.TransactionBegin();
+    saved_.push_back(records_);
+    touched_.emplace_back();
+  }
+
+  void EndLevel(bool accept) {
+    if (accept) {
+      t_.TransactionAccept();
+      // What the level changed now belongs to the level around it.
+      if (touched_.size() > 1) touched_[touched_.size() - 2].insert(touched_.back().begin(), touched_.back().end());
+    } else {
+      t_.TransactionDiscard();
+      // Records added since the level began are gone; deleted and changed
+      // ones are as they were, each in the place it had.
+      records_ = saved_.back();
+      for (std::vector<int>* order : {&own_, &seen_})
+        order->erase(std::remove_if(order->begin(), order->end(), [&](int id) { return records_.count(id) == 0; }),
+                     order->end());
+      ForgetGone();
+    }
+    saved_.pop_back();
+    touched_.pop_back();
     // The end of a level loads every index of every open table again.
     for (TorvMemTable* table : {&t_, &view_})
       if (table->Active()) Reloaded(*table);
-    ASSERT_EQ(t_.GetTransactionLevel(), static_cast<int>(saved_.size()));
-    First();
+  }
+
+  // A change that keeps a version of the record in the open level.
+  void Touch(int id) {
+    if (!touched_.empty()) touched_.back().insert(id);
+  }
+
+  // The attached table begins an edit, writing the name or nothing; then
+  // the owner changes the record, ends a level, or both, and the attached
+  // table posts the buffer it filled before. The owner may first have
+  // changed the record in the open level, making versions its end frees. A
+  // discard that takes the record back cancels the edit; otherwise the
+  // post stores the buffer's values, and the record keeps its own versions.
+  void StalePost() {
+    if (!view_.Active()) return;
+    const int id = PickVisibleID(t_, true);
+    if (id < 0) return;
+    for (int n = Pick(3); n > 0; --n) RenameThrough(t_, id);
+    ASSERT_TRUE(view_.Locate("ID", fw::Variant(id), 0)) << id;
+    view_.Edit();
+    const int owner = Pick(4);  // bit 0: renames the record; bit 1: ends a level
+    // A name the buffer leaves unwritten is read from the record when it
+    // is kept out of the record: where the owner renames, the edit writes.
+    const bool writes = (owner & 1) != 0 || Pick(2) == 0;
+    Record r = records_[id];
+    if (writes) {
+      r.name = Pick(kNameCount);
+      view_.FieldByName("Name").SetAsString(kNames[r.name]);
+      Remember(id, r);
+    }
+    if ((owner & 1) != 0) RenameThrough(t_, id);
+    bool cancelled = false;
+    if ((owner & 2) != 0 && !saved_.empty()) {
+      const bool accept = Pick(2) == 0;
+      cancelled = !accept && touched_.back().count(id) != 0;
+      EndLevel(accept);
+    }
+    if (cancelled) {
+      ASSERT_EQ(view_.State(), fw::dsBrowse) << "record " << id << " taken back";
+    } else {
+      ASSERT_EQ(view_.State(), fw::dsEdit) << "record " << id << " left alone";
+      view_.Post();
+      const int oldName = records_[id].name;
+      records_[id] = r;
+      if (writes) Touch(id);
+      Edited(id, oldName);
+    }
+    FollowTable();
+  }
+
+  // The attached table begins a new record, appended or inserted; before
+  // it posts, the owner changes or deletes another record or ends a level.
+  // The new record is still pending and lands before the record it was
+  // inserted before, which survives what the owner does.
+  void PendingNewRecord() {
+    if (!view_.Active() || VisibleCount() >= kMaxRows) return;
+    const int owner = Pick(3);  // 0 renames, 1 deletes, 2 ends a level
+    const bool endsLevel = owner == 2 && !saved_.empty();
+    const bool discards = endsLevel && Pick(2) == 0;
+    std::vector<int> survivors;
+    for (int id : Visible(seen_))
+      if (!discards || touched_.back().count(id) == 0) survivors.push_back(id);
+    int before = -1;
+    if (Pick(2) == 0 && !survivors.empty()) {
+      before = survivors[static_cast<std::size_t>(Pick(static_cast<int>(survivors.size())))];
+      ASSERT_TRUE(view_.Locate("ID", fw::Variant(before), 0)) << before;
+    }
+    const int id = next_id_++;
+    Record r;
+    if (before >= 0)
+      view_.Insert();
+    else
+      view_.Append();
+    Fill(view_, id, r);
+    if (endsLevel) {
+      EndLevel(!discards);
+    } else if (const int other = PickVisibleID(); other >= 0 && other != before) {
+      if (owner == 0)
+        RenameThrough(t_, other);
+      else
+        DeleteThrough(t_, other);
+    }
+    ASSERT_EQ(view_.State(), fw::dsInsert) << "record " << id << " pending";
+    view_.Post();
+    Added(id, r, view_, before);
+    FollowTable();
+  }
+
+  // A few new records read through either table from a file of either
+  // format, inside whatever levels are open: no discard takes them back.
+  void Load() {
+    TorvMemTable& via = view_.Active() && Pick(2) == 0 ? view_ : t_;
+    const bool text = Pick(2) == 0;
+    TorvMemTable source;
+    DeclareFields(source);
+    source.Open();
+    std::vector<std::pair<int, Record>> read;
+    for (int n = 1 + Pick(3); n > 0; --n) {
+      const int id = next_id_++;
+      Record r;
+      source.Append();
+      Fill(source, id, r);
+      source.Post();
+      read.emplace_back(id, r);
+    }
+    fw::TMemoryStream file;
+    const TorvMemTableSaveFlags flags = SaveFlag(mtfSaveData) | SaveFlag(mtfSaveBlobs);
+    text ? WriteTextFormat(source, file, flags) : WriteBinaryFormat(source, file, flags);
+    file.SetPosition(0);
+    text ? ReadTextFormat(via, file) : ReadBinaryFormat(via, file);
+    // The load brings every index of every open table up to date.
+    for (TorvMemTable* table : {&t_, &view_})
+      if (table->Active()) Reloaded(*table);
+    for (const auto& [id, r] : read) {
+      records_[id] = r;
+      for (std::map<int, Record>& level : saved_) level[id] = r;
+      for (const TorvMemTable* table : {&t_, &view_})
+        if (table->Active()) OrderOf(*table).push_back(id);
+    }
+    FollowTable();
   }
 
   // The attached table appends, inserts, changes or deletes; the owner is
@@ -527,6 +677,7 @@ class ModelRun {
     table.FieldByName("Name").SetAsString(kNames[r.name]);
     table.Post();
     Remember(id, r);
+    Touch(id);
     Edited(id, oldName);
   }
 
@@ -652,6 +803,7 @@ class ModelRun {
       if (id >= 0) {
         const int oldName = records_[id].name;
         records_[id] = r;
+        Touch(id);
         Edited(id, oldName);
       }
       // Showing records kept as deleted or not loads the table's indexes.
@@ -758,6 +910,7 @@ class ModelRun {
         post();
         const int oldName = records_[id].name;
         records_[id] = r;
+        Touch(id);
         Edited(id, oldName);
       }
     } catch (const EMemTableError&) {
@@ -824,25 +977,7 @@ class ModelRun {
     // the table's indexes again.
     if (enabled && Pick(3) != 0) return;
     enabled = !enabled;
-    if (enabled && Pick(4) == 0) {
-      // One index refuses, which matters when it is one that missed
-      // changes: then every index holds what it held, out of date, and
-      // the next change loads them.
-      const TorvIndexes& indexes = table.GetIndexes();
-      refused_index_ = indexes.Items(Pick(indexes.Count()))->Name();
-      const auto before = IndexStates();
-      refused_table_ = &table;
-      const std::string error = ErrorOf([&] { table.SetEnableIndexes(true); });
-      refused_table_ = nullptr;
-      ASSERT_TRUE(table.EnableIndexes());
-      if (error != "no error") {
-        ASSERT_EQ(error, kIndexRefused);
-        ASSERT_TRUE(IndexStates() == before) << "a refused switch changed an index";
-        return;
-      }
-    } else {
-      table.SetEnableIndexes(enabled);
-    }
+    table.SetEnableIndexes(enabled);
     if (enabled) Reloaded(table);
     // An owner that showed no record shows one now where it has any.
     if (cursor_ < 0) FollowTable();
@@ -851,7 +986,7 @@ class ModelRun {
   // The attached table closes or opens again; now and then the owner
   // closes, which discards every record, and opens empty.
   void CloseAndOpen() {
-    if (Pick(4) != 0 || !saved_.empty()) {
+    if (Pick(4) != 0) {
       // Open the longer: most of what it is there for needs it open.
       if (view_.Active()) {
         if (Pick(2) == 0) view_.Close();
@@ -870,6 +1005,9 @@ class ModelRun {
     for (auto& missed : missed_) missed.clear();
     kept_as_loaded_.clear();
     cursor_ = -1;
+    // Open levels stay open, with nothing left in them to take back.
+    for (std::map<int, Record>& level : saved_) level.clear();
+    for (std::set<int>& level : touched_) level.clear();
     if (Pick(2) == 0) view_.Open();
   }
 
@@ -1124,6 +1262,7 @@ class ModelRun {
   int next_id_ = 1;
   std::vector<std::pair<std::string, int>> marks_;
   std::vector<std::map<int, Record>> saved_;  // the records as each open transaction began
+  std::vector<std::set<int>> touched_;        // per open level: the records it keeps versions of
   std::map<int, std::set<std::string>> names_, memos_;
   const char* last_op_ = "";
   bool enabled_[2] = {true, true};  // EnableIndexes of the owner and the attached table
@@ -1169,6 +1308,360 @@ TEST(MemTableModel, TransactionsMatchTheModel) {
 
 TEST(MemTableModel, TransactionsOutOfRecordMatchTheModel) {
   RunModel({"transactions, out of record", {true, true, true}, 4242u, 3000});
+}
+
+}  // namespace
+}  // namespace tables
+
+// ---- tables with index sets of their own --------------------------------------------------------
+//
+// Three tables on one storage, each with indexes of its own: the owner a
+// keyed index that is not unique; one attached table a unique index on K,
+// current now and then, with AutoReposition; the other a unique index on
+// Name and K without regard to case, whose indexes are switched off and on.
+// Every table appends, inserts, changes keys, posts a buffer that another
+// table's change left stale, and deletes; the attached tables close and
+// open. Only the table with the unique index on K refreshes the others.
+// The model says which posts the tables that judge refuse and which opens
+// and switches fail; after every step each judging unique index holds the
+// live records with distinct keys, each table stands where the model says,
+// and every few steps the records are the model's.
+
+namespace tables {
+namespace {
+
+using testing::ErrorOf;
+
+constexpr const char* kDuplicateKey = "Duplicate index value. Operation aborted.";
+constexpr int kKeys = 12;     // K ranges over 0..kKeys-1: equal keys are common
+constexpr int kCrowded = 9;   // above this many records deletes come first
+
+struct KeyedValues {
+  int key = 0;
+  int name = 0;  // into kNames
+};
+
+class SharedKeysRun {
+ public:
+  SharedKeysRun(unsigned seed, bool versioning) : rng_(seed) {
+    owner_.AddField<fw::TIntegerField>("Serial");
+    owner_.AddField<fw::TIntegerField>("K");
+    owner_.AddField<fw::TStringField>("Name", 20);
+    owner_.AddField<fw::TStringField>("Note", 20);
+    owner_.SetEnableVersioning(versioning);
+    owner_.IndexDefs().Add("byK", "K", 0);
+    owner_.SetAttachedAutoRefresh(false);
+    byKey_.SetAttachedTo(&owner_);
+    byKey_.IndexDefs().Add("uK", "K", fw::ixUnique);
+    byKey_.SetAutoReposition(true);
+    byNameKey_.SetAttachedTo(&owner_);
+    byNameKey_.IndexDefs().Add("uNameK", "Name;K", fw::ixUnique | fw::ixCaseInsensitive);
+    byNameKey_.SetAttachedAutoRefresh(false);
+    owner_.Open();
+    byKey_.Open();
+    byNameKey_.Open();
+  }
+
+  void Step(int step) {
+    struct Op {
+      int weight;
+      const char* name;
+      void (SharedKeysRun::*run)();
+    };
+    static const Op ops[] = {
+        {12, "add", &SharedKeysRun::Add},          {8, "key change", &SharedKeysRun::KeyChange},
+        {8, "stale post", &SharedKeysRun::StalePost}, {7, "delete", &SharedKeysRun::Delete},
+        {3, "switch", &SharedKeysRun::SwitchIndexes}, {3, "close or open", &SharedKeysRun::CloseOrOpen},
+        {3, "current index", &SharedKeysRun::CurrentIndex}, {4, "move", &SharedKeysRun::Move},
+        {3, "repair", &SharedKeysRun::Repair},
+    };
+    RunWeighted(*this, ops, rng_, last_op_, step);
+    if (::testing::Test::HasFatalFailure()) return;
+    CheckCursors(step);
+    if (::testing::Test::HasFatalFailure()) return;
+    CheckUniqueIndexes(step);
+    if (::testing::Test::HasFatalFailure()) return;
+    if (step % 5 == 0) CheckRecords(step);
+  }
+
+ private:
+  static constexpr int kFollow = -2;  // the dataset base decides where the table stands
+
+  int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+  int Index(const TorvMemTable& t) const { return &t == &owner_ ? 0 : &t == &byKey_ ? 1 : 2; }
+  TorvMemTable& Table(int i) { return i == 0 ? owner_ : i == 1 ? byKey_ : byNameKey_; }
+  TorvMemTable& PickOpenTable() {
+    for (;;) {
+      TorvMemTable& t = Table(Pick(3));
+      if (t.Active()) return t;
+    }
+  }
+  // A record, now and then one that another table than via stands on (a
+  // change to it leaves that table's buffer stale).
+  int PickSerial(const TorvMemTable& via) {
+    const int other = (Index(via) + 1 + Pick(2)) % 3;
+    if (Pick(2) == 0 && records_.count(at_[other]) != 0) return at_[other];
+    if (records_.empty()) return -1;
+    auto it = records_.begin();
+    std::advance(it, Pick(static_cast<int>(records_.size())));
+    return it->first;
+  }
+  static int Serial(TorvMemTable& t) { return t.FieldByName("Serial").AsInteger(); }
+  static int NameOf(TorvMemTable& t) {
+    const std::string text = t.FieldByName("Name").AsString();
+    return static_cast<int>(std::find_if(std::begin(kNames), std::end(kNames),
+                                         [&](const char* n) { return text == n; }) -
+                            std::begin(kNames));
+  }
+  bool Judges(const TorvMemTable& t) const { return t.Active() && t.EnableIndexes(); }
+  // Whether a table that judges would hold two equal keys with values in
+  // the record serial (-1 for a new one).
+  bool Refused(const KeyedValues& v, int serial) const {
+    for (const auto& [other, r] : records_) {
+      if (other == serial || r.key != v.key) continue;
+      if (Judges(byKey_)) return true;
+      if (Judges(byNameKey_) && Group(r.name) == Group(v.name)) return true;
+    }
+    return false;
+  }
+  // Whether the live records break the unique index of table (1 or 2).
+  bool EqualKeys(int table) const {
+    for (auto a = records_.begin(); a != records_.end(); ++a)
+      for (auto b = std::next(a); b != records_.end(); ++b)
+        if (a->second.key == b->second.key && (table == 1 || Group(a->second.name) == Group(b->second.name)))
+          return true;
+    return false;
+  }
+
+  // After a change through via: via stands on the record it posted (or,
+  // refused, where the dataset base puts it; with its indexes off, its row
+  // order misses a new record until they are on again), and the others
+  // are refreshed only by a table that refreshes them.
+  void Changed(TorvMemTable& via, int serial) {
+    last_via_ = Index(via);
+    for (int i = 0; i < 3; ++i)
+      if (&Table(i) != &via && via.AttachedAutoRefresh()) at_[i] = kFollow;
+    at_[Index(via)] = via.EnableIndexes() ? serial : kFollow;
+  }
+
+  // Moves via to the record serial: a table whose indexes are off may
+  // miss a record added since they went off.
+  bool Reach(TorvMemTable& via, int serial) {
+    const bool found = via.Locate("Serial", fw::Variant(serial), 0);
+    at_[Index(via)] = found ? serial : kFollow;
+    if (!found) EXPECT_FALSE(via.EnableIndexes()) << "record " << serial << " in table " << Index(via);
+    return found;
+  }
+
+  void Fill(TorvMemTable& t, int serial, const KeyedValues& v) {
+    t.FieldByName("Serial").SetAsInteger(serial);
+    t.FieldByName("K").SetAsInteger(v.key);
+    t.FieldByName("Name").SetAsString(kNames[v.name]);
+    t.FieldByName("Note").SetAsString("n" + std::to_string(Pick(100)));
+  }
+
+  // Posts the pending change of via with the values v for the record
+  // serial, as the model says: refused with nothing changed, or stored.
+  void Post(TorvMemTable& via, int serial, const KeyedValues& v) {
+    const bool refused = Refused(v, serial);
+    const std::string error = ErrorOf([&] { via.Post(); });
+    ASSERT_EQ(error, refused ? kDuplicateKey : "no error")
+        << "K " << v.key << " name " << kNames[v.name] << " record " << serial << " through table " << Index(via);
+    if (refused) {
+      via.Cancel();
+      Changed(via, kFollow);
+      return;
+    }
+    records_[serial] = v;
+    Changed(via, serial);
+  }
+
+  void Add() {
+    TorvMemTable& via = PickOpenTable();
+    if (static_cast<int>(records_.size()) > kCrowded) return Delete();
+    const KeyedValues v{Pick(kKeys), Pick(kNameCount)};
+    if (Pick(2) == 0)
+      via.Append();
+    else
+      via.Insert();
+    const int serial = next_serial_++;
+    Fill(via, serial, v);
+    Post(via, serial, v);
+  }
+
+  void KeyChange() {
+    TorvMemTable& via = PickOpenTable();
+    const int serial = PickSerial(via);
+    if (serial < 0) return;
+    if (!Reach(via, serial)) return;
+    KeyedValues v = records_[serial];
+    const int what = 1 + Pick(3);
+    if ((what & 1) != 0) v.key = Pick(kKeys);
+    if ((what & 2) != 0) v.name = Pick(kNameCount);
+    via.Edit();
+    Fill(via, serial, v);
+    Post(via, serial, v);
+  }
+
+  // The table edits the record it shows, whatever another table did to it
+  // since: the buffer's values go back with a new note.
+  void StalePost() {
+    TorvMemTable& via = PickOpenTable();
+    if (via.IsEmpty()) return;
+    via.Edit();
+    const int serial = Serial(via);
+    const KeyedValues shown{via.FieldByName("K").AsInteger(), NameOf(via)};
+    via.FieldByName("Note").SetAsString("stale " + std::to_string(Pick(100)));
+    if (records_.count(serial) == 0) {
+      ASSERT_EQ(ErrorOf([&] { via.Post(); }), "Record not found") << serial;
+      via.Cancel();
+      Changed(via, kFollow);
+      return;
+    }
+    Post(via, serial, shown);
+  }
+
+  void Delete() {
+    TorvMemTable& via = PickOpenTable();
+    const int serial = PickSerial(via);
+    if (serial < 0) return;
+    if (!Reach(via, serial)) return;
+    via.Delete();
+    records_.erase(serial);
+    Changed(via, kFollow);
+  }
+
+  // The owner deletes a record whose key another record has, so that a
+  // table that judges can open or switch its indexes on again.
+  void Repair() {
+    const int table = 1 + Pick(2);
+    for (const auto& [a, ra] : records_)
+      for (const auto& [b, rb] : records_)
+        if (a < b && ra.key == rb.key && (table == 1 || Group(ra.name) == Group(rb.name))) {
+          ASSERT_TRUE(owner_.Locate("Serial", fw::Variant(b), 0)) << b;
+          owner_.Delete();
+          records_.erase(b);
+          Changed(owner_, kFollow);
+          return;
+        }
+  }
+
+  // The table with the unique index on Name and K switches its indexes off
+  // or on; switched on over equal keys, it closes.
+  void SwitchIndexes() {
+    const bool on = !byNameKey_.EnableIndexes();
+    const bool fails = on && byNameKey_.Active() && EqualKeys(2);
+    ASSERT_EQ(ErrorOf([&] { byNameKey_.SetEnableIndexes(on); }), fails ? kDuplicateKey : "no error");
+    ASSERT_EQ(byNameKey_.Active(), !fails && byNameKey_.Active());
+    at_[2] = kFollow;
+  }
+
+  // An attached table closes, or opens: over equal keys it judges, it does
+  // not stay open.
+  void CloseOrOpen() {
+    const int i = 1 + Pick(2);
+    TorvMemTable& t = Table(i);
+    if (t.Active()) {
+      // Open the longer: most steps need it open.
+      if (Pick(3) == 0) t.Close();
+      return;
+    }
+    const bool fails = t.EnableIndexes() && EqualKeys(i);
+    ASSERT_EQ(ErrorOf([&] { t.Open(); }), fails ? kDuplicateKey : "no error") << "table " << i;
+    ASSERT_EQ(t.Active(), !fails) << "table " << i;
+    at_[i] = kFollow;
+  }
+
+  // The table with AutoReposition walks its unique index or its row order.
+  void CurrentIndex() {
+    if (!byKey_.Active()) return;
+    byKey_.SetIndexName(byKey_.IndexName().empty() ? "uK" : "");
+    at_[1] = kFollow;
+  }
+
+  void Move() {
+    TorvMemTable& via = PickOpenTable();
+    const int serial = PickSerial(via);
+    if (serial < 0) return;
+    Reach(via, serial);
+  }
+
+  // Each open table shows the record the model says; a table the dataset
+  // base placed is followed from here on.
+  void CheckCursors(int step) {
+    for (int i = 0; i < 3; ++i) {
+      TorvMemTable& t = Table(i);
+      if (!t.Active()) continue;
+      if (at_[i] >= 0) {
+        ASSERT_FALSE(t.IsEmpty()) << "table " << i << " step " << step << " after " << last_op_;
+        ASSERT_EQ(Serial(t), at_[i]) << "table " << i << " step " << step << " after " << last_op_ << " through "
+                                     << last_via_;
+      }
+      at_[i] = t.IsEmpty() ? -1 : Serial(t);
+    }
+  }
+
+  // Every maintained unique index of a table that judges holds each live
+  // record once, in order, with no two equal keys.
+  void CheckUniqueIndexes(int step) {
+    for (int i = 1; i < 3; ++i) {
+      TorvMemTable& t = Table(i);
+      if (!Judges(t)) continue;
+      for (int n = 0; n < t.GetIndexes().Count(); ++n) {
+        TorvIndex& index = *t.GetIndexes().Items(n);
+        if ((index.Options() & fw::ixUnique) == 0 || !index.UpToDate()) continue;
+        ASSERT_EQ(index.Count(), static_cast<int>(records_.size()))
+            << index.Name() << " step " << step << " after " << last_op_;
+        for (int r = 1; r < index.Count(); ++r)
+          ASSERT_LT(index.CompareIndexRecords(index.FieldList(), index.Record(r - 1), index.Record(r), false, false), 0)
+              << index.Name() << " at " << r << " step " << step << " after " << last_op_;
+      }
+    }
+  }
+
+  // The owner's records are the model's.
+  void CheckRecords(int step) {
+    std::map<int, KeyedValues> seen;
+    for (owner_.First(); !owner_.Eof(); owner_.Next()) seen[Serial(owner_)] = {owner_.FieldByName("K").AsInteger(), NameOf(owner_)};
+    ASSERT_EQ(seen.size(), records_.size()) << "step " << step << " after " << last_op_;
+    for (const auto& [serial, v] : records_) {
+      ASSERT_EQ(seen.count(serial), 1u) << serial << " step " << step;
+      EXPECT_EQ(seen[serial].key, v.key) << serial << " step " << step;
+      EXPECT_EQ(seen[serial].name, v.name) << serial << " step " << step;
+    }
+    at_[0] = kFollow;
+  }
+
+  TorvMemTable owner_, byKey_, byNameKey_;
+  std::mt19937 rng_;
+  std::map<int, KeyedValues> records_;  // the live records by serial
+  int at_[3] = {-1, -1, -1};            // the serial each table shows; kFollow: where the table says
+  int next_serial_ = 1;
+  const char* last_op_ = "";
+  int last_via_ = -1;
+};
+
+void RunSharedKeys(unsigned seed, bool versioning, int steps) {
+  SCOPED_TRACE(::testing::Message() << "seed " << seed << (versioning ? ", versioning" : ""));
+  SharedKeysRun run(seed, versioning);
+  for (int step = 1; step <= steps; ++step) {
+    run.Step(step);
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
+TEST(MemTableModel, TablesWithUniqueIndexesOfTheirOwnMatchTheModel) {
+  for (unsigned seed : {11u, 12u, 13u}) {
+    RunSharedKeys(seed, false, 3000);
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
+TEST(MemTableModel, TablesWithUniqueIndexesOfTheirOwnUnderVersioningMatchTheModel) {
+  for (unsigned seed : {21u, 22u}) {
+    RunSharedKeys(seed, true, 3000);
+    if (::testing::Test::HasFailure()) return;
+  }
 }
 
 }  // namespace

@@ -237,9 +237,11 @@ void DropUnownedValues(const TorvCommon& storage, TorvRecord* record) {
 }  // namespace
 
 TorvRecord* TorvCustomMemTable::StoreNewRecord(TorvRecord* buffer, int hint) {
-  indexes_->CheckUnique(buffer, nullptr);
+  storage_->CheckUniqueInAttachedTables(buffer, nullptr);
   TorvRecord* record = DuplicateRecord(*storage_, buffer, true);
+  // A new record starts its own history, whatever header the buffer held.
   record->PrevVersion = nullptr;
+  record->UpdateStatus = kStatusUnmodified;
   DropUnownedValues(*storage_, record);
   try {
     storage_->AddRecordSlot(record);
@@ -247,7 +249,9 @@ TorvRecord* TorvCustomMemTable::StoreNewRecord(TorvRecord* buffer, int hint) {
     ReleaseRecord(*storage_, record, true, false);
     throw;
   }
-  record->TransactionLevel = storage_->TransactionLevel();
+  // Records read from a file belong to no open level: a discard keeps or
+  // drops a load as a whole, and a load keeps what the file held.
+  record->TransactionLevel = loading_records_ ? 0 : storage_->TransactionLevel();
   record->Stored = 1;
   position_after_post_ = -1;
   try {
@@ -261,6 +265,30 @@ TorvRecord* TorvCustomMemTable::StoreNewRecord(TorvRecord* buffer, int hint) {
   return record;
 }
 
+// The buffer's header is as it was when the record was fetched: another
+// table may have changed the record since, and the end of a level may have
+// freed the versions it names. The stored record keeps its own identity,
+// status, level and chain of versions; only a version this post makes goes
+// before the chain, and with it the current level and the modified status.
+// Without a version the level stays, so no discard undoes what an earlier
+// level committed.
+void TorvCustomMemTable::TakeStoredHeader(TorvRecord* buffer, const TorvRecord* stored, TorvRecord* version) {
+  buffer->RecordID = stored->RecordID;
+  buffer->UniqueNo = stored->UniqueNo;
+  buffer->UpdateStatus = version != nullptr ? std::uint8_t{kStatusModified} : stored->UpdateStatus;
+  buffer->PrevVersion = version != nullptr ? version : stored->PrevVersion;
+  buffer->TransactionLevel = version != nullptr ? storage_->TransactionLevel() : stored->TransactionLevel;
+}
+
+// The record that was current when the insert began is found by identity:
+// records before it may have come or gone since (another table's post, a
+// discard), which moves it away from the number noted then.
+int TorvCustomMemTable::InsertHint(TorvRecord* buffer) {
+  if (rec_no_before_insert_ < 1) return rec_no_before_insert_;
+  const int place = PositionOf(ReachableRecordOf(GetBookmarkEntry(*storage_, buffer, attach_position_)));
+  return place >= 0 ? place + 1 : rec_no_before_insert_;
+}
+
 void TorvCustomMemTable::PostEditBuffer() {
   TorvStorageLock lock(*storage_);
   DetachStreams();
@@ -271,40 +299,34 @@ void TorvCustomMemTable::PostEditBuffer() {
     // shifted the cursor's position since the edit began.
     TorvRecord* stored = storage_->RecordOfBookmark(GetBookmarkEntry(*storage_, buffer, attach_position_));
     if (stored == nullptr) fw::DatabaseError("Record not found", this);
-    indexes_->CheckUnique(buffer, stored);
-    const std::uint8_t oldStatus = buffer->UpdateStatus;
-    TorvRecord* const oldVersion = buffer->PrevVersion;
+    storage_->CheckUniqueInAttachedTables(buffer, stored);
     TorvRecord* version = nullptr;
     if (storage_->EnableVersioning() && Modified() &&
-        (storage_->VersioningMode() == mtvmAllSinceCheckPoint || buffer->UpdateStatus == kStatusUnmodified)) {
+        (storage_->VersioningMode() == mtvmAllSinceCheckPoint || stored->UpdateStatus == kStatusUnmodified)) {
       version = DuplicateRecord(*storage_, stored, true);
       version->Stored = 1;
-      buffer->UpdateStatus = kStatusModified;
-      buffer->PrevVersion = version;
     }
+    const TorvRecord fetched = *buffer;
+    TakeStoredHeader(buffer, stored, version);
     const int hint = PositionOf(stored);
     position_after_post_ = -1;
     try {
       storage_->ReflectInAttachedTables(this, kChangeModify, hint, stored, buffer);
     } catch (...) {
-      buffer->UpdateStatus = oldStatus;
-      buffer->PrevVersion = oldVersion;
+      *buffer = fetched;
       if (version != nullptr) ReleaseRecord(*storage_, version, true, false);
       throw;
     }
+    // The buffer's record number is this table's place for the record,
+    // which the indexes have used; the stored record keeps its own.
     const std::int32_t placeNo = stored->RecNo;
-    const std::int32_t oldLevel = stored->TransactionLevel;
     MoveRecordContents(*storage_, buffer, stored);
     stored->RecNo = placeNo;
     stored->Stored = 1;
-    // A discard undoes a record at its level through the version kept here;
-    // without one (nothing written, or a mode that keeps none) the level
-    // stays, so no discard touches what an earlier level committed.
-    stored->TransactionLevel = version != nullptr ? storage_->TransactionLevel() : oldLevel;
     placed = stored;
   } else {
     const bool appended = tables::GetBookmarkFlag(*storage_, buffer, attach_position_) == fw::bfEOF;
-    placed = StoreNewRecord(buffer, appended ? -1 : rec_no_before_insert_);
+    placed = StoreNewRecord(buffer, appended ? -1 : InsertHint(buffer));
     FreeRecordBlobs(*storage_, buffer);
   }
   storage_->SetDataModified(true);
@@ -313,6 +335,10 @@ void TorvCustomMemTable::PostEditBuffer() {
   // then it stays where it was).
   const int place = PositionOf(placed);
   if (place >= 0) position_ = place;
+  // AutoReposition goes to the posted record as found here: the indexes
+  // placed it by the buffer's record number, which in a buffer fetched
+  // before another table's change may name another record by now.
+  position_after_post_ = place;
   SetBookmarkEntry(*storage_, buffer, attach_position_, TorvBookmark{placed->RecordID, placed->UniqueNo});
   tables::SetBookmarkFlag(*storage_, buffer, attach_position_, static_cast<std::uint8_t>(fw::bfCurrent));
 }

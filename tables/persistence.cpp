@@ -9,6 +9,8 @@
 #include "tables/binary_format.h"
 #include "tables/file_replace.h"
 #include "tables/format_common.h"
+#include "tables/mem_table_error.h"
+#include "tables/shared_storage.h"
 #include "tables/text_format.h"
 
 namespace tables {
@@ -37,15 +39,33 @@ void SaveInto(TorvCustomMemTable& table, fw::TStream& stream, TorvMemTableStorag
 }
 
 void SaveReplacing(TorvCustomMemTable& table, const std::string& fileName, const std::string& backup,
-                   TorvMemTableStorageType type, TorvMemTableSaveFlags flags) {
-  WriteFileReplacing(fileName, backup, [&](fw::TStream& file) { SaveInto(table, file, type, flags); });
+                   TorvMemTableStorageType type, TorvMemTableSaveFlags flags, TorvNoTemporary noTemporary) {
+  WriteFileReplacing(
+      fileName, backup, [&](fw::TStream& file) { SaveInto(table, file, type, flags); }, noTemporary);
+}
+
+// What the table's storage holds of its persistent file now.
+TorvPersistentHold HoldOf(TorvCustomMemTable& table, bool whole) {
+  TorvCommon& storage = table.Storage();
+  return {table.PersistentFile(), storage.ContentsGeneration(), storage.ChangeCount(), whole};
+}
+
+// The storage still holds the records `hold` describes (some may have
+// changed since): it has not been emptied, nor left for another.
+bool StorageHolds(TorvCustomMemTable& table, const TorvPersistentHold& hold) {
+  return !hold.File.empty() && hold.File == table.PersistentFile() &&
+         hold.Generation == table.Storage().ContentsGeneration();
+}
+
+bool StorageChangedSince(TorvCustomMemTable& table, const TorvPersistentHold& hold) {
+  return !StorageHolds(table, hold) || hold.Changes != table.Storage().ChangeCount();
 }
 
 }  // namespace
 
 void WriteTextFile(TorvCustomMemTable& table, const std::string& fileName, TorvMemTableSaveFlags flags) {
   if ((flags & SaveFlag(mtfSaveAppend)) == 0 || !fw::FileExists(fileName)) {
-    SaveReplacing(table, fileName, std::string(), mtstTextFile, flags);
+    SaveReplacing(table, fileName, std::string(), mtstTextFile, flags, TorvNoTemporary::WriteInPlace);
     return;
   }
   WriteFileAppending(fileName, [&](fw::TStream& file, std::int64_t length) {
@@ -62,7 +82,7 @@ void WriteTextFile(TorvCustomMemTable& table, const std::string& fileName, TorvM
 
 void WriteBinaryFile(TorvCustomMemTable& table, const std::string& fileName, TorvMemTableSaveFlags flags) {
   if ((flags & SaveFlag(mtfSaveAppend)) == 0) {
-    SaveReplacing(table, fileName, std::string(), mtstBinaryFile, flags);
+    SaveReplacing(table, fileName, std::string(), mtstBinaryFile, flags, TorvNoTemporary::WriteInPlace);
     return;
   }
   // Each append adds a whole block, which the reader takes after the ones
@@ -82,18 +102,32 @@ void ReadBinaryFile(TorvCustomMemTable& table, const std::string& fileName) {
 }
 
 void WritePersistentFile(TorvCustomMemTable& table) {
-  if (TorvFormatAccess::PersistentSaved(table) || TorvFormatAccess::PersistentLoadFailed(table) ||
-      !table.Persistent() || table.PersistentFile().empty())
-    return;
+  if (TorvFormatAccess::PersistentSaved(table) || !table.Persistent() || table.PersistentFile().empty()) return;
   const std::string& target = table.PersistentFile();
+  if (TorvFormatAccess::PersistentLoadFailed(table)) {
+    // Writing part of the file over the whole would lose the rest; not
+    // writing loses what changed since, which the user must hear of.
+    if (StorageChangedSince(table, TorvFormatAccess::PersistentHold(table)))
+      throw EMemTableError(
+          fw::Format("Table was loaded only in part from %s: its changes cannot be saved there.", target.c_str()));
+    return;
+  }
   const std::string backup =
       table.PersistentBackup() ? fw::ChangeFileExt(target, table.PersistentBackupExt()) : std::string();
   // The file is written whole (an append flag among the options has
   // nothing before it to append to), and a text file with its header: the
-  // reader takes the first line for it, which would cost a record.
-  SaveReplacing(table, target, backup, table.PersistentSaveFormat() == mtsfCSV ? mtstTextFile : mtstBinaryFile,
-                table.PersistentSaveOptions() & ~SaveFlag(mtfSaveNoHeader));
+  // reader takes the first line for it, which would cost a record. It is
+  // the table's whole store: no selection of the table's hides a record.
+  const TorvMemTableSaveFlags flags = (table.PersistentSaveOptions() & ~SaveFlag(mtfSaveNoHeader)) |
+                                      SaveFlag(mtfSaveFiltered) | SaveFlag(mtfSaveIgnoreRange) |
+                                      SaveFlag(mtfSaveIgnoreMasterDetail);
+  {
+    TorvStatusSelectionScope noSelection(table, 0);
+    SaveReplacing(table, target, backup, table.PersistentSaveFormat() == mtsfCSV ? mtstTextFile : mtstBinaryFile,
+                  flags, TorvNoTemporary::Fail);
+  }
   TorvFormatAccess::PersistentSaved(table) = true;
+  TorvFormatAccess::PersistentHold(table) = HoldOf(table, true);
 }
 
 void ReadPersistentFile(TorvCustomMemTable& table) {
@@ -102,25 +136,45 @@ void ReadPersistentFile(TorvCustomMemTable& table) {
     TorvFormatAccess::PersistentLoadFailed(table) = false;
     return;
   }
+  TorvPersistentHold& hold = TorvFormatAccess::PersistentHold(table);
+  if (StorageHolds(table, hold)) {
+    // Its records are still in the storage, which other tables kept open:
+    // a second copy of them would be written back at the close.
+    TorvFormatAccess::PersistentLoadFailed(table) = !hold.Whole;
+    table.First();
+    return;
+  }
   TorvFormatAccess::PersistentLoadFailed(table) = true;
   TorvFormatAccess::LoadedCompletely(table) = true;  // an empty file loads no records and leaves it
-  if (table.PersistentSaveFormat() == mtsfCSV) {
-    ReadTextFile(table, table.PersistentFile());
-  } else {
-    // The file holds the fields its save options select, which need not be
-    // every field of the table.
-    const TorvMemTableSaveFlags flags = table.PersistentSaveOptions();
-    ReadBinaryFileWith(table, table.PersistentFile(), &flags);
+  try {
+    if (table.PersistentSaveFormat() == mtsfCSV) {
+      ReadTextFile(table, table.PersistentFile());
+    } else {
+      // The file holds the fields its save options select, which need not
+      // be every field of the table.
+      const TorvMemTableSaveFlags flags = table.PersistentSaveOptions();
+      ReadBinaryFileWith(table, table.PersistentFile(), &flags);
+    }
+  } catch (...) {
+    // The records read before the failure stay, as part of the file.
+    hold = HoldOf(table, false);
+    throw;
   }
   // A load that LoadLimit stopped holds only part of the file, which must
   // not be written over the whole at the close.
   TorvFormatAccess::PersistentLoadFailed(table) = !table.LoadedCompletely();
+  hold = HoldOf(table, table.LoadedCompletely());
   table.First();
 }
 
 bool WriteFormData(TorvCustomMemTable& table, fw::TStream& stream) {
   if (!table.StoreDataOnForm()) return false;
-  if (table.Active()) WriteBinaryFormat(table, stream, kFormDataFlags);
+  if (table.Active()) {
+    // The flags let every record through that a filter, range or master
+    // hides; no flag reaches the status selection.
+    TorvStatusSelectionScope noSelection(table, 0);
+    WriteBinaryFormat(table, stream, kFormDataFlags);
+  }
   return true;
 }
 

@@ -14,6 +14,7 @@
 #include "framework/core/file_stream.h"
 #include "framework/core/file_system.h"
 #include "framework/data/blob_field.h"
+#include "framework/data/data_source.h"
 #include "framework/data/numeric_fields.h"
 #include "framework/data/string_field.h"
 #include "tables/binary_format.h"
@@ -62,12 +63,7 @@ class Persistence : public testing::TestFolder {
     for (const auto& e : std::filesystem::directory_iterator(dir_)) names.insert(e.path().filename().string());
     return names;
   }
-  static std::string Content(const std::string& file) {
-    fw::TFileStream f(file, fw::fmOpenRead);
-    std::string bytes(static_cast<std::size_t>(f.Size()), '\0');
-    f.ReadBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));
-    return bytes;
-  }
+  static std::string Content(const std::string& file) { return testing::Content(file); }
 };
 
 // Takes `room` bytes and then fails as a full disk does: the bytes that fit
@@ -328,6 +324,76 @@ TEST_F(Persistence, NothingWithoutAFileNameAndNoOverwriteAfterAFailedLoad) {
   EXPECT_EQ(std::filesystem::file_size(file), 11u);  // left as it was
 }
 
+// A persistent open that an event cut short leaves the table closed with
+// nothing of the file loaded, and the file as it was; the next open loads
+// it all and its close saves again.
+TEST_F(Persistence, AnOpenCutByARaisingEventLeavesTheTableClosed) {
+  struct Case {
+    TorvMemTablePersistentSaveFormat format;
+    const char* event;
+  };
+  for (const Case& c : {Case{mtsfBinary, "OnCalcFields"}, Case{mtsfCSV, "OnCalcFields"},
+                        Case{mtsfBinary, "AfterScroll"}, Case{mtsfCSV, "AfterScroll"}}) {
+    SCOPED_TRACE(std::string(c.format == mtsfBinary ? "binary, " : "text, ") + c.event);
+    const std::string file = Path(c.format == mtsfBinary ? "e.dat" : "e.csv");
+    std::filesystem::remove(file);
+    auto format = [&c](TorvMemTable& t) { t.SetPersistentSaveFormat(c.format); };
+    Session(file, format, {1, 2, 3});
+    const std::string before = Content(file);
+    TorvMemTable t;
+    Declare(t);
+    t.AddField<fw::TIntegerField>("Twice").SetFieldKind(fw::fkCalculated);
+    t.SetPersistent(true);
+    t.SetPersistentFile(file);
+    format(t);
+    bool armed = true;
+    auto raise = [&armed, &c](const char* event) {
+      if (armed && std::string(event) == c.event) throw fw::Exception("raised");
+    };
+    t.OnCalcFields = [&](fw::TDataSet&) { raise("OnCalcFields"); };
+    t.AfterScroll = [&](fw::TDataSet&) { raise("AfterScroll"); };
+    EXPECT_THROW(t.Open(), fw::Exception);
+    EXPECT_FALSE(t.Active());
+    EXPECT_EQ(Content(file), before);
+    armed = false;
+    t.Open();
+    EXPECT_EQ(IDs(t), (std::vector<int>{1, 2, 3}));
+    Add(t, 4);
+    t.Close();
+    EXPECT_EQ(Session(file, format, {}), (std::vector<int>{1, 2, 3, 4}));
+  }
+}
+
+// An attached table loads its file into the storage it shares: cut short,
+// it takes back what it loaded, and the owner keeps its own records.
+TEST_F(Persistence, AnAttachedTablesOpenCutShortTakesBackWhatItLoaded) {
+  const std::string file = Path("v.dat");
+  Session(file, [](TorvMemTable&) {}, {1, 2, 3});
+  TorvMemTable owner;
+  Declare(owner);
+  owner.AddField<fw::TIntegerField>("Twice").SetFieldKind(fw::fkCalculated);
+  owner.IndexDefs().Add("byID", "ID", fw::ixUnique);
+  TorvMemTable view;
+  view.SetAttachedTo(&owner);
+  owner.Open();
+  Add(owner, 7);
+  view.SetPersistent(true);
+  view.SetPersistentFile(file);
+  bool armed = true;  // raises once the loaded records are in the owner's indexes
+  view.OnCalcFields = [&armed, &owner](fw::TDataSet&) {
+    if (armed && owner.RecordCount() > 1) throw fw::Exception("raised");
+  };
+  EXPECT_THROW(view.Open(), fw::Exception);
+  armed = false;
+  EXPECT_FALSE(view.Active());
+  owner.Refresh();
+  EXPECT_EQ(IDs(owner), std::vector<int>{7});
+  owner.SetIndexName("byID");
+  EXPECT_EQ(IDs(owner), std::vector<int>{7});
+  view.Open();
+  EXPECT_EQ(IDs(view), (std::vector<int>{7, 1, 2, 3}));
+}
+
 // A load that LoadLimit stopped holds part of the file: closing must not
 // write that part over the whole. A later complete load saves again.
 TEST_F(Persistence, NoOverwriteAfterALoadCutByTheLimit) {
@@ -347,6 +413,161 @@ TEST_F(Persistence, NoOverwriteAfterALoadCutByTheLimit) {
     EXPECT_EQ(session(2, {}), (std::vector<int>{1, 2}));
     EXPECT_EQ(session(3, {4}), (std::vector<int>{1, 2, 3, 4}));  // all of the file: saved
     EXPECT_EQ(session(-1, {}), (std::vector<int>{1, 2, 3, 4}));
+  }
+}
+
+// A table attached to an open owner keeps its records in the owner's
+// storage when it closes: the next open must not read its file into that
+// storage again. With the owner closed between sessions the storage is
+// empty and the file is read.
+TEST_F(Persistence, AttachedTableHoldsOneCopyOfItsFile) {
+  for (TorvMemTablePersistentSaveFormat format : {mtsfBinary, mtsfCSV}) {
+    for (bool ownerStaysOpen : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << (format == mtsfBinary ? "binary" : "text")
+                                        << (ownerStaysOpen ? ", owner open" : ", owner closed"));
+      const std::string file = Path(format == mtsfBinary ? "a.dat" : "a.csv");
+      std::filesystem::remove(file);
+      TorvMemTable owner;
+      Declare(owner);
+      TorvMemTable t;
+      t.SetAttachedTo(&owner);
+      t.SetPersistent(true);
+      t.SetPersistentFile(file);
+      t.SetPersistentSaveFormat(format);
+      std::vector<int> expected;
+      for (int id : {1, 2, 3}) {
+        if (ownerStaysOpen)
+          owner.Open();
+        else
+          owner.Close();
+        t.Open();
+        Add(t, id);
+        expected.push_back(id);
+        EXPECT_EQ(IDs(t), expected);
+        t.Close();
+      }
+      owner.Close();
+      EXPECT_EQ(Session(file, [format](TorvMemTable& u) { u.SetPersistentSaveFormat(format); }, {}), expected);
+    }
+  }
+}
+
+// The persistent file is the table's whole store: what the table's own
+// selection hides at the close is written all the same.
+TEST_F(Persistence, PersistentCloseWritesRecordsTheTableHides) {
+  const std::vector<std::pair<const char*, std::function<void(TorvMemTable&)>>> hides = {
+      {"Filter",
+       [](TorvMemTable& t) {
+         t.SetFilterText("ID <> 2");
+         t.SetFiltered(true);
+       }},
+      {"OnFilterRecord",
+       [](TorvMemTable& t) {
+         t.OnFilterRecord = [](fw::TDataSet& d, bool& accept) { accept = d.FieldByName("ID").AsInteger() != 3; };
+         t.SetFiltered(true);
+       }},
+      {"inserted only", [](TorvMemTable& t) { t.SetStatusFilter(1u << kStatusInserted); }},
+      {"unmodified only", [](TorvMemTable& t) { t.SetStatusFilter(1u << kStatusUnmodified); }},
+  };
+  for (TorvMemTablePersistentSaveFormat format : {mtsfBinary, mtsfCSV}) {
+    for (bool defaultOptions : {true, false}) {
+      for (const auto& [name, hide] : hides) {
+        SCOPED_TRACE(::testing::Message() << (format == mtsfBinary ? "binary, " : "text, ") << name
+                                          << (defaultOptions ? "" : ", data only"));
+        const std::string file = Path(format == mtsfBinary ? "h.dat" : "h.csv");
+        std::filesystem::remove(file);
+        auto setup = [format, defaultOptions](TorvMemTable& t) {
+          t.SetPersistentSaveFormat(format);
+          if (!defaultOptions) t.SetPersistentSaveOptions(SaveFlag(mtfSaveData));
+        };
+        Session(file, setup, {1, 2, 3, 4});
+        Session(file, [&](TorvMemTable& t) {
+          setup(t);
+          t.AfterOpen = [&hide](fw::TDataSet& d) { hide(static_cast<TorvMemTable&>(d)); };
+        }, {});
+        EXPECT_EQ(Session(file, setup, {}), (std::vector<int>{1, 2, 3, 4}));
+      }
+    }
+  }
+}
+
+// A detail table's persistent file keeps the records of every master
+// record, whatever the save options say of master/detail.
+TEST_F(Persistence, PersistentDetailWritesEveryMastersRecords) {
+  for (bool defaultOptions : {true, false}) {
+    SCOPED_TRACE(defaultOptions ? "default options" : "data only");
+    const std::string file = Path("d.dat");
+    std::filesystem::remove(file);
+    TorvMemTable master;
+    master.AddField<fw::TIntegerField>("ID");
+    master.Open();
+    for (int id : {1, 2}) {
+      master.Append();
+      master.FieldByName("ID").SetAsInteger(id);
+      master.Post();
+    }
+    fw::TDataSource source{&master};
+    auto setup = [&](TorvMemTable& t) {
+      if (!defaultOptions) t.SetPersistentSaveOptions(SaveFlag(mtfSaveData));
+    };
+    Session(file, setup, {1, 2, 1, 2});
+    Session(file, [&](TorvMemTable& t) {
+      setup(t);
+      t.SetDetailFields("ID");
+      t.SetMasterFields("ID");
+      t.SetMasterSource(&source);
+    }, {});
+    EXPECT_EQ(Session(file, setup, {}), (std::vector<int>{1, 2, 1, 2}));
+  }
+}
+
+// After a load that LoadLimit stopped, the close cannot write the file: a
+// change made meanwhile would be lost, so the close refuses and keeps both
+// the file and the records; an unchanged table closes quietly.
+TEST_F(Persistence, ChangedPartialTableRefusesToClose) {
+  const std::vector<std::pair<const char*, std::function<void(TorvMemTable&)>>> changes = {
+      {"append", [](TorvMemTable& t) { Add(t, 9); }},
+      {"edit",
+       [](TorvMemTable& t) {
+         t.First();
+         t.Edit();
+         t.FieldByName("ID").SetAsInteger(8);
+         t.Post();
+       }},
+      {"delete",
+       [](TorvMemTable& t) {
+         t.First();
+         t.Delete();
+       }},
+  };
+  for (TorvMemTablePersistentSaveFormat format : {mtsfBinary, mtsfCSV}) {
+    for (const auto& [name, change] : changes) {
+      SCOPED_TRACE(::testing::Message() << (format == mtsfBinary ? "binary, " : "text, ") << name);
+      const std::string file = Path(format == mtsfBinary ? "p.dat" : "p.csv");
+      std::filesystem::remove(file);
+      auto setup = [format](TorvMemTable& t) { t.SetPersistentSaveFormat(format); };
+      Session(file, setup, {1, 2, 3});
+      const std::string whole = Content(file);
+      TorvMemTable t;
+      Declare(t);
+      t.SetPersistent(true);
+      t.SetPersistentFile(file);
+      setup(t);
+      t.SetLoadLimit(2);
+      t.Open();
+      t.Close();  // unchanged: quiet
+      EXPECT_EQ(Content(file), whole);
+      t.Open();
+      change(t);
+      const std::vector<int> held = IDs(t);
+      EXPECT_THROW(t.Close(), EMemTableError);
+      EXPECT_EQ(Content(file), whole);
+      EXPECT_TRUE(t.Active());
+      EXPECT_EQ(IDs(t), held);
+      t.SetPersistent(false);
+      t.Close();
+      EXPECT_EQ(Content(file), whole);
+    }
   }
 }
 
@@ -427,20 +648,25 @@ TEST_F(Persistence, ReadErrorsRaiseInBothFormats) {
   }
 }
 
+// Streams t's "Data" as a form would and opens u, declared as t, with it.
+void OpenWithFormDataOf(TorvMemTable& t, TorvMemTable& u) {
+  fw::TMemoryStream data;
+  ASSERT_TRUE(WriteFormData(t, data));
+  u.SetStoreDataOnForm(true);
+  data.SetPosition(0);
+  ReadFormData(u, data);
+  u.Open();
+}
+
 TEST_F(Persistence, FormDataLoadsOnceAtTheNextOpen) {
   TorvMemTable t;
   Declare(t);
   t.SetStoreDataOnForm(true);
   t.Open();
   Add(t, 4);
-  fw::TMemoryStream data;
-  ASSERT_TRUE(WriteFormData(t, data));
   TorvMemTable u;
   Declare(u);
-  u.SetStoreDataOnForm(true);
-  data.SetPosition(0);
-  ReadFormData(u, data);
-  u.Open();
+  OpenWithFormDataOf(t, u);
   EXPECT_EQ(IDs(u), (std::vector<int>{4}));
   u.Close();
   u.Open();
@@ -448,6 +674,24 @@ TEST_F(Persistence, FormDataLoadsOnceAtTheNextOpen) {
   TorvMemTable off;
   fw::TMemoryStream none;
   EXPECT_FALSE(WriteFormData(off, none));
+}
+
+// The form's "Data" is written with every flag that lets hidden records
+// through; a status selection hides none either.
+TEST_F(Persistence, FormDataKeepsRecordsTheStatusSelectionHides) {
+  for (TorvUpdateStatusSet selection : {1u << kStatusUnmodified, 1u << kStatusInserted, 1u << kStatusDeleted}) {
+    SCOPED_TRACE(::testing::Message() << "selection " << static_cast<int>(selection));
+    TorvMemTable t;
+    Declare(t);
+    t.SetStoreDataOnForm(true);
+    t.Open();
+    for (int id : {1, 2, 3}) Add(t, id);
+    t.SetStatusFilter(selection);
+    TorvMemTable u;
+    Declare(u);
+    OpenWithFormDataOf(t, u);
+    EXPECT_EQ(IDs(u), (std::vector<int>{1, 2, 3}));
+  }
 }
 
 #if defined(_WIN32)

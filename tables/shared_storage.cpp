@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <exception>
+#include <functional>
 
 #include "framework/core/exceptions.h"
 #include "tables/index_collection.h"
@@ -56,10 +57,13 @@ int FieldStorageSize(fw::TFieldType type, int size) {
 
 namespace {
 std::atomic<std::uint32_t> next_serial{0};
+std::atomic<std::uint64_t> next_contents_generation{1};
 }  // namespace
 
 TorvCommon::TorvCommon(TorvTableHost* owner)
-    : owner_(owner), serial_(next_serial.fetch_add(1, std::memory_order_relaxed)) {}
+    : owner_(owner),
+      serial_(next_serial.fetch_add(1, std::memory_order_relaxed)),
+      contents_generation_(next_contents_generation.fetch_add(1, std::memory_order_relaxed)) {}
 
 TorvCommon::~TorvCommon() = default;
 
@@ -106,6 +110,7 @@ void TorvCommon::AddRecordSlot(TorvRecord* record) {
   // Checked first, on both paths, so a refused record holds no slot.
   if (unique_counter_ >= kUniqueNumberLimit - 1)
     throw EMemTableError("Bookmark counter is out of range. Please close and reopen table.");
+  ++change_count_;  // records a load puts here directly count as much as posted ones
   std::int32_t id;
   if (!free_slots_.empty()) {
     id = free_slots_.back();
@@ -147,6 +152,8 @@ void TorvCommon::ClearRecords() {
   free_slots_.clear();
   next_slot_ = 0;
   deleted_count_ = 0;
+  contents_generation_ = next_contents_generation.fetch_add(1, std::memory_order_relaxed);
+  ++change_count_;
 }
 
 int TorvCommon::RecordSlotCount() {
@@ -347,10 +354,18 @@ bool TorvCommon::IsAnyAttachedActive() {
 
 void TorvCommon::CloseAttachedTables(TorvTableHost* except) {
   TorvStorageLock guard(*this);
+  // Every table closes; the first error passes on after the last.
+  std::exception_ptr failure;
   for (std::size_t p = attach_list_.size(); p-- > 0;) {
     TorvTableHost* t = attach_list_[p];
-    if (t != nullptr && t != except) t->CloseTable();
+    if (t == nullptr || t == except) continue;
+    try {
+      t->CloseTable();
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
   }
+  if (failure) std::rethrow_exception(failure);
 }
 
 void TorvCommon::RefreshAttachedTables(TorvTableHost* except) {
@@ -363,32 +378,45 @@ void TorvCommon::RefreshAttachedTables(TorvTableHost* except) {
 
 void TorvCommon::EmptyAttachedTables() {
   TorvStorageLock guard(*this);
+  // The records go whatever a table's events raise on the way: no index
+  // is left holding a freed record, and the first error passes on.
+  std::exception_ptr failure;
   for (std::size_t p = 0; p < attach_list_.size(); ++p) {
     TorvTableHost* t = attach_list_[p];
     if (t == nullptr) continue;
-    // A closed table forgets the row order it kept for its next open.
-    if (t->IsActive())
-      t->EmptyCursorAndIndexes();
-    else
+    try {
+      // A closed table forgets the row order it kept for its next open.
+      if (t->IsActive())
+        t->EmptyCursorAndIndexes();
+      else
+        t->Indexes().EmptyAll();
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
       t->Indexes().EmptyAll();
+    }
   }
   ClearRecords();
+  if (failure) std::rethrow_exception(failure);
 }
 
-void TorvCommon::RebuildAttachedIndexes() {
+void TorvCommon::ForEachOpenTableToTheEnd(const std::function<void(TorvTableHost&)>& f) {
   TorvStorageLock guard(*this);
-  // As ReBuildAll: no table is left with references to freed records.
   std::exception_ptr failure;
   for (std::size_t p = 0; p < attach_list_.size(); ++p) {
     TorvTableHost* t = attach_list_[p];
     if (t == nullptr || !t->IsActive()) continue;
     try {
-      t->Indexes().ReBuildAll();
+      f(*t);
     } catch (...) {
       if (!failure) failure = std::current_exception();
     }
   }
   if (failure) std::rethrow_exception(failure);
+}
+
+void TorvCommon::RebuildAttachedIndexes() {
+  // As ReBuildAll: no table is left with references to freed records.
+  ForEachOpenTableToTheEnd([](TorvTableHost& t) { t.Indexes().ReBuildAll(); });
 }
 
 void TorvCommon::MarkAttachedIndexesDirty() {
@@ -400,11 +428,17 @@ void TorvCommon::MarkAttachedIndexesDirty() {
 }
 
 void TorvCommon::UpdateAttachedIndexes() {
+  // One table's failure (which may close it) leaves the others to bring
+  // theirs up to date.
+  ForEachOpenTableToTheEnd([](TorvTableHost& t) { t.UpdateIndexes(); });
+}
+
+void TorvCommon::CheckUniqueInAttachedTables(const TorvRecord* values, const TorvRecord* stored) {
   TorvStorageLock guard(*this);
-  for (std::size_t p = 0; p < attach_list_.size(); ++p) {
-    TorvTableHost* t = attach_list_[p];
-    if (t != nullptr && t->IsActive()) t->UpdateIndexes();
-  }
+  // Every table places the record in its indexes, so every table's unique
+  // indexes judge it, not only those of the table that posts.
+  for (TorvTableHost* t : attach_list_)
+    if (t != nullptr && t->IsActive()) t->Indexes().CheckUnique(values, stored);
 }
 
 void TorvCommon::ReflectInAttachedTables(TorvTableHost* table, int kind, int position, TorvRecord* stored,
@@ -417,6 +451,7 @@ void TorvCommon::ReflectInAttachedTables(TorvTableHost* table, int kind, int pos
       if (t != nullptr && t->IsActive())
         t->Indexes().ReflectRecordChange(kind, stored, t == table ? position : -1, values);
     }
+    ++change_count_;
   } catch (...) {
     // The failing table has taken back its own part; the tables before it
     // hold the change, while the records themselves are as before: their
@@ -471,11 +506,10 @@ void TorvCommon::SetSortID(int n) {
 void TorvCommon::SetAutoIncMinValue(std::int32_t n) {
   TorvStorageLock guard(*this);
   auto_inc_min_ = n;
-  // n - 1 computed wide: n may be the smallest Integer.
-  if (last_auto_inc_ < n) last_auto_inc_ = static_cast<std::int32_t>(std::max<long long>(INT_MIN, static_cast<long long>(n) - 1));
+  if (last_auto_inc_ < n) last_auto_inc_ = static_cast<std::int64_t>(n) - 1;
 }
 
-void TorvCommon::SetLastAutoIncValue(std::int32_t n) {
+void TorvCommon::SetLastAutoIncValue(std::int64_t n) {
   TorvStorageLock guard(*this);
   last_auto_inc_ = n;
 }

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -66,6 +67,13 @@ class TorvCommon {
   // Tells this storage from every other made in the process (until 2^32
   // storages have been made).
   std::uint32_t Serial() const { return serial_; }
+  // Names what the storage holds: a new value, never given to any storage
+  // before, each time it is emptied (ClearRecords). While it stays, the
+  // records a table left here are still here.
+  std::uint64_t ContentsGeneration() const { return contents_generation_; }
+  // Goes up with every record a table inserts, changes or deletes here,
+  // every record a load adds and every emptying.
+  std::uint64_t ChangeCount() const { return change_count_; }
 
   // ---- Lock ---------------------------------------------------------------
   // Re-entrant; does nothing while Standalone is True.
@@ -170,9 +178,17 @@ class TorvCommon {
   void CloseAttachedTables(TorvTableHost* except);
   void RefreshAttachedTables(TorvTableHost* except);
   void EmptyAttachedTables();
+  // Each open listed table rebuilds (ReBuildAll) or updates (UpdateIndexes)
+  // its indexes; every table has its turn, and the first failure passes on.
   void RebuildAttachedIndexes();
   void MarkAttachedIndexesDirty();
   void UpdateAttachedIndexes();
+  // Before a record is added or its values change through any table: fails
+  // with "Duplicate index value. Operation aborted." when a maintained
+  // unique index of an open listed table with indexes enabled would then
+  // hold two equal keys (TorvIndexes::CheckUnique; stored is the record
+  // being changed, null for a new one). Nothing changes either way.
+  void CheckUniqueInAttachedTables(const TorvRecord* values, const TorvRecord* stored);
   // Reflects a record change (0 insert, 1 change, 2 delete) into the indexes
   // of every open listed table; table passes position, the others -1. For a
   // change, stored holds the old values and values the new ones; for an
@@ -194,9 +210,12 @@ class TorvCommon {
   void SetSortID(int n);
 
   std::int32_t AutoIncMinValue() const { return auto_inc_min_; }
-  std::int32_t LastAutoIncValue() const { return last_auto_inc_; }
+  // The last automatic value handed out or posted; one below
+  // AutoIncMinValue before the first, which for the smallest Integer lies
+  // below the Integer range, hence 64 bits.
+  std::int64_t LastAutoIncValue() const { return last_auto_inc_; }
   void SetAutoIncMinValue(std::int32_t n);
-  void SetLastAutoIncValue(std::int32_t n);
+  void SetLastAutoIncValue(std::int64_t n);
 
   TorvPerformance Performance() const { return performance_; }
   void SetPerformance(TorvPerformance p);
@@ -223,6 +242,9 @@ class TorvCommon {
   void AcceptVersionLevel();
 
  private:
+  // Runs f for every open listed table, each in turn although an earlier
+  // one fails; then the first failure passes on.
+  void ForEachOpenTableToTheEnd(const std::function<void(TorvTableHost&)>& f);
   void LayoutPass1(const TorvLayoutDef& def, int& index, int& running);
   void LayoutPass2(const TorvLayoutDef& def, int& index);
   int CountLaidOut(const TorvLayoutDef& def) const;
@@ -234,6 +256,8 @@ class TorvCommon {
   std::vector<TorvRecord*> records_;  // by record ID; null for a freed slot
   TorvTableHost* owner_;
   std::uint32_t serial_;
+  std::uint64_t contents_generation_;
+  std::uint64_t change_count_ = 0;
   int field_count_ = 0;
   std::vector<int> field_offsets_;           // per layout index: null byte offset in the data block
   std::vector<std::uint8_t> field_flags_;    // per layout index: kField* bits
@@ -254,7 +278,7 @@ class TorvCommon {
   int out_of_record_count_ = 0;
   bool data_modified_ = false;
   std::int32_t auto_inc_min_ = 0;
-  std::int32_t last_auto_inc_ = 0;
+  std::int64_t last_auto_inc_ = 0;
   int deleted_count_ = 0;
   std::int32_t unique_counter_ = 0;  // next unique number
   std::int32_t next_slot_ = 0;       // record ID of the next appended slot

@@ -144,7 +144,7 @@ std::optional<std::int32_t> FakeTable::Int(const TorvRecord* r, const std::strin
 }
 
 TorvRecord* FakeTable::PostNew(TorvRecord* buffer, int hint) {
-  indexes_.CheckUnique(buffer, nullptr);
+  storage_.CheckUniqueInAttachedTables(buffer, nullptr);
   TorvRecord* record = DuplicateRecord(storage_, buffer, true);
   try {
     storage_.AddRecordSlot(record);
@@ -170,7 +170,7 @@ TorvRecord* FakeTable::EditBuffer(TorvRecord* stored) {
 }
 
 void FakeTable::PostEdit(TorvRecord* stored, TorvRecord* buffer, int position) {
-  indexes_.CheckUnique(buffer, stored);
+  storage_.CheckUniqueInAttachedTables(buffer, stored);
   storage_.ReflectInAttachedTables(this, kChangeModify, position, stored, buffer);
   MoveRecordContents(storage_, buffer, stored);
   stored->Stored = 1;

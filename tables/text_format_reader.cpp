@@ -62,9 +62,9 @@ class TextReader {
     bool inTable = false, inIndexes = false;
     while ((haveLine = lines_.ReadLine(line))) {
       std::size_t pos = 0;
-      const TorvCsvToken first = ReadCsvToken(line, pos, q_, d_, r_);
+      const TorvCsvToken first = Token(line, pos);
       if (first.Text == "@@FILE VERSION@@") {
-        ReadCsvToken(line, pos, q_, d_, r_);
+        Token(line, pos);
       } else if (first.Text == "@@TABLEDEF START@@") {
         TorvFormatAccess::ResetFields(t_);
         t_.FieldDefs().Clear();
@@ -94,7 +94,7 @@ class TextReader {
     std::vector<int> map;  // column -> field position, -1 ignored
     if (haveLine) {
       std::vector<TorvCsvToken> titles;
-      for (std::size_t pos = 0; pos < line.size();) titles.push_back(ReadCsvToken(line, pos, q_, d_, r_));
+      for (std::size_t pos = 0; pos < line.size();) titles.push_back(Token(line, pos));
       // Fields may share a title, and the writer lists them in field order:
       // counted from the end, the n-th column of a title goes to the n-th
       // field carrying it (the first one when the title comes more often).
@@ -202,7 +202,7 @@ class TextReader {
       std::size_t pos = 0;
       std::size_t column = 0;
       while (pos < line.size() && column < map.size()) {
-        SetColumn(ReadCsvToken(line, pos, q_, d_, r_), map[column]);
+        SetColumn(Token(line, pos), map[column]);
         ++column;
       }
       // A line that ends right after a field delimiter still has one more
@@ -221,6 +221,15 @@ class TextReader {
       t_.Cancel();
       throw;
     }
+  }
+
+  // The writer closes every quote it opens: a value whose line ends inside
+  // its quotes comes from a cut or damaged file, and taking what is there
+  // would pass a cut value for a whole one.
+  TorvCsvToken Token(const std::string& line, std::size_t& pos) {
+    TorvCsvToken tok = ReadCsvToken(line, pos, q_, d_, r_);
+    if (tok.Unclosed) throw EMemTableError("Unterminated quoted value in CSV file.");
+    return tok;
   }
 
   void SetColumn(const TorvCsvToken& tok, int fieldNo) {

@@ -7,6 +7,7 @@
 
 #include "framework/core/exceptions.h"
 #include "framework/data/blob_field.h"
+#include "framework/data/date_time_fields.h"
 #include "framework/data/numeric_fields.h"
 #include "framework/data/string_field.h"
 #include "tables/format_test_support.h"
@@ -378,6 +379,46 @@ TEST(TextFormat, Errors) {
   EXPECT_EQ(v.State(), fw::dsBrowse);
 }
 
+// The writer closes every quote it opens: a value whose quote is never
+// closed comes from a cut file and is refused as a bad value is; the
+// records before it stay.
+TEST(TextFormat, UnclosedQuoteIsRefused) {
+  const std::vector<std::pair<const char*, std::string>> cuts = {
+      {"cut in the first value", "\"ID\",\"Name\",\r\n\"1\",\"a\",\r\n\"6"},
+      {"cut in the last value", "\"ID\",\"Name\",\r\n\"1\",\"a\",\r\n\"6\",\"b"},
+      {"cut after a doubled quote", "\"ID\",\"Name\",\r\n\"1\",\"a\",\r\n\"6\",\"b\"\""},
+      {"a line of its own", "\"ID\",\"Name\",\r\n\"1\",\"a\",\r\n\"6\",\"b\r\n\"7\",\"c\",\r\n"},
+      {"in the header", "\"ID\",\"Name"},
+      {"in a field definition",
+       "\"@@TABLEDEF START@@\"\r\n\"ID=Integer,0,\"\"ID\"\",\"\"\"\",10\"\r\n\"Name=String,10,\"\"Name\"\",\"\"\"\",10"},
+  };
+  for (const auto& [name, text] : cuts) {
+    SCOPED_TRACE(name);
+    TorvMemTable t;
+    t.AddField<fw::TIntegerField>("ID");
+    t.AddField<fw::TStringField>("Name", 10);
+    t.Open();
+    fw::TMemoryStream s;
+    SetStreamText(s, text);
+    EXPECT_THROW(ReadTextFormat(t, s), EMemTableError);
+    if (!t.Active()) continue;  // closed for the file's definitions, which it did not finish
+    EXPECT_EQ(t.State(), fw::dsBrowse);
+    std::vector<int> ids;
+    for (t.First(); !t.Eof(); t.Next()) ids.push_back(t.FieldByName("ID").AsInteger());
+    EXPECT_EQ(ids, text.find("\"1\"") == std::string::npos ? std::vector<int>{} : std::vector<int>{1});
+  }
+  // Closed quotes, a quote doubled inside a value and a null value read as
+  // before.
+  TorvMemTable t;
+  t.AddField<fw::TIntegerField>("ID");
+  t.AddField<fw::TStringField>("Name", 10);
+  t.Open();
+  fw::TMemoryStream s;
+  SetStreamText(s, "\"ID\",\"Name\",\r\n\"1\",\"a\"\"b\",\r\n\"2\",,\r\n\"3\",\"\"");
+  ReadTextFormat(t, s);
+  EXPECT_EQ(testing::Dump(t), (std::vector<std::string>{"ID=1|Name=a\"b|", "ID=2|Name=<null>|", "ID=3|Name=|"}));
+}
+
 TEST(TextFormat, FixedSettingsWhateverTheTablesAre) {
   TorvMemTable t;
   t.AddField<fw::TFloatField>("F");
@@ -422,6 +463,38 @@ TEST(TextFormat, EventsSeeEveryRecordAndField) {
   ReadTextFormat(t, s);
   EXPECT_EQ(fields, 2);
   EXPECT_EQ(t.RecordCount(), 4);
+}
+
+// A date past the calendar never enters a table, so every record saved
+// reads back; the last moment of 9999-12-31 travels whole.
+TEST(TextFormat, DatesPastTheCalendarNeverEnterATable) {
+  TorvMemTable source;
+  source.AddField<fw::TIntegerField>("ID");
+  source.AddField<fw::TDateTimeField>("D");
+  source.Open();
+  const struct {
+    fw::TDateTime moment;
+    double beyond;  // a step that leaves the calendar
+  } rows[] = {{fw::EncodeDate(9999, 12, 31) + 0.5, 1}, {fw::kMaxDateTime, 1e-8}, {fw::kMinDateTime, -1}};
+  int id = 0;
+  for (const auto& row : rows) {
+    source.Append();
+    source.FieldByName("ID").SetAsInteger(++id);
+    fw::TField& d = source.FieldByName("D");
+    d.SetAsDateTime(row.moment);
+    EXPECT_THROW(d.SetAsDateTime(row.moment + row.beyond), fw::EDatabaseError);
+    EXPECT_THROW(d.SetValue(d.Value() + fw::Variant(row.beyond)), fw::EOverflow);
+    source.Post();
+  }
+  fw::TMemoryStream s;
+  WriteTextFormat(source, s, kAll);
+  TorvMemTable target;
+  s.SetPosition(0);
+  ReadTextFormat(target, s);
+  EXPECT_EQ(Dump(target), Dump(source)) << StreamText(s);
+  target.First();
+  target.Next();
+  EXPECT_EQ(target.FieldByName("D").AsDateTime(), fw::kMaxDateTime);
 }
 
 }  // namespace

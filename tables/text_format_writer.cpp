@@ -80,8 +80,11 @@ class TextWriter {
     if (Has(mtfSaveIndexDef)) {
       Line(Q("@@INDEXDEF START@@"));
       fw::TIndexDefs& defs = t_.IndexDefs();
+      std::vector<bool> listed(written_.size());
+      for (std::size_t i = 0; i < listed.size(); ++i) listed[i] = Listed(static_cast<int>(i));
       for (int i = 0; i < defs.Count(); ++i) {
         const fw::TIndexDef& d = defs[i];
+        if (!IndexFieldsDefined(t_, d, listed)) continue;
         std::string s = d.Name() + "=" + Q(d.Fields()) + "," + Q(d.Name());
         if (d.Options() & fw::ixDescending) s += ",DESC";
         if (d.Options() & fw::ixCaseInsensitive) s += ",CASE";

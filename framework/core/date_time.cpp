@@ -25,6 +25,11 @@ constexpr std::int64_t kMaxStampDate = 3652059;  // 9999-12-31
   throw EConvertError(Format("'%s' is not a valid date and time", FloatToStr(value, FixedFormatSettings()).c_str()));
 }
 
+void CheckTimeStamp(TTimeStamp stamp) {
+  if (stamp.Time < 0 || stamp.Time >= kMSecsPerDay || stamp.Date <= 0 || stamp.Date > kMaxStampDate)
+    throw EConvertError(Format("'%d.%d' is not a valid timestamp", stamp.Date, stamp.Time));
+}
+
 // Year, month and day of a day number counted from 1970-01-01.
 void CivilFromDays(std::int64_t z, int& year, int& month, int& day) {
   z += 719468;
@@ -45,33 +50,39 @@ bool IsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 4
 
 TTimeStamp DateTimeToTimeStamp(TDateTime value) {
   if (!std::isfinite(value) || std::fabs(value) > 2958466.0 + 1) InvalidDateTime(value);
-  const double scaled = std::nearbyint(value * kMSecsPerDay);
-  const std::int64_t msecs = static_cast<std::int64_t>(scaled);
-  const std::int64_t days = msecs / kMSecsPerDay;  // toward zero, as the time counts forward
+  // Whole days count toward zero and the fraction forward from that day's
+  // midnight, on both sides of 1899-12-30; a fraction that rounds to a whole
+  // day is the next midnight, one day later on either side.
+  const double whole = std::trunc(value);
+  const double fraction = std::fabs(value - whole);  // exact
+  std::int64_t days = static_cast<std::int64_t>(whole);
+  std::int64_t msecs = static_cast<std::int64_t>(std::nearbyint(fraction * kMSecsPerDay));
+  if (msecs == kMSecsPerDay) {
+    msecs = 0;
+    ++days;
+  }
   const std::int64_t date = kDateDelta + days;
-  if (date < 1 || date > kMaxStampDate + 1) InvalidDateTime(value);
+  if (date < 1 || date > kMaxStampDate) InvalidDateTime(value);
   TTimeStamp stamp;
   stamp.Date = static_cast<std::int32_t>(date);
-  stamp.Time = static_cast<std::int32_t>((msecs < 0 ? -msecs : msecs) % kMSecsPerDay);
+  stamp.Time = static_cast<std::int32_t>(msecs);
   return stamp;
 }
 
 TDateTime TimeStampToDateTime(TTimeStamp stamp) {
-  if (stamp.Time < 0 || stamp.Time >= kMSecsPerDay || stamp.Date <= 0)
-    throw EConvertError(Format("'%d.%d' is not a valid timestamp", stamp.Date, stamp.Time));
+  CheckTimeStamp(stamp);
   const double days = static_cast<double>(stamp.Date) - kDateDelta;
   const double fraction = static_cast<double>(stamp.Time) / kMSecsPerDay;
   return days < 0 ? days - fraction : days + fraction;
 }
 
 double TimeStampToMSecs(TTimeStamp stamp) {
-  if (stamp.Time < 0 || stamp.Time >= kMSecsPerDay || stamp.Date <= 0)
-    throw EConvertError(Format("'%d.%d' is not a valid timestamp", stamp.Date, stamp.Time));
+  CheckTimeStamp(stamp);
   return static_cast<double>(stamp.Date) * kMSecsPerDay + stamp.Time;
 }
 
 TTimeStamp MSecsToTimeStamp(double msecs) {
-  if (!std::isfinite(msecs) || msecs < 0 || msecs >= (kMaxStampDate + 2.0) * kMSecsPerDay)
+  if (!std::isfinite(msecs) || msecs < 0 || msecs >= (kMaxStampDate + 1.0) * kMSecsPerDay)
     throw EConvertError(Format("'%s' is not a valid timestamp", FloatToStr(msecs, FixedFormatSettings()).c_str()));
   const std::int64_t whole = static_cast<std::int64_t>(msecs);
   TTimeStamp stamp;

@@ -25,12 +25,19 @@ struct TTimeStamp {
 
 inline constexpr std::int32_t kDateDelta = 693594;  // days from 0001-01-01 to 1899-12-30, plus one
 inline constexpr std::int32_t kMSecsPerDay = 86400000;
+// The first and the last moment of the calendar: 0001-01-01 00:00:00.000
+// and 9999-12-31 23:59:59.999.
+inline constexpr TDateTime kMinDateTime = -693593.0;
+inline constexpr TDateTime kMaxDateTime = 2958465.0 + 86399999.0 / kMSecsPerDay;
 
-// The time stamp of a date-time, to the nearest millisecond (half to even).
-// Raises EConvertError for NaN, infinities and values past the year 9999.
+// The time stamp of a date-time, to the nearest millisecond (half to even);
+// a time that rounds to the next midnight is that midnight, a day later.
+// Raises EConvertError for NaN, infinities and values outside 0001-01-01
+// 00:00:00.000 to 9999-12-31 23:59:59.999 after that rounding.
 TTimeStamp DateTimeToTimeStamp(TDateTime value);
-// REQUIRES nothing; a stamp with Time outside 0..86399999 or Date below 1
-// raises EConvertError "'%d.%d' is not a valid timestamp".
+// REQUIRES nothing; a stamp with Time outside 0..86399999 or Date outside
+// 1..3652059 (past 9999-12-31) raises EConvertError "'%d.%d' is not a valid
+// timestamp".
 TDateTime TimeStampToDateTime(TTimeStamp stamp);
 // Milliseconds since 0001-01-01 minus one day, and back; the same validity
 // rules (a negative or non-finite count raises EConvertError).

@@ -14,7 +14,10 @@ namespace fw {
 
 // Open modes: one access mode, or'ed with one share mode. fmCreate makes the
 // file anew (an existing one is emptied), open for reading and writing.
+// fmCreateNew makes a file only where nothing holds the name yet (not even a
+// link), so a file of someone else's is never opened by it.
 inline constexpr std::uint16_t fmCreate = 0xFF00;
+inline constexpr std::uint16_t fmCreateNew = 0xFE00;
 inline constexpr std::uint16_t fmOpenRead = 0x0000;
 inline constexpr std::uint16_t fmOpenWrite = 0x0001;
 inline constexpr std::uint16_t fmOpenReadWrite = 0x0002;
@@ -43,6 +46,9 @@ class TFileStream : public TStream {
   std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
   // A failure raises EOSError.
   void SetSize(std::int64_t size) override;
+  // Has the system put everything written on the drive; a failure (a full
+  // drive noticed only now, say) raises EWriteError "Stream write error".
+  void Flush();
 
  private:
   std::string fileName_;

@@ -13,6 +13,11 @@
 namespace fw {
 
 TFileStream::TFileStream(const std::string& fileName, std::uint16_t mode) : fileName_(fileName) {
+  if ((mode & 0xFF00) == fmCreateNew) {
+    handle_ = ::open(fileName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (handle_ < 0) throw EFCreateError(Format("Cannot create file %s", fileName.c_str()));
+    return;
+  }
   if ((mode & fmCreate) == fmCreate) {
     handle_ = ::open(fileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (handle_ < 0) throw EFCreateError(Format("Cannot create file %s", fileName.c_str()));
@@ -58,6 +63,10 @@ std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin) {
                                                         : SEEK_END;
   const off_t result = ::lseek(handle_, static_cast<off_t>(offset), whence);
   return result < 0 ? -1 : static_cast<std::int64_t>(result);
+}
+
+void TFileStream::Flush() {
+  if (::fsync(handle_) != 0) throw EWriteError("Stream write error");
 }
 
 void TFileStream::SetSize(std::int64_t size) {

@@ -20,9 +20,9 @@ DWORD ShareOf(std::uint16_t mode) {
 }  // namespace
 
 TFileStream::TFileStream(const std::string& fileName, std::uint16_t mode) : fileName_(fileName) {
-  if ((mode & fmCreate) == fmCreate) {
+  if ((mode & 0xFF00) == fmCreateNew || (mode & fmCreate) == fmCreate) {
     handle_ = CreateFileA(fileName.c_str(), GENERIC_READ | GENERIC_WRITE, ShareOf(mode), nullptr,
-                          CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+                          (mode & fmCreate) == fmCreate ? CREATE_ALWAYS : CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle_ == INVALID_HANDLE_VALUE) throw EFCreateError(Format("Cannot create file %s", fileName.c_str()));
     return;
   }
@@ -61,6 +61,10 @@ std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin) {
   distance.QuadPart = offset;
   if (!SetFilePointerEx(handle_, distance, &result, method)) return -1;
   return result.QuadPart;
+}
+
+void TFileStream::Flush() {
+  if (!FlushFileBuffers(handle_)) throw EWriteError("Stream write error");
 }
 
 void TFileStream::SetSize(std::int64_t size) {

@@ -1,6 +1,8 @@
 // A profile (INI) file, opened for one group of reads or writes. The Windows
-// build goes through the system's profile functions; the native build reads
-// and writes the file itself with the same results.
+// build reads through the system's profile functions; the native build reads
+// the file itself with the same results. Both write the file themselves, by
+// the same rules as the profile functions, because those report success
+// when the drive took only part of the file.
 #pragma once
 
 #include <cstdint>
@@ -33,12 +35,17 @@ class TIniFile {
   bool ReadBool(const std::string& section, const std::string& ident, bool defaultValue) const;
 
   // Sets the value, creating the file and the section as needed. A file that
-  // cannot be written (missing folder, no rights) raises EIniFileException
-  // "Unable to write to <file name>".
+  // cannot be read or written whole (missing folder, no rights, a full or
+  // read-only drive) raises EIniFileException "Unable to write to <file
+  // name>"; the file then keeps, as far as the drive allows, what it held.
   void WriteString(const std::string& section, const std::string& ident, const std::string& value);
   void WriteInteger(const std::string& section, const std::string& ident, std::int32_t value);
 
  private:
+  // Makes the next read see the file as written now: the system's profile
+  // functions may hold a copy of it.
+  void ForgetCachedCopy() const;
+
   std::string fileName_;
 };
 

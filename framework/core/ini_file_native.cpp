@@ -3,28 +3,12 @@
 
 #if !defined(_WIN32)
 
-#include <fstream>
-#include <iterator>
 #include <optional>
-#include <sstream>
 
-#include "framework/core/exceptions.h"
 #include "framework/core/ini_parse.h"
+#include "framework/core/whole_file.h"
 
 namespace fw {
-namespace {
-
-// The whole file, or none when it cannot be read.
-std::optional<std::string> ReadWholeFile(const std::string& fileName) {
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return text.str();
-}
-
-}  // namespace
 
 std::string TIniFile::ReadString(const std::string& section, const std::string& ident,
                                  const std::string& defaultValue) const {
@@ -34,13 +18,7 @@ std::string TIniFile::ReadString(const std::string& section, const std::string& 
   return value ? *value : ProfileDefault(defaultValue);
 }
 
-void TIniFile::WriteString(const std::string& section, const std::string& ident, const std::string& value) {
-  const std::string text = SetProfileValue(ReadWholeFile(fileName_).value_or(""), section, ident, value);
-  std::ofstream out(fileName_, std::ios::binary | std::ios::trunc);
-  if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  if (out) out.close();
-  if (!out) throw EIniFileException(Format("Unable to write to %s", fileName_.c_str()));
-}
+void TIniFile::ForgetCachedCopy() const {}  // nothing holds a copy
 
 }  // namespace fw
 

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "framework/core/exceptions.h"
+#include "framework/core/file_size_limit_test_util.h"
 #include "framework/core/ini_unusual_files_test_cases.h"
 
 namespace fw {
@@ -135,6 +136,41 @@ TEST_F(IniFileTest, WritesIntoUnusualFilesWhereReadsLook) {
     EXPECT_EQ(bytes.find("old"), std::string::npos) << bytes;
   }
 }
+
+#if !defined(_WIN32)  // the Windows build has its own full drive: see the Wine tests
+// The drive fills up while the file is written: the write raises and the
+// file keeps what it held, the user's own lines after the section included.
+TEST_F(IniFileTest, AWriteToAFullDriveRaisesAndKeepsTheFile) {
+  std::string notes;
+  for (int i = 0; notes.size() < 6000; ++i) notes += "; poznámka " + std::to_string(i) + "\r\n";
+  const std::string before = "[MAIN]\r\nClientType=2\r\n" + notes + "Konec=1\r\n";
+  const struct {
+    const char* name;
+    std::uint64_t room;  // the largest file the drive takes: the old one fitted
+  } cases[] = {
+      {"nothing more fits", before.size()},
+      {"a few bytes more fit", before.size() + 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = WriteFile("vamblo.ini", before);
+    {
+      test::TFileSizeLimit full(c.room);
+      TIniFile ini(file);
+      try {
+        ini.WriteString("MAIN", "ClientDirectName", "Poštovní klient s dlouhým jménem");
+        ADD_FAILURE() << "no error";
+      } catch (const EIniFileException& e) {
+        EXPECT_EQ(e.Message(), "Unable to write to " + file);
+      }
+    }
+    std::ifstream in(file, std::ios::binary);
+    const std::string after(std::istreambuf_iterator<char>(in), {});
+    EXPECT_TRUE(after == before) << after.size() << " bytes instead of " << before.size() << ", ending "
+                                 << after.substr(after.size() < 40 ? 0 : after.size() - 40);
+  }
+}
+#endif
 
 TEST_F(IniFileTest, AFailedWriteRaises) {
   const std::string file = (folder_ / "no such folder" / "vamblo.ini").string();

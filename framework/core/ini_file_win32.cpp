@@ -1,4 +1,5 @@
-// Profile files through the system's profile functions.
+// Profile files read through the system's profile functions; the writes are
+// shared with the native build (ini_file.cpp).
 #include "framework/core/ini_file.h"
 
 #if defined(_WIN32)
@@ -6,8 +7,6 @@
 #include <windows.h>
 
 #include <vector>
-
-#include "framework/core/exceptions.h"
 
 namespace fw {
 
@@ -25,9 +24,9 @@ std::string TIniFile::ReadString(const std::string& section, const std::string& 
   }
 }
 
-void TIniFile::WriteString(const std::string& section, const std::string& ident, const std::string& value) {
-  if (!WritePrivateProfileStringA(section.c_str(), ident.c_str(), value.c_str(), fileName_.c_str()))
-    throw EIniFileException(Format("Unable to write to %s", fileName_.c_str()));
+void TIniFile::ForgetCachedCopy() const {
+  // The documented flush: the system writes back and drops its copy.
+  WritePrivateProfileStringA(nullptr, nullptr, nullptr, fileName_.c_str());
 }
 
 }  // namespace fw

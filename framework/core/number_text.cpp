@@ -1,5 +1,6 @@
 #include "framework/core/number_text.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -301,10 +302,76 @@ bool TryStrToCurr(std::string_view text, TCurrency& value, const TFormatSettings
 
 TCurrency DoubleToCurr(double value) {
   if (std::isnan(value)) throw EInvalidOp();
-  const double scaled = std::nearbyint(value * 10000.0);
-  // 2^63 is exactly representable; anything at or beyond it does not fit.
-  if (!(scaled > -9223372036854775808.0 && scaled < 9223372036854775808.0)) throw EOverflow();
-  return TCurrency{static_cast<std::int64_t>(scaled)};
+  if (std::isinf(value)) throw EOverflow();
+  // The double is mantissa * 2^exponent exactly; times 10000 = 625 * 2^4 it
+  // stays exact in 64 bits (a 53-bit mantissa times 625 is below 2^63), so
+  // only the final rounding to a whole ten-thousandth remains.
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+  const bool negative = (bits >> 63) != 0;
+  const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+  std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
+  if (biased != 0) mantissa |= std::uint64_t{1} << 52;
+  const int exponent = (biased == 0 ? 1 : biased) - 1075 + 4;
+  const std::uint64_t scaled = mantissa * 625;
+  const std::uint64_t limit = Int64MagnitudeLimit(negative);
+  std::uint64_t magnitude;
+  if (exponent >= 0) {
+    if (scaled != 0 && (exponent >= 63 || scaled > (limit >> exponent))) throw EOverflow();
+    magnitude = scaled << exponent;
+  } else if (exponent <= -64) {
+    magnitude = 0;  // below a quarter of a ten-thousandth
+  } else {
+    const int drop = -exponent;
+    magnitude = scaled >> drop;
+    const std::uint64_t rest = scaled & ((std::uint64_t{1} << drop) - 1);
+    const std::uint64_t half = std::uint64_t{1} << (drop - 1);
+    // Ties go to the even amount, as the processor rounds by default.
+    if (rest > half || (rest == half && (magnitude & 1) != 0)) ++magnitude;
+    if (magnitude > limit) throw EOverflow();
+  }
+  return TCurrency{SignedFromMagnitude(negative, magnitude)};
+}
+
+void DivideToBinary(std::uint64_t magnitude, std::uint32_t divisor, int bits, std::uint64_t& mantissa,
+                    int& exponent) {
+  std::uint64_t m = magnitude / divisor;
+  std::uint64_t rem = magnitude % divisor;
+  int e = 0;
+  while (std::bit_width(m) < static_cast<unsigned>(bits)) {
+    rem *= 2;
+    m *= 2;
+    if (rem >= divisor) {
+      rem -= divisor;
+      m |= 1;
+    }
+    --e;
+  }
+  if (2 * rem > divisor || (2 * rem == divisor && (m & 1) != 0)) {
+    const std::uint64_t top = bits == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bits) - 1;
+    if (m == top) {
+      m = std::uint64_t{1} << (bits - 1);
+      ++e;
+    } else {
+      ++m;
+    }
+  }
+  mantissa = m;
+  exponent = e;
+}
+
+double CurrToDouble(TCurrency value) {
+  if (value.Value == 0) return 0.0;
+  const bool negative = value.Value < 0;
+  const std::uint64_t magnitude =
+      negative ? 0 - static_cast<std::uint64_t>(value.Value) : static_cast<std::uint64_t>(value.Value);
+  // Integer division to a 53-bit mantissa: a plain division of doubles would
+  // round twice for amounts beyond 2^53 and, with the x87's wider registers,
+  // for smaller ones too.
+  std::uint64_t mantissa;
+  int exponent;
+  DivideToBinary(magnitude, 10000, 53, mantissa, exponent);
+  const double result = std::ldexp(static_cast<double>(mantissa), exponent);
+  return negative ? -result : result;
 }
 
 }  // namespace fw

@@ -49,14 +49,27 @@ struct TCurrency {
   std::int64_t Value = 0;  // the amount times 10000
   friend bool operator==(TCurrency a, TCurrency b) { return a.Value == b.Value; }
 };
+// The ends of the range: -922337203685477.5808 and 922337203685477.5807.
+inline constexpr TCurrency kMinCurrency{INT64_MIN};
+inline constexpr TCurrency kMaxCurrency{INT64_MAX};
 // The amount with at most four decimals, trailing zeros dropped: "12.5".
 std::string CurrToStr(TCurrency value, const TFormatSettings& fs);
 // Reads an amount exactly (digits beyond the fourth decimal round half away
 // from zero); false when it is no number or out of range.
 bool TryStrToCurr(std::string_view text, TCurrency& value, const TFormatSettings& fs);
-// The double as currency, rounded to the nearest ten-thousandth; raises
-// EOverflow when it does not fit and EInvalidOp for NaN.
+// The amount nearest to the double's exact value (ties to the even amount);
+// raises EOverflow when it does not fit (infinities included) and EInvalidOp
+// for NaN.
 TCurrency DoubleToCurr(double value);
-inline double CurrToDouble(TCurrency value) { return static_cast<double>(value.Value) / 10000.0; }
+// The double nearest to the amount (ties to even).
+double CurrToDouble(TCurrency value);
+
+// magnitude / divisor as mantissa * 2^exponent, the mantissa having exactly
+// `bits` significant bits, rounded to nearest with ties to even; long
+// division bit by bit, so no 128-bit type is needed on 32-bit targets.
+// REQUIRES: magnitude > 0; divisor > 0; magnitude / divisor < 2^bits;
+// bits <= 64.
+void DivideToBinary(std::uint64_t magnitude, std::uint32_t divisor, int bits, std::uint64_t& mantissa,
+                    int& exponent);
 
 }  // namespace fw

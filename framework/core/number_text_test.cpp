@@ -4,11 +4,16 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
+#include "framework/core/decimal_model.h"
 #include "framework/core/exceptions.h"
 
 namespace fw {
 namespace {
+
+using testing_support::ModelAmount;
+using testing_support::ModelDouble;
 
 // The currency type holds one more ten-thousandth below zero than above it;
 // both ends read exactly and one step beyond either fails.
@@ -104,8 +109,6 @@ TEST(NumberText, RealsAndCurrencyToTextAndBack) {
   ASSERT_TRUE(TryStrToCurr("-0.5", c, FixedFormatSettings()));
   EXPECT_EQ(CurrToStr(c, comma), "-0,5");
   EXPECT_FALSE(TryStrToCurr("922337203685478", c, FixedFormatSettings()));
-  EXPECT_EQ(DoubleToCurr(0.00005).Value, 0);  // half to even
-  EXPECT_THROW(DoubleToCurr(1e300), EOverflow);
   EXPECT_EQ(Trim(" \t x y \r\n"), "x y");
   EXPECT_EQ(Trim("\t\r\n a b \x01"), "a b");
   EXPECT_EQ(Trim("   "), "");
@@ -151,6 +154,111 @@ TEST(NumberText, ExactRealTextReadsBackAsTheSameDouble) {
       ASSERT_TRUE(TryStrToFloat(text, back, settings)) << text;
       EXPECT_EQ(std::signbit(back), std::signbit(c.value));
       EXPECT_EQ(back, c.value);
+    }
+  }
+}
+
+// A double becomes the amount nearest to it, from its exact value: amounts
+// beyond 2^53 ten-thousandths keep their last digit, ties go to the even
+// amount, and what lies beyond either end of the range raises.
+TEST(NumberText, DoubleToCurrencyGivesTheNearestAmount) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  enum Outcome { kAmount, kOverflow, kInvalid };
+  struct Case {
+    double value;
+    Outcome outcome;
+    std::int64_t amount;
+  } cases[] = {
+      {1880812062138.657, kAmount, 18808120621386570},
+      {-1880812062138.657, kAmount, -18808120621386570},
+      {900719925474.0992, kAmount, 9007199254740992},  // 2^53 ten-thousandths
+      {900719925474.0994, kAmount, 9007199254740994},
+      {900719925474.0995, kAmount, 9007199254740995},
+      {562949953421.3125, kAmount, 5629499534213125},
+      {922337203685477.5, kAmount, 9223372036854775000},    // the largest double in range
+      {-922337203685477.5, kAmount, -9223372036854775000},  // and the smallest
+      {922337203685477.625, kOverflow, 0},
+      {-922337203685477.625, kOverflow, 0},
+      {1e300, kOverflow, 0},
+      {-kInf, kOverflow, 0},
+      {kInf, kOverflow, 0},
+      {kNaN, kInvalid, 0},
+      {0.00005, kAmount, 1},  // the double lies just above the half
+      {0.03125, kAmount, 312},  // an exact tie: to the even amount
+      {0.09375, kAmount, 938},
+      {-0.03125, kAmount, -312},
+      {2.5e-5, kAmount, 0},
+      {1e-310, kAmount, 0},
+      {-0.0, kAmount, 0},
+      {0.1, kAmount, 1000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(FloatToStrExact(c.value, FixedFormatSettings()));
+    switch (c.outcome) {
+      case kAmount: EXPECT_EQ(DoubleToCurr(c.value).Value, c.amount); break;
+      case kOverflow: EXPECT_THROW(DoubleToCurr(c.value), EOverflow); break;
+      case kInvalid: EXPECT_THROW(DoubleToCurr(c.value), EInvalidOp); break;
+    }
+  }
+}
+
+// An amount becomes the double nearest to it, also where a double cannot
+// hold every amount.
+TEST(NumberText, CurrencyToDoubleGivesTheNearestDouble) {
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  struct Case {
+    std::int64_t amount;
+    double value;
+  } cases[] = {
+      {0, 0.0},
+      {1, 0.0001},
+      {-1000, -0.1},
+      {18808120621386570, 1880812062138.657},
+      {5258986265376043509, 525898626537604.4},
+      {1096615257545913404, 109661525754591.34},
+      {-4364700730545789091, -436470073054578.94},
+      {kMax, 922337203685477.625},
+      {kMin, -922337203685477.625},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.amount);
+    EXPECT_EQ(CurrToDouble(TCurrency{c.amount}), c.value);
+  }
+}
+
+// The standard library's correctly rounded decimal forms serve as the model:
+// a double printed with four decimals is the nearest amount, and an amount's
+// text read as a double is the nearest double.
+TEST(NumberText, CurrencyConversionsAgreeWithTheDecimalModel) {
+  std::mt19937_64 random(20261213);
+  for (int i = 0; i < 15000; ++i) {
+    // Doubles of every size around the range, and the doubles of amounts.
+    const int exponent = static_cast<int>(random() % 72) - 20;
+    double value = std::ldexp(static_cast<double>(random() >> 11) / 9007199254740992.0, exponent);
+    if ((random() & 1) != 0) value = -value;
+    const std::int64_t amount = static_cast<std::int64_t>(random()) >> (random() % 40);
+    for (double d : {value, ModelDouble(amount)}) {
+      SCOPED_TRACE(FloatToStrExact(d, FixedFormatSettings()));
+      const std::optional<std::int64_t> expected = ModelAmount(d);
+      if (expected) {
+        EXPECT_EQ(DoubleToCurr(d).Value, *expected);
+      } else {
+        EXPECT_THROW(DoubleToCurr(d), EOverflow);
+      }
+    }
+    SCOPED_TRACE(amount);
+    EXPECT_EQ(CurrToDouble(TCurrency{amount}), ModelDouble(amount));
+    // Below 2^39 a double holds every amount, so an amount comes back from
+    // its double; from there on a double's step is more than a ten-thousandth,
+    // so a double comes back from its amount.
+    const double d = CurrToDouble(TCurrency{amount});
+    if (std::fabs(d) < 549755813888.0) {
+      EXPECT_EQ(DoubleToCurr(d).Value, amount);
+    }
+    if (std::fabs(value) >= 549755813888.0 && ModelAmount(value)) {
+      EXPECT_EQ(CurrToDouble(DoubleToCurr(value)), value);
     }
   }
 }

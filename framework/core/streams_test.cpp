@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "framework/core/exceptions.h"
 
@@ -138,6 +139,34 @@ TEST_F(FileStreamTest, OpenAndCreateFailuresNameTheFile) {
     EXPECT_EQ(e.Message(), "Cannot create file " + noFolder);
   }
   EXPECT_THROW(TFileStream(missing, fmOpenReadWrite), EFileStreamError);
+}
+
+// A file made new never opens what holds its name already: a file, a
+// folder, or (natively) a link, even one that points nowhere.
+TEST_F(FileStreamTest, CreateNewTakesOnlyAFreeName) {
+  const std::string taken = Path("taken.dat");
+  { TFileStream f(taken, fmCreate); f.WriteBuffer("old", 3); }
+  std::vector<std::string> names = {taken, folder_.string()};
+#if !defined(_WIN32)
+  fs::create_symlink(Path("nowhere.dat"), Path("link.dat"));
+  names.push_back(Path("link.dat"));
+#endif
+  for (const std::string& name : names) {
+    try {
+      TFileStream s(name, fmCreateNew);
+      ADD_FAILURE() << name;
+    } catch (const EFCreateError& e) {
+      EXPECT_EQ(e.Message(), "Cannot create file " + name);
+    }
+  }
+  EXPECT_EQ(fs::file_size(taken), 3u);
+  EXPECT_FALSE(fs::exists(Path("nowhere.dat")));
+  {
+    TFileStream s(Path("free.dat"), fmCreateNew);
+    s.WriteBuffer("new", 3);
+    EXPECT_EQ(ReadAll(s), "new");
+  }
+  EXPECT_EQ(fs::file_size(Path("free.dat")), 3u);
 }
 
 // A read the system refuses is an error, never the end of the file: a

@@ -370,6 +370,27 @@ TVariantRelationship CompareReals(double a, double b) {
   return FromSign((a > b) - (a < b));
 }
 
+// A whole number against a real, by their exact values: a whole number
+// beyond 2^53 has no double of its own, and rounding it to one would make
+// two different whole numbers equal to the same real.
+TVariantRelationship CompareWholeWithReal(std::int64_t whole, double real) {
+  if (std::isnan(real)) return TVariantRelationship::vrNotEqual;
+  constexpr double kTwoTo63 = 9223372036854775808.0;
+  if (real >= kTwoTo63) return TVariantRelationship::vrLessThan;
+  if (real < -kTwoTo63) return TVariantRelationship::vrGreaterThan;
+  // Within the Int64 range the whole part of a real is exact as an Int64.
+  const double truncated = std::trunc(real);
+  const std::int64_t part = static_cast<std::int64_t>(truncated);
+  if (whole != part) return FromSign(Sign(whole, part));
+  return FromSign((truncated > real) - (truncated < real));
+}
+
+TVariantRelationship Reversed(TVariantRelationship r) {
+  if (r == TVariantRelationship::vrLessThan) return TVariantRelationship::vrGreaterThan;
+  if (r == TVariantRelationship::vrGreaterThan) return TVariantRelationship::vrLessThan;
+  return r;
+}
+
 // A text read as a number for comparing or arithmetic: an integer when it is
 // one, else a real.
 Variant TextAsNumber(const Variant& text) {
@@ -399,6 +420,8 @@ TVariantRelationship CompareNumbers(const Variant& a, const Variant& b) {
     std::int64_t x, y;
     if (scaled(a, aCur, x) && scaled(b, bCur, y)) return FromSign(Sign(x, y));
   }
+  if (aInt && !bCur) return CompareWholeWithReal(a.AsInt64(), b.AsDouble());
+  if (bInt && !aCur) return Reversed(CompareWholeWithReal(b.AsInt64(), a.AsDouble()));
   return CompareReals(a.AsDouble(), b.AsDouble());
 }
 
@@ -462,6 +485,40 @@ double CheckedReal(double value) {
   return value;
 }
 
+// A date result past either end of the calendar overflows: no field or text
+// could take it back.
+Variant DateResult(double value) {
+  try {
+    DateTimeToTimeStamp(CheckedReal(value));
+  } catch (const EConvertError&) {
+    throw EOverflow();
+  }
+  return Variant::FromDate(value);
+}
+
+// The product of two amounts in ten-thousandths, rounded to a ten-thousandth
+// with ties to the even amount. Each factor splits into whole units and a
+// remainder of the same sign, so every partial product has the result's sign
+// and a partial sum that overflows means the result does too; only the
+// product of the remainders has a fraction.
+TCurrency CurrencyProduct(std::int64_t a, std::int64_t b) {
+  const std::int64_t a1 = a / 10000, a0 = a % 10000, b1 = b / 10000, b0 = b % 10000;
+  const std::int64_t low = a0 * b0;
+  const std::int64_t q = low / 10000, r = low % 10000;
+  std::int64_t result, term;
+  bool overflow = __builtin_mul_overflow(a1, b1, &result);
+  overflow = overflow || __builtin_mul_overflow(result, std::int64_t{10000}, &result);
+  overflow = overflow || __builtin_mul_overflow(a1, b0, &term) || __builtin_add_overflow(result, term, &result);
+  overflow = overflow || __builtin_mul_overflow(a0, b1, &term) || __builtin_add_overflow(result, term, &result);
+  overflow = overflow || __builtin_add_overflow(result, q, &result);
+  if (!overflow && (r > 5000 || (r == 5000 && (result & 1) != 0)))
+    overflow = __builtin_add_overflow(result, std::int64_t{1}, &result);
+  if (!overflow && (r < -5000 || (r == -5000 && (result & 1) != 0)))
+    overflow = __builtin_sub_overflow(result, std::int64_t{1}, &result);
+  if (overflow) throw EOverflow();
+  return TCurrency{result};
+}
+
 // An operand made numeric: Empty as 0, Boolean as its integer, text read.
 Variant Numeric(const Variant& v) {
   if (v.IsEmpty()) return Variant(0);
@@ -493,19 +550,15 @@ Variant VarArith(int op, const Variant& a, const Variant& b) {
   if (tx == varDate || ty == varDate) {
     const double n = x.AsDouble(), d = y.AsDouble();
     const double r = CheckedReal(op == kAdd ? n + d : op == kSub ? n - d : n * d);
-    return op == kMul ? Variant(r) : Variant::FromDate(r);
+    return op == kMul ? Variant(r) : DateResult(r);
   }
   if (IsRealType(tx) || IsRealType(ty)) {
     const double n = x.AsDouble(), d = y.AsDouble();
     return Variant(CheckedReal(op == kAdd ? n + d : op == kSub ? n - d : n * d));
   }
   if (tx == varCurrency || ty == varCurrency) {
-    if (op == kMul && tx == varCurrency && ty == varCurrency) {
-      const long double r = static_cast<long double>(x.AsCurrency().Value) * y.AsCurrency().Value / 10000.0L;
-      const long double rounded = std::nearbyint(r);
-      if (!(rounded > -9223372036854775808.0L && rounded < 9223372036854775808.0L)) throw EOverflow();
-      return Variant(TCurrency{static_cast<std::int64_t>(rounded)});
-    }
+    if (op == kMul && tx == varCurrency && ty == varCurrency)
+      return Variant(CurrencyProduct(x.AsCurrency().Value, y.AsCurrency().Value));
     std::int64_t result;
     bool overflow;
     if (op == kMul) {
@@ -550,7 +603,7 @@ Variant operator-(const Variant& value) {
   const Variant x = Numeric(value);
   const std::uint16_t t = x.VarType();
   if (IsRealType(t)) return Variant(-x.AsDouble());
-  if (t == varDate) return Variant::FromDate(-x.AsDouble());
+  if (t == varDate) return DateResult(-x.AsDouble());
   if (t == varCurrency) {
     const std::int64_t c = x.AsCurrency().Value;
     if (c == std::numeric_limits<std::int64_t>::min()) throw EOverflow();

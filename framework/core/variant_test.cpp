@@ -2,7 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <iterator>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "framework/core/exceptions.h"
 
@@ -109,6 +117,100 @@ TEST(Variant, ComparesMixedTypes) {
   EXPECT_THROW(Variant::Array(0, 0) == Variant(1), EVariantInvalidOpError);
 }
 
+// A value for a failure message; a date far past the calendar has no text.
+std::string Describe(const Variant& v) {
+  if (v.VarType() == varDate) return "date " + VarToStr(Variant(v.AsDouble()));
+  return VarTypeAsText(v.VarType()) + " " + VarToStr(v);
+}
+
+// Whole numbers against reals compare by their exact values, also where the
+// whole number has no double of its own (beyond 2^53), so that the order is
+// one order: sorting and filtering rely on it.
+TEST(Variant, WholeNumbersAgainstRealsCompareExactly) {
+  using R = TVariantRelationship;
+  constexpr std::int64_t k53 = std::int64_t{1} << 53;
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  const struct {
+    Variant a, b;
+    R expected;
+  } cases[] = {
+      {Variant(k53), Variant(9007199254740992.0), R::vrEqual},
+      {Variant(9007199254740992.0), Variant(k53 + 1), R::vrLessThan},
+      {Variant(k53 + 1), Variant(9007199254740994.0), R::vrLessThan},
+      {Variant(-k53 - 1), Variant(-9007199254740992.0), R::vrLessThan},
+      {Variant(kMax), Variant(9223372036854775808.0), R::vrLessThan},
+      {Variant(kMax - 1023), Variant(9223372036854774784.0), R::vrEqual},
+      {Variant(kMax - 1022), Variant(9223372036854774784.0), R::vrGreaterThan},
+      {Variant(kMin), Variant(-9223372036854775808.0), R::vrEqual},
+      {Variant(kMin + 1), Variant(-9223372036854775808.0), R::vrGreaterThan},
+      {Variant(3), Variant(2.5), R::vrGreaterThan},
+      {Variant(-3), Variant(-2.5), R::vrLessThan},
+      {Variant(-2), Variant(-2.5), R::vrGreaterThan},
+      {Variant(0), Variant(-0.0), R::vrEqual},
+      {Variant(0), Variant(5e-324), R::vrLessThan},
+      {Variant(kMax), Variant(kInf), R::vrLessThan},
+      {Variant(kMin), Variant(-kInf), R::vrGreaterThan},
+      {Variant(1), Variant(std::numeric_limits<double>::quiet_NaN()), R::vrNotEqual},
+      {Variant("9007199254740993"), Variant(9007199254740992.0), R::vrGreaterThan},  // text read as Int64
+      {Variant::Single(16777216.0f), Variant(16777217), R::vrLessThan},
+      {Variant::FromDate(9007199254740992.0), Variant(k53 + 1), R::vrLessThan},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Describe(c.a) + " vs " + Describe(c.b));
+    EXPECT_EQ(VarCompareValue(c.a, c.b), c.expected);
+    const R back = c.expected == R::vrLessThan      ? R::vrGreaterThan
+                   : c.expected == R::vrGreaterThan ? R::vrLessThan
+                                                    : c.expected;
+    EXPECT_EQ(VarCompareValue(c.b, c.a), back);
+  }
+}
+
+// Random whole numbers and reals near the places where doubles thin out:
+// the comparison is antisymmetric and transitive over all of them.
+TEST(Variant, MixedWholeAndRealComparisonIsOneOrder) {
+  std::mt19937_64 random(20261213);
+  const double centres[] = {0.0, 9007199254740992.0, -9007199254740992.0, 4611686018427387904.0,
+                            9223372036854775808.0, -9223372036854775808.0, 1e15, 0.5};
+  std::vector<Variant> pool;
+  for (int i = 0; i < 160; ++i) {
+    const double centre = centres[random() % std::size(centres)];
+    const int step = static_cast<int>(random() % 9) - 4;
+    if (random() % 2 == 0) {
+      double real = centre;
+      for (int n = 0; n < std::abs(step); ++n) real = std::nextafter(real, step < 0 ? -1e300 : 1e300);
+      pool.push_back(random() % 4 == 0 ? Variant::FromDate(real) : Variant(real));
+    } else {
+      std::int64_t whole;
+      if (centre >= 9223372036854775808.0 || __builtin_add_overflow(static_cast<std::int64_t>(centre), step, &whole))
+        continue;  // past every Int64
+      pool.push_back(Variant(whole));
+    }
+  }
+  const std::size_t n = pool.size();
+  std::vector<int> order(n * n);  // -1, 0 or 1: pool[i] against pool[j]
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = 0; j < n; ++j) {
+      const TVariantRelationship r = VarCompareValue(pool[i], pool[j]);
+      ASSERT_NE(r, TVariantRelationship::vrNotEqual);
+      order[i * n + j] = r == TVariantRelationship::vrLessThan ? -1 : (r == TVariantRelationship::vrEqual ? 0 : 1);
+    }
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = 0; j < n; ++j) {
+      const int ij = order[i * n + j];
+      ASSERT_EQ(ij, -order[j * n + i]) << Describe(pool[i]) << " vs " << Describe(pool[j]);
+      for (std::size_t k = 0; k < n; ++k) {
+        const int jk = order[j * n + k];
+        // a <= b <= c gives a <= c, strictly when either step is strict.
+        if (ij <= 0 && jk <= 0) {
+          ASSERT_EQ(order[i * n + k], std::min(ij, jk))
+              << Describe(pool[i]) << ", " << Describe(pool[j]) << ", " << Describe(pool[k]);
+        }
+      }
+    }
+}
+
 TEST(Variant, ArithmeticFollowsTypesAndRaisesInsteadOfWrapping) {
   struct Case {
     Variant result;
@@ -152,6 +254,88 @@ TEST(Variant, ArithmeticFollowsTypesAndRaisesInsteadOfWrapping) {
   EXPECT_THROW(Variant(TCurrency{std::numeric_limits<std::int64_t>::max()}) + Variant(1), EOverflow);
   EXPECT_THROW(Variant("x") - Variant(1), EVariantTypeCastError);
   EXPECT_THROW(Variant::Array(0, 1) + Variant(1), EVariantInvalidOpError);
+}
+
+// A date result stays inside the calendar, 0001-01-01 to 9999-12-31
+// 23:59:59.999: past either end it raises like any overflowing result.
+TEST(Variant, DateArithmeticStaysInsideTheCalendar) {
+  const Variant last = Variant::FromDate(EncodeDate(9999, 12, 31) + 0.5);
+  const Variant first = Variant::FromDate(EncodeDate(1, 1, 1));
+  struct Case {
+    std::function<Variant()> op;
+    const char* text;  // nullptr: raises EOverflow
+  } cases[] = {
+      {[&] { return last + Variant(1); }, nullptr},
+      {[&] { return Variant(1) + last; }, nullptr},
+      {[&] { return last + Variant(0.49999999); }, "31/12/9999 23:59:59"},
+      {[&] { return last + Variant(0.5); }, nullptr},
+      {[&] { return last - Variant(-1); }, nullptr},
+      {[&] { return first - Variant(1); }, nullptr},
+      {[&] { return first - Variant(0.5); }, "01/01/0001 12:00:00"},  // the fraction counts forward
+      {[&] { return first + Variant(-1); }, nullptr},
+      {[&] { return -last; }, nullptr},
+      {[&] { return -first; }, "27/12/3798"},
+      {[&] { return last - Variant::FromDate(EncodeDate(9999, 12, 30)); }, "31/12/1899 12:00:00"},
+      {[&] { return last - first; }, nullptr},
+      {[&] { return last * Variant(2); }, "5916931"},  // a product is no date
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text ? c.text : "overflow");
+    if (c.text == nullptr) {
+      EXPECT_THROW(c.op(), EOverflow);
+    } else {
+      EXPECT_EQ(VarToStr(c.op()), c.text);
+    }
+  }
+}
+
+// Currency times currency is the exact product rounded to a ten-thousandth
+// (ties to the even amount), up to both ends of the range.
+TEST(Variant, CurrencyProductIsExact) {
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  struct Case {
+    std::int64_t a, b;
+    bool fits;
+    std::int64_t product;
+  } cases[] = {
+      {kMax, 10000, true, kMax},
+      {kMin, 10000, true, kMin},
+      {kMax, -10000, true, -kMax},
+      {kMax, 9999, true, 9222449699651090329},
+      {kMin, -9999, true, 9222449699651090330},
+      {kMax, 1, true, 922337203685478},
+      {123456789012345678, 98765, true, 1219320976680432089},
+      {-4611686018427387904, 20000, true, kMin},
+      {4611686018427387904, 20000, false, 0},
+      {-4611686018427387904, -20000, false, 0},
+      {kMin, -10000, false, 0},
+      {3, 5000, true, 2},
+      {1, 5000, true, 0},
+      {-1, 5000, true, 0},
+      {-3, 5000, true, -2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.a) + " * " + std::to_string(c.b));
+    const Variant a{TCurrency{c.a}}, b{TCurrency{c.b}};
+    if (!c.fits) {
+      EXPECT_THROW(a * b, EOverflow);
+      continue;
+    }
+    const Variant product = a * b;
+    EXPECT_EQ(product.VarType(), varCurrency);
+    EXPECT_EQ(product.AsCurrency().Value, c.product);
+  }
+  // Factors below 2^31 have a product that 64 bits hold: the model rounds it.
+  std::mt19937_64 random(31);
+  for (int i = 0; i < 2000; ++i) {
+    const std::int64_t a = static_cast<std::int32_t>(random()), b = static_cast<std::int32_t>(random());
+    const std::int64_t p = a * b;
+    std::int64_t q = p / 10000, r = p % 10000;
+    if (r > 5000 || (r == 5000 && (q & 1) != 0)) ++q;
+    if (r < -5000 || (r == -5000 && (q & 1) != 0)) --q;
+    EXPECT_EQ((Variant(TCurrency{a}) * Variant(TCurrency{b})).AsCurrency().Value, q) << a << " * " << b;
+  }
 }
 
 TEST(Variant, ArraysKnowTheirBoundsAndDimensions) {

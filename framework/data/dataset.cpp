@@ -87,6 +87,12 @@ void TDataSet::SetActive(bool value) {
   }
 }
 
+void TDataSet::CloseWithoutEvents() {
+  if (state_ == dsInactive) return;
+  SetState(dsInactive);
+  CloseCursor();
+}
+
 void TDataSet::OpenCursor() {
   internalOpenComplete_ = false;
   state_ = dsOpening;
@@ -224,8 +230,7 @@ bool TDataSet::GetNextRecord() {
         GetBookmarkFlag(ActiveBuffer()) == bfCurrent)
       mode = gmCurrent;
   }
-  TRecordBuffer target = buffers_[static_cast<size_t>(recordCount_)];
-  if (FetchRecord(target, mode, true) != grOK) {
+  if (FetchInto(buffers_[static_cast<size_t>(recordCount_)], mode) != grOK) {
     CursorPosChanged();
     return false;
   }
@@ -242,8 +247,7 @@ bool TDataSet::GetNextRecord() {
 
 bool TDataSet::GetPriorRecord() {
   if (recordCount_ > 0) SetCurrentRecord(0);
-  TRecordBuffer target = buffers_[static_cast<size_t>(recordCount_)];
-  if (FetchRecord(target, gmPrior, true) != grOK) {
+  if (FetchInto(buffers_[static_cast<size_t>(recordCount_)], gmPrior) != grOK) {
     CursorPosChanged();
     return false;
   }
@@ -262,6 +266,17 @@ bool TDataSet::GetPriorRecord() {
   return true;
 }
 
+TGetResult TDataSet::FetchInto(TRecordBuffer target, TGetMode mode) {
+  try {
+    return FetchRecord(target, mode, true);
+  } catch (...) {
+    // The descendant's cursor may have moved on to a record no buffer
+    // holds: the next move places it on the buffer's record again.
+    CursorPosChanged();
+    throw;
+  }
+}
+
 int TDataSet::GetNextRecords() {
   int n = 0;
   while (recordCount_ < bufferCount_ && GetNextRecord()) ++n;
@@ -274,19 +289,47 @@ int TDataSet::GetPriorRecords() {
   return n;
 }
 
+TGetResult TDataSet::FetchNearCursor(TRecordBuffer target) {
+  TGetResult result = FetchRecord(target, gmCurrent, false);
+  if (result != grOK) result = FetchRecord(target, gmNext, false);
+  if (result != grOK) result = FetchRecord(target, gmPrior, false);
+  return result;
+}
+
 void TDataSet::Resync(TResyncMode mode) {
   if (buffers_.empty()) return;  // closed: nothing is buffered
   TRecordBuffer target = buffers_[static_cast<size_t>(recordCount_)];
-  if (mode & rmExact) {
-    CursorPosChanged();
-    if (FetchRecord(target, gmCurrent, true) != grOK) DatabaseError("Record not found", this);
-  } else if (FetchRecord(target, gmCurrent, false) != grOK &&
-             FetchRecord(target, gmNext, false) != grOK &&
-             FetchRecord(target, gmPrior, false) != grOK) {
+  TGetResult result;
+  try {
+    if (mode & rmExact) CursorPosChanged();
+    result = (mode & rmExact) ? FetchRecord(target, gmCurrent, true) : FetchNearCursor(target);
+  } catch (...) {
+    ShowCursorAfresh();
+    throw;
+  }
+  if (result != grOK) {
+    if (mode & rmExact) DatabaseError("Record not found", this);
     ClearBuffers();
     DataEvent(deDataSetChange, 0);
     return;
   }
+  FillAroundFetched(mode);
+}
+
+void TDataSet::ShowCursorAfresh() {
+  // What the buffers held may be stored no more (a cancelled new record, a
+  // deleted one) or no longer as shown (a cancelled edit): none of it stays.
+  ClearBuffers();
+  try {
+    if (FetchNearCursor(buffers_[0]) == grOK) FillAroundFetched(0);
+  } catch (...) {
+    // The records fetched so far are shown; an error is already on its way.
+    CursorPosChanged();
+  }
+  DataEvent(deDataSetChange, 0);
+}
+
+void TDataSet::FillAroundFetched(TResyncMode mode) {
   int before = (mode & rmCenter) ? (bufferCount_ - 1) / 2 : activeRecord_;
   MoveBuffer(recordCount_, 0);
   ActivateBuffers();
@@ -499,11 +542,17 @@ void TDataSet::EndInsertAppend() {
   try {
     DoOnNewRecord();
   } catch (...) {
-    // The new record never appears: back to the records as they were.
+    // The new record never appears: back to the records as they were. The
+    // first error is the one reported; a second one still leaves no new
+    // record shown.
     state_ = dsBrowse;
     modified_ = false;
-    UpdateCursorPos();
-    Resync(0);
+    try {
+      UpdateCursorPos();
+      Resync(0);
+    } catch (...) {
+      ShowCursorAfresh();
+    }
     DataEvent(deUpdateState, 0);
     throw;
   }
@@ -521,7 +570,13 @@ void TDataSet::Append() {
   SetBookmarkFlag(b, bfEOF);
   recordCount_ = 1;
   bof_ = false;
-  GetPriorRecords();
+  try {
+    GetPriorRecords();
+  } catch (...) {
+    // The new record never began: the records as they are.
+    ShowCursorAfresh();
+    throw;
+  }
   InternalInsert();
   EndInsertAppend();
 }
@@ -781,6 +836,9 @@ void TDataSet::GetCalcFields(TRecordBuffer buffer) {
   calcBuffer_ = buffer;
   try {
     ClearCalcFields(buffer);
+    // Lookup values first: OnCalcFields may build on them.
+    for (TField* f : fields_)
+      if (f->FieldKind() == fkLookup) CalcLookupValue(*f);
     DoOnCalcFields();
   } catch (...) {
     calcBuffer_ = saved;
@@ -792,6 +850,33 @@ void TDataSet::GetCalcFields(TRecordBuffer buffer) {
 }
 
 void TDataSet::ClearCalcFields(TRecordBuffer) {}
+
+void TDataSet::CalcLookupValue(TField& field) {
+  TDataSet* source = field.LookupDataSet();
+  // A lookup that leads back here while one is being computed stays null
+  // rather than computing without end.
+  if (!source || !source->Active() || source->lookingUp_ || field.KeyFields().empty() ||
+      field.LookupKeyFields().empty() || field.LookupResultField().empty())
+    return;
+  const Variant keys = FieldValues(field.KeyFields());
+  // A key without a value equals no record's key.
+  if (keys.IsArray()) {
+    for (int i = keys.LowBound(); i <= keys.HighBound(); ++i)
+      if (keys[i].IsNull() || keys[i].IsEmpty()) return;
+  } else if (keys.IsNull() || keys.IsEmpty()) {
+    return;
+  }
+  lookingUp_ = true;
+  Variant value;
+  try {
+    value = source->Lookup(field.LookupKeyFields(), keys, field.LookupResultField());
+  } catch (...) {
+    lookingUp_ = false;
+    throw;
+  }
+  lookingUp_ = false;
+  if (!value.IsNull() && !value.IsEmpty()) field.SetValue(value);
+}
 
 void TDataSet::WriteFieldValue(TField* field, const void*) {
   DatabaseError(Format("Field '%s' cannot be modified", field->DisplayName().c_str()), this);

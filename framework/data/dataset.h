@@ -241,6 +241,12 @@ class TDataSet : public TComponent {
   bool FindPrior() { return FindRecord(false, false); }
   // Re-reads the records around the current one.
   void Refresh();
+  // Shows the record at the descendant's cursor and those around it. When
+  // a fetch raises (an OnCalcFields or OnFilterRecord handler), the ring
+  // does not keep what it showed before, which may no longer be stored:
+  // it shows the records around the cursor afresh, or none, and the error
+  // passes on. Likewise a move whose fetch raises leaves the ring as it
+  // was and the cursor to be placed on its record again.
   void Resync(TResyncMode mode);
   // Puts the descendant's cursor on the active buffer's record.
   void UpdateCursorPos();
@@ -394,10 +400,15 @@ class TDataSet : public TComponent {
   // unbinds them.
   void BindFields(bool binding);
   // Computes the calculated fields into buffer (state dsCalcFields):
-  // ClearCalcFields, OnCalcFields.
+  // ClearCalcFields, the lookup fields' values, OnCalcFields.
   void GetCalcFields(TRecordBuffer buffer);
   // Clears the calculated values in buffer; base nothing.
   virtual void ClearCalcFields(TRecordBuffer buffer);
+  // Sets a lookup field (state dsCalcFields) to the LookupResultField of
+  // the first record of its LookupDataSet whose LookupKeyFields equal its
+  // KeyFields; leaves it null when none does, a key is null or the lookup
+  // dataset is closed.
+  void CalcLookupValue(TField& field);
   int CalcFieldCount() const { return calcFieldCount_; }
   // Raises the field-required error for the first required data field that
   // is null.
@@ -407,6 +418,10 @@ class TDataSet : public TComponent {
   void FreeFieldBuffers();
   // Raises "Cannot modify a read-only dataset" when GetCanModify is false.
   void CheckCanModify();
+  // Closes without any event (no cancel or close events run): a pending
+  // edit or insert is dropped. For a close that must happen whatever the
+  // handlers do.
+  virtual void CloseWithoutEvents();
   // A descendant's destructor marks the component as going away
   // (Destroying()) and then closes: closing then runs no events.
 
@@ -422,6 +437,16 @@ class TDataSet : public TComponent {
   void ActivateBuffers();
   bool GetNextRecord();
   bool GetPriorRecord();
+  // FetchRecord into target; a raise leaves the cursor position unknown.
+  TGetResult FetchInto(TRecordBuffer target, TGetMode mode);
+  // The record at the descendant's cursor, else the next, else the prior.
+  TGetResult FetchNearCursor(TRecordBuffer target);
+  // With the record just fetched into the spare buffer: shows it as the
+  // active one and fills the ring around it.
+  void FillAroundFetched(TResyncMode mode);
+  // After a redisplay raised: shows the records around the descendant's
+  // cursor afresh, or none when that raises too.
+  void ShowCursorAfresh();
   int GetNextRecords();
   int GetPriorRecords();
   void SetCurrentRecord(int index);
@@ -465,6 +490,7 @@ class TDataSet : public TComponent {
   TDataEvent enableEvent_ = deDataSetChange;
   std::vector<TDataSource*> dataSources_;
   bool internalOpenComplete_ = false;
+  bool lookingUp_ = false;  // a lookup field of this dataset is searching its lookup dataset
 };
 
 }  // namespace fw

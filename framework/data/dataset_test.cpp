@@ -595,6 +595,36 @@ TEST_F(DataSetPasses, CalculatedFieldsFollowEveryFetchAndChange) {
   ds.Cancel();
 }
 
+// A redisplay whose fetch raises keeps no buffer of a cancelled insert; a
+// move whose fetch raises stays on its record, and the next move goes on
+// from there.
+TEST_F(DataSetPasses, AFetchThatRaisesLeavesCursorAndBuffersTogether) {
+  bool raise = false;
+  const TDataSetNotifyEvent calc = ds.OnCalcFields;
+  ds.OnCalcFields = [&raise, calc](TDataSet& d) {
+    if (raise) {
+      raise = false;
+      throw Exception("raised");
+    }
+    calc(d);
+  };
+  ds.First();
+  ds.Next();
+  ds.Insert();
+  name->SetAsString("new");
+  raise = true;
+  EXPECT_THROW(ds.Cancel(), Exception);
+  EXPECT_EQ(ds.State(), dsBrowse);
+  EXPECT_EQ(name->AsString(), "b");
+  raise = true;
+  EXPECT_THROW(ds.Next(), Exception);
+  EXPECT_EQ(name->AsString(), "b");
+  ds.Next();
+  EXPECT_EQ(name->AsString(), "c");
+  ds.Prior();
+  EXPECT_EQ(name->AsString(), "b");
+}
+
 TEST_F(DataSetPasses, FilterHookSeesTheRecordUnderTest) {
   std::vector<TDataSetState> states;
   ds.OnFilterRecord = [&](TDataSet& d, bool& accept) {
@@ -652,6 +682,51 @@ TEST_F(DataSetPasses, MasterLinkFollowsTheMaster) {
   EXPECT_TRUE(ds.IsLinkedTo(nullptr) == false);
   master.Close();
   EXPECT_FALSE(link.Active());
+}
+
+// A lookup field takes the result of the first matching record of its
+// lookup dataset when the calculated fields are computed, before
+// OnCalcFields; no match, a null key or a closed lookup dataset leave it
+// null.
+TEST(LookupField, FollowsItsKeysBeforeOnCalcFields) {
+  TRecordingDataSet codes;
+  codes.defs = {{"Kod", ftInteger, 0}, {"Text", ftString, 10}};
+  codes.Open();
+  for (auto [kod, text] : {std::pair{1, "jedna"}, std::pair{2, "dva"}, std::pair{2, "druha"}}) {
+    codes.Append();
+    codes.FieldByName("Kod").SetAsInteger(kod);
+    codes.FieldByName("Text").SetAsString(text);
+    codes.Post();
+  }
+  TRecordingDataSet ds;
+  ds.defs = {{"Kod", ftInteger, 0}};
+  TIntegerField& kod = ds.AddField<TIntegerField>("Kod");
+  TStringField& text = ds.AddField<TStringField>("Text", 10);
+  text.SetFieldKind(fkLookup);
+  text.SetKeyFields("Kod");
+  text.SetLookupDataSet(&codes);
+  text.SetLookupKeyFields("Kod");
+  text.SetLookupResultField("Text");
+  std::string seen;
+  ds.OnCalcFields = [&](TDataSet&) { seen = text.IsNull() ? "(null)" : text.AsString(); };
+  ds.Open();
+  ds.Append();
+  kod.SetAsInteger(2);
+  EXPECT_EQ(seen, "dva");
+  ds.Post();
+  EXPECT_EQ(text.AsString(), "dva");
+  ds.Edit();
+  kod.SetAsInteger(9);
+  EXPECT_EQ(seen, "(null)");
+  kod.Clear();
+  EXPECT_EQ(seen, "(null)");
+  kod.SetAsInteger(1);
+  EXPECT_EQ(text.AsString(), "jedna");
+  ds.Cancel();
+  EXPECT_EQ(text.AsString(), "dva");
+  codes.Close();
+  ds.Refresh();
+  EXPECT_TRUE(text.IsNull());
 }
 
 TEST(DataSourceLife, FreeingTheDatasetDeactivatesItsLinks) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "framework/core/exceptions.h"
+#include "framework/core/number_text.h"
 
 namespace fw {
 
@@ -37,7 +38,14 @@ TDateTime TDateTimeField::GetAsDateTime() const {
 }
 
 void TDateTimeField::SetAsDateTimeValue(TDateTime v) {
-  TTimeStamp ts = DateTimeToTimeStamp(v);
+  TTimeStamp ts;
+  try {
+    ts = DateTimeToTimeStamp(v);
+  } catch (const EConvertError&) {
+    // Outside the calendar no field, text or file could give the value back.
+    RangeError(FloatToStr(v, Settings()), DateTimeToStr(kMinDateTime, Settings()),
+               DateTimeToStr(kMaxDateTime, Settings()));
+  }
   unsigned char buf[8] = {};
   switch (DataType()) {
     case ftDate:

@@ -21,7 +21,9 @@ class TDateTimeField : public TField {
   // Null reads 0.
   TDateTime GetAsDateTime() const override;
   // A date field keeps the day only, a time field the time of day only.
-  // Values outside years 1..9999 raise EConvertError.
+  // Values outside 0001-01-01 00:00:00.000 to 9999-12-31 23:59:59.999
+  // (after rounding to the millisecond), and NaN, raise the range error;
+  // the field keeps its value.
   void SetAsDateTimeValue(TDateTime v) override;
   double GetAsFloat() const override { return GetAsDateTime(); }
   void SetAsFloatValue(double v) override { SetAsDateTimeValue(v); }

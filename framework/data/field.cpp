@@ -146,6 +146,11 @@ void TField::AccessError(const char* typeName) const {
 
 void TField::FieldError(const std::string& message) const { DatabaseError(message, dataSet_); }
 
+void TField::RangeError(const std::string& value, const std::string& low, const std::string& high) const {
+  FieldError(Format("%s is not a valid value for field '%s'. The allowed range is %s to %s", value.c_str(),
+                    DisplayName().c_str(), low.c_str(), high.c_str()));
+}
+
 std::string TField::GetAsString() const { AccessError("String"); }
 void TField::SetAsStringValue(const std::string&) { AccessError("String"); }
 int32_t TField::GetAsInteger() const { AccessError("Integer"); }

@@ -99,7 +99,10 @@ class TField {
   int Tag() const { return tag_; }
   void SetTag(int v) { tag_ = v; }
 
-  // Lookup settings (kept for descendants that copy or resolve them).
+  // Lookup settings. A field of kind fkLookup takes, whenever the
+  // calculated fields are computed, the LookupResultField of the first
+  // record of LookupDataSet whose LookupKeyFields equal this dataset's
+  // KeyFields (null when none does); the user cannot write it.
   const std::string& KeyFields() const { return keyFields_; }
   void SetKeyFields(const std::string& v) { keyFields_ = v; }
   TDataSet* LookupDataSet() const { return lookupDataSet_; }
@@ -195,6 +198,9 @@ class TField {
   [[noreturn]] void AccessError(const char* typeName) const;
   // Raises EDatabaseError with the dataset's name prefix.
   [[noreturn]] void FieldError(const std::string& message) const;
+  // The range error: "%s is not a valid value for field '%s'. The allowed
+  // range is %s to %s", the texts as the caller gives them.
+  [[noreturn]] void RangeError(const std::string& value, const std::string& low, const std::string& high) const;
   void SetDataType(TFieldType t) { dataType_ = t; }
   // The dataset's text settings; the fixed ones without a dataset.
   const TFormatSettings& Settings() const;

@@ -1,9 +1,14 @@
 // Field values: cut to size, nulls, conversions and their errors, validation.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
+#include <optional>
+#include <random>
 
+#include "framework/core/decimal_model.h"
 #include "framework/data/bcd.h"
 #include "framework/data/blob_field.h"
 #include "framework/data/boolean_field.h"
@@ -419,6 +424,157 @@ TEST(FieldKinds, BcdKeepsExactAmounts) {
   EXPECT_EQ(amount.Value().VarType(), varCurrency);
   EXPECT_EQ(amount.AsString(), "0.1");
   EXPECT_THROW(amount.SetAsString("abc"), EDatabaseError);
+}
+
+}  // namespace
+
+namespace {
+
+// Every value a setter takes reads back; one that cannot is refused with the
+// range error and the field keeps its old value. Dates run from 0001-01-01
+// to 9999-12-31 23:59:59.999; a currency field holds a double that must read
+// back as an amount; a BCD field keeps what its places round to.
+TEST(FieldKinds, SettersRefuseWhatCannotBeReadBack) {
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  TRecordingDataSet ds;
+  ds.defs = {{"Den", ftDate, 0},       {"Cas", ftTime, 0},         {"Okamzik", ftDateTime, 0},
+             {"Mena", ftCurrency, 0},  {"Castka4", ftBCD, 4},      {"Castka3", ftBCD, 3},
+             {"Castka2", ftBCD, 2},    {"Castka0", ftBCD, 0}};
+  ds.SetFormatSettings(FixedFormatSettings());
+  ds.Open();
+  ds.Append();
+  const std::string dateRange = ". The allowed range is 01/01/0001 to 31/12/9999 23:59:59";
+  const std::string amountRange = ". The allowed range is -922337203685477.5808 to 922337203685477.5807";
+  struct Case {
+    const char* field;
+    std::function<void(TField&)> set;
+    std::string error;  // empty: taken
+    const char* value;  // what the taken value reads back as
+  } cases[] = {
+      {"Den", [](TField& f) { f.SetAsDateTime(2958466.0); },
+       "rec: 2958466 is not a valid value for field 'Den'" + dateRange, nullptr},
+      {"Den", [](TField& f) { f.SetValue(Variant(2958466.0)); },
+       "rec: 2958466 is not a valid value for field 'Den'" + dateRange, nullptr},
+      {"Den", [](TField& f) { f.SetAsFloat(std::numeric_limits<double>::quiet_NaN()); },
+       "rec: NAN is not a valid value for field 'Den'" + dateRange, nullptr},
+      {"Den", [](TField& f) { f.SetAsDateTime(2958465.75); }, "", "31/12/9999"},
+      {"Cas", [](TField& f) { f.SetAsDateTime(2958466.5); },
+       "rec: 2958466.5 is not a valid value for field 'Cas'" + dateRange, nullptr},
+      {"Okamzik", [](TField& f) { f.SetAsDateTime(2958466.5); },
+       "rec: 2958466.5 is not a valid value for field 'Okamzik'" + dateRange, nullptr},
+      {"Okamzik", [](TField& f) { f.SetAsDateTime(2958465.9999999999); },
+       "rec: 2958466 is not a valid value for field 'Okamzik'" + dateRange, nullptr},
+      {"Okamzik", [](TField& f) { f.SetAsDateTime(2958465 + 86399999 / 86400000.0); }, "",
+       "31/12/9999 23:59:59"},
+      {"Okamzik", [](TField& f) { f.SetAsDateTime(-693594.0); },
+       "rec: -693594 is not a valid value for field 'Okamzik'" + dateRange, nullptr},
+      {"Okamzik", [](TField& f) { f.SetValue(Variant::FromDate(-693593.5)); }, "", "01/01/0001 12:00:00"},
+      {"Okamzik", [](TField& f) { f.SetAsDateTime(-1.99999999999); }, "", "30/12/1899"},
+      {"Mena", [](TField& f) { f.SetValue(Variant(TCurrency{kMax})); },
+       "rec: 922337203685478 is not a valid value for field 'Mena'" + amountRange, nullptr},
+      {"Mena", [](TField& f) { f.SetValue(Variant(TCurrency{kMin})); },
+       "rec: -922337203685478 is not a valid value for field 'Mena'" + amountRange, nullptr},
+      {"Mena", [](TField& f) { f.SetAsString("922337203685477.6"); },
+       "rec: 922337203685478 is not a valid value for field 'Mena'" + amountRange, nullptr},
+      {"Mena", [](TField& f) { f.SetAsFloat(922337203685477.5); }, "", "922337203685477.5"},
+      {"Mena", [](TField& f) { f.SetAsFloat(-922337203685477.5); }, "", "-922337203685477.5"},
+      {"Mena", [](TField& f) { f.SetAsFloat(1880812062138.657); }, "", "1880812062138.657"},
+      {"Mena", [](TField& f) { f.SetValue(Variant(TCurrency{18808120621386570})); }, "", "1880812062138.657"},
+      {"Castka4", [](TField& f) { f.SetAsFloat(922337203685477.5); }, "", "922337203685477.5"},
+      {"Castka4", [](TField& f) { f.SetAsFloat(1880812062138.657); }, "", "1880812062138.657"},
+      {"Castka4", [](TField& f) { f.SetAsFloat(922337203685477.625); },
+       "rec: 922337203685478 is not a valid value for field 'Castka4'" + amountRange, nullptr},
+      {"Castka4", [](TField& f) { f.SetValue(Variant(TCurrency{kMin})); }, "", "-922337203685477.5808"},
+      {"Castka3", [](TField& f) { f.SetValue(Variant(TCurrency{kMax})); },
+       "rec: 922337203685477.5807 is not a valid value for field 'Castka3'. The allowed range is "
+       "-922337203685477.58 to 922337203685477.58",
+       nullptr},
+      {"Castka3", [](TField& f) { f.SetValue(Variant(TCurrency{kMin})); },
+       "rec: -922337203685477.5808 is not a valid value for field 'Castka3'. The allowed range is "
+       "-922337203685477.58 to 922337203685477.58",
+       nullptr},
+      {"Castka2", [](TField& f) { f.SetValue(Variant(TCurrency{kMax})); }, "", "922337203685477.58"},
+      {"Castka2", [](TField& f) { f.SetValue(Variant(TCurrency{kMin})); }, "", "-922337203685477.58"},
+      {"Castka0", [](TField& f) { f.SetValue(Variant(TCurrency{kMax})); },
+       "rec: 922337203685477.5807 is not a valid value for field 'Castka0'. The allowed range is "
+       "-922337203685477 to 922337203685477",
+       nullptr},
+      {"Castka0", [](TField& f) { f.SetAsString("-922337203685477.4999"); }, "", "-922337203685477"},
+  };
+  for (const Case& c : cases) {
+    TField& field = ds.FieldByName(c.field);
+    SCOPED_TRACE(std::string(c.field) + " " + (c.value ? c.value : c.error));
+    field.SetAsFloat(2);
+    const std::string old = VarToStr(field.Value());
+    std::string error;
+    try {
+      c.set(field);
+    } catch (const Exception& e) {
+      error = e.Message();
+    }
+    EXPECT_EQ(error, c.error);
+    if (c.error.empty()) {
+      EXPECT_EQ(VarToStr(field.Value()), c.value);
+      EXPECT_NO_THROW((void)field.AsString());
+    } else {
+      EXPECT_EQ(VarToStr(field.Value()), old);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A moment on one line: days from 1899-12-30 with the time of day added
+// forward, so that -1.25 (1899-12-29 06:00) is -0.75.
+double Moment(TDateTime value) {
+  const double whole = std::trunc(value);
+  return whole + std::fabs(value - whole);
+}
+
+// Random doubles into currency and date-time fields against models: a
+// currency field takes a double exactly when it has an amount in the range
+// and gives that amount back; a date-time field takes a moment inside the
+// calendar and gives it back to the millisecond.
+TEST(FieldKinds, TakenValuesAgreeWithTheirModels) {
+  TRecordingDataSet ds;
+  ds.defs = {{"Mena", ftCurrency, 0}, {"Okamzik", ftDateTime, 0}};
+  ds.SetFormatSettings(FixedFormatSettings());
+  ds.Open();
+  ds.Append();
+  TField& amount = ds.FieldByName("Mena");
+  TField& moment = ds.FieldByName("Okamzik");
+  std::mt19937_64 random(1108);
+  auto taken = [](const std::function<void()>& set) {
+    try {
+      set();
+      return true;
+    } catch (const EDatabaseError&) {
+      return false;
+    }
+  };
+  for (int i = 0; i < 5000; ++i) {
+    const int exponent = static_cast<int>(random() % 60) - 10;
+    double d = std::ldexp(static_cast<double>(random() >> 11) / 9007199254740992.0, exponent);
+    if ((random() & 1) != 0) d = -d;
+    SCOPED_TRACE(FloatToStrExact(d, FixedFormatSettings()));
+    amount.SetAsFloat(1);
+    const std::optional<std::int64_t> expected = testing_support::ModelAmount(d);
+    ASSERT_EQ(taken([&] { amount.SetAsFloat(d); }), expected.has_value());
+    EXPECT_EQ(amount.Value().AsCurrency().Value, expected ? *expected : 10000);
+
+    // A moment a millisecond or more away from either end of the calendar.
+    const double m = -693600.0 + static_cast<double>(random() % 3652100000000) / 1e6;
+    const double line = Moment(m);
+    const double msec = 1.0 / kMSecsPerDay;
+    if (std::fabs(line - -693593.0) < msec || std::fabs(line - 2958466.0) < msec) continue;
+    moment.SetAsDateTime(1);
+    const bool inside = line > -693593.0 && line < 2958466.0;
+    ASSERT_EQ(taken([&] { moment.SetAsDateTime(m); }), inside);
+    EXPECT_NEAR(Moment(moment.AsDateTime()), inside ? line : 1.0, msec * 0.51);
+  }
 }
 
 }  // namespace

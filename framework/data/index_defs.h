@@ -64,6 +64,8 @@ class TIndexDefs {
   TIndexDef& Add(const std::string& name, const std::string& fields, TIndexOptions options = 0);
   TIndexDef& AddIndexDef() { return Add(std::string(), std::string()); }
   void Clear() { items_.clear(); updated_ = false; }
+  // REQUIRES: 0 <= index < Count().
+  void Delete(int index) { items_.erase(items_.begin() + index); }
   int IndexOf(const std::string& name) const;
   TIndexDef* Find(const std::string& name) const;
   // The first definition whose field list is exactly fields, or none.

@@ -211,12 +211,26 @@ int64_t TFloatField::GetAsLargeInt() const {
 }
 
 void TFloatField::SetAsFloatValue(double v) {
-  bool ranged = minValue_ != 0 || maxValue_ != 0;
-  if (!std::isfinite(v) || (ranged && (v < minValue_ || v > maxValue_)))
-    FieldError(Format("%s is not a valid value for field '%s'. The allowed range is %s to %s",
-                      FloatToStr(v, Settings()).c_str(), DisplayName().c_str(),
-                      FloatToStr(ranged ? minValue_ : -1.7976931348623157e308, Settings()).c_str(),
-                      FloatToStr(ranged ? maxValue_ : 1.7976931348623157e308, Settings()).c_str()));
+  const bool ranged = minValue_ != 0 || maxValue_ != 0;
+  const bool inRange = !ranged || (v >= minValue_ && v <= maxValue_);
+  // A currency field reads its double back as an amount, so it takes only a
+  // double that has one.
+  bool amount = true;
+  if (DataType() == ftCurrency) {
+    try {
+      DoubleToCurr(v);
+    } catch (const EMathError&) {
+      amount = false;
+    }
+  }
+  if (!std::isfinite(v) || !inRange || !amount) {
+    const std::string value = FloatToStr(v, Settings());
+    if (!inRange) RangeError(value, FloatToStr(minValue_, Settings()), FloatToStr(maxValue_, Settings()));
+    if (DataType() == ftCurrency)
+      RangeError(value, CurrToStr(kMinCurrency, Settings()), CurrToStr(kMaxCurrency, Settings()));
+    RangeError(value, FloatToStr(-1.7976931348623157e308, Settings()),
+               FloatToStr(1.7976931348623157e308, Settings()));
+  }
   unsigned char buf[8];
   std::memcpy(buf, &v, 8);
   SetData(buf);
@@ -243,16 +257,25 @@ TCurrency TBCDField::AsBcdCurrency() const {
 void TBCDField::SetAsBcdCurrency(TCurrency v) {
   TBcd bcd = CurrToBcd(v, Size());
   TCurrency rounded;
-  TryBcdToCurr(bcd, rounded);
+  // With fewer places the amount rounds, at either end of the range to one
+  // that currency no longer holds: such a value could not be read back.
+  const bool fits = TryBcdToCurr(bcd, rounded);
   bool ranged = minValue_.Value != 0 || maxValue_.Value != 0;
   int intDigits = bcd.Precision - (bcd.SignSpecialPlaces & 0x3F);
   bool tooLong = precision_ > 0 && intDigits > precision_ - Size();
-  if ((ranged && (rounded.Value < minValue_.Value || rounded.Value > maxValue_.Value)) || tooLong)
-    FieldError(Format("%s is not a valid value for field '%s'. The allowed range is %s to %s",
-                      CurrToStr(v, Settings()).c_str(), DisplayName().c_str(),
-                      ranged ? CurrToStr(minValue_, Settings()).c_str() : "-922337203685477.5808",
-                      ranged ? CurrToStr(maxValue_, Settings()).c_str() : "922337203685477.5807"));
+  if (!fits || (ranged && (rounded.Value < minValue_.Value || rounded.Value > maxValue_.Value)) || tooLong)
+    AmountRangeError(CurrToStr(v, Settings()));
   SetData(&bcd);
+}
+
+void TBCDField::AmountRangeError(const std::string& value) const {
+  if (minValue_.Value != 0 || maxValue_.Value != 0)
+    RangeError(value, CurrToStr(minValue_, Settings()), CurrToStr(maxValue_, Settings()));
+  // The ends of the currency range cut to the field's places.
+  std::int64_t step = 1;
+  for (int i = Size(); i < 4; ++i) step *= 10;
+  RangeError(value, CurrToStr(TCurrency{kMinCurrency.Value / step * step}, Settings()),
+             CurrToStr(TCurrency{kMaxCurrency.Value / step * step}, Settings()));
 }
 
 std::string TBCDField::GetAsString() const {
@@ -281,10 +304,13 @@ int32_t TBCDField::GetAsInteger() const {
 }
 
 void TBCDField::SetAsFloatValue(double v) {
-  if (!std::isfinite(v) || std::fabs(v) >= 922337203685477.0)
-    FieldError(Format("%s is not a valid value for field '%s'", FloatToStr(v, Settings()).c_str(),
-                      DisplayName().c_str()));
-  SetAsBcdCurrency(DoubleToCurr(v));
+  TCurrency amount;
+  try {
+    amount = DoubleToCurr(v);
+  } catch (const EMathError&) {
+    AmountRangeError(FloatToStr(v, Settings()));
+  }
+  SetAsBcdCurrency(amount);
 }
 
 }  // namespace fw

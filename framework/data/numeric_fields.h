@@ -122,8 +122,10 @@ class TFloatField : public TNumericField {
   void SetAsIntegerValue(int32_t v) override { SetAsFloatValue(v); }
   int64_t GetAsLargeInt() const override;
   double GetAsFloat() const override;
-  // Out of a set range (MinValue/MaxValue not both 0), or not finite:
-  // "%s is not a valid value for field '%s'. The allowed range is %s to %s".
+  // Out of a set range (MinValue/MaxValue not both 0), not finite, or for
+  // ftCurrency a double with no amount in the currency range (it could not
+  // be read back): "%s is not a valid value for field '%s'. The allowed
+  // range is %s to %s", and the field keeps its value.
   void SetAsFloatValue(double v) override;
   // Currency fields give currency variants, float fields doubles.
   Variant GetAsVariant() const override;
@@ -160,8 +162,9 @@ class TBCDField : public TNumericField {
   void SetMaxValue(TCurrency v) { maxValue_ = v; }
   // Null reads 0.
   TCurrency AsBcdCurrency() const;
-  // Rounds to Size places; out of range or more than Precision digits:
-  // "%s is not a valid value for field '%s'. The allowed range is %s to %s".
+  // Rounds to Size places; out of the set range, rounded past the currency
+  // range or more than Precision digits: "%s is not a valid value for field
+  // '%s'. The allowed range is %s to %s", and the field keeps its value.
   void SetAsBcdCurrency(TCurrency v);
 
  protected:
@@ -175,6 +178,9 @@ class TBCDField : public TNumericField {
   void SetAsFloatValue(double v) override;
   Variant GetAsVariant() const override { return Variant(AsBcdCurrency()); }
   void SetVarValue(const Variant& v) override { SetAsBcdCurrency(v.AsCurrency(Settings())); }
+  // The range error for the value's text: the set range, else the currency
+  // range cut to the field's places.
+  [[noreturn]] void AmountRangeError(const std::string& value) const;
 
  private:
   int precision_ = 0;

@@ -10,7 +10,10 @@ TDataSetGridSource::TDataSetGridSource(TDataSource& source) {
   ReadRecords();
 }
 
-TDataSetGridSource::~TDataSetGridSource() { SetDataSource(nullptr); }
+TDataSetGridSource::~TDataSetGridSource() {
+  grid_ = nullptr;  // unbinding tells of a change that no grid is to show any more
+  SetDataSource(nullptr);
+}
 
 void TDataSetGridSource::SetGrid(TDBGrid* grid) {
   grid_ = grid;
@@ -33,15 +36,24 @@ int TDataSetGridSource::CurrentRow() const {
 
 void TDataSetGridSource::SetCurrentRow(int row) {
   TDataSet* data = DataSet();
-  if (!data || !data->Active() || busy_) return;
-  busy_ = true;
+  if (!data || !data->Active() || busy_ || moving_) return;
+  // The row names its record by identity: a pending change posted by the
+  // move can shift every record number after it. The grid shows the rows
+  // and the current record again once it has handled the selection; the
+  // rows are read afresh here when the dataset changed meanwhile.
+  const std::string bookmark = bookmarks_[static_cast<size_t>(row)];
+  moving_ = true;
+  changed_ = false;
   try {
-    data->SetRecNo(row + 1);
+    data->CheckBrowseMode();
+    if (data->BookmarkValid(bookmark)) data->GotoBookmark(bookmark);
   } catch (...) {
-    busy_ = false;
+    moving_ = false;
+    if (changed_) ReadRecords();
     throw;
   }
-  busy_ = false;
+  moving_ = false;
+  if (changed_) ReadRecords();
 }
 
 bool TDataSetGridSource::ReadRecords() {
@@ -50,6 +62,7 @@ bool TDataSetGridSource::ReadRecords() {
   titles_.clear();
   fieldIndexes_.clear();
   rows_.clear();
+  bookmarks_.clear();
   if (!data || !data->Active()) return true;
   for (int i = 0; i < data->FieldCount(); ++i) {
     if (!data->Fields(i).Visible()) continue;
@@ -64,6 +77,7 @@ bool TDataSetGridSource::ReadRecords() {
       std::vector<std::string> row;
       for (int index : fieldIndexes_) row.push_back(data->Fields(index).DisplayText());
       rows_.push_back(std::move(row));
+      bookmarks_.push_back(data->GetBookmark());
     }
     if (current >= 1) data->SetRecNo(current);
   } catch (...) {
@@ -78,12 +92,16 @@ bool TDataSetGridSource::ReadRecords() {
 
 void TDataSetGridSource::ShowAll() {
   if (busy_) return;
+  if (moving_) {
+    changed_ = true;
+    return;
+  }
   if (!ReadRecords()) return;
   if (grid_) grid_->Refresh();
 }
 
 void TDataSetGridSource::ShowCurrent() {
-  if (busy_ || !grid_) return;
+  if (busy_ || moving_ || !grid_) return;
   grid_->SelectRow(CurrentRow());
 }
 

@@ -1,7 +1,8 @@
 // Binds a TDBGrid to a data source, as the platform's data grid does: the
 // dataset's fields are the columns (titles = field names, hidden fields
 // left out), its records the rows, and its current record the selected row.
-// Selecting a row in the grid moves the dataset to that record (RecNo);
+// Selecting a row in the grid posts a pending change and moves the dataset
+// to the record the row showed (by its bookmark);
 // moving the dataset (Locate, RecNo, First...) moves the selection; opening,
 // closing and posting show the records again.
 //
@@ -62,7 +63,10 @@ class TDataSetGridSource : public TGridSource, private TDataLink {
   std::vector<std::string> titles_;               // visible fields' names
   std::vector<int> fieldIndexes_;                 // their indexes in the dataset
   std::vector<std::vector<std::string>> rows_;    // display texts as last read
-  bool busy_ = false;                             // reading, or moving for the grid
+  std::vector<std::string> bookmarks_;            // the record of each row
+  bool busy_ = false;                             // walking the records to read them
+  bool moving_ = false;                           // moving for the grid, which shows the result itself
+  bool changed_ = false;                          // the dataset changed while moving
 };
 
 }  // namespace fw

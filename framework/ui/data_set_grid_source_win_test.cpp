@@ -62,6 +62,43 @@ void SelectAsUser(const fw::TDBGrid& grid, int row) {
   SendMessageW(grid.Handle(), LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&state));
 }
 
+// A click of the left mouse button at the middle of row (system input): on
+// the row's rectangle, or, for a row past the last, in the empty space below
+// the rows. Waits until the list has handled it.
+void ClickRow(const fw::TDBGrid& grid, int row) {
+  HWND list = grid.Handle();
+  HWND top = GetAncestor(list, GA_ROOT);
+  SetForegroundWindow(top);
+  const int rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+  RECT rect{};
+  rect.left = LVIR_LABEL;
+  POINT at{};
+  if (row < rows) {
+    SendMessageW(list, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&rect));
+    at = {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+  } else {
+    rect.left = LVIR_BOUNDS;
+    SendMessageW(list, LVM_GETITEMRECT, rows - 1, reinterpret_cast<LPARAM>(&rect));
+    RECT client{};
+    GetClientRect(list, &client);
+    at = {(rect.left + rect.right) / 2, (rect.bottom + client.bottom) / 2};
+    ASSERT_LT(rect.bottom + 4, client.bottom) << "no empty space below the rows";
+  }
+  ClientToScreen(list, &at);
+  ASSERT_EQ(WindowFromPoint(at), list);
+  SetCursorPos(at.x, at.y);
+  INPUT inputs[2] = {};
+  inputs[0].type = inputs[1].type = INPUT_MOUSE;
+  inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  ASSERT_EQ(SendInput(2, inputs, sizeof(INPUT)), 2u);
+  // The input arrives through the queue: pump until it has been handled.
+  for (int i = 0; i < 50; ++i) {
+    Sleep(10);
+    fw::Application().ProcessMessages();
+  }
+}
+
 struct GridOverDataSet : ::testing::Test {
   static void SetUpTestSuite() { fw::Application().Initialize(); }
   fw::TForm form{fw::TFormCreateArgs{}};
@@ -127,6 +164,69 @@ TEST_F(GridOverDataSet, ARecordBeingEditedIsNeitherReadNorPostedByTheGrid) {
   EXPECT_EQ(Shown(grid), (std::vector<std::string>{"Client|Path", "*A|a"}));
   ds.Post();
   EXPECT_EQ(Shown(grid), (std::vector<std::string>{"Client|Path", "A|a", "*B|"}));
+}
+
+// The rows the dataset holds, as the grid shows them (titles left out), the
+// current record marked "*".
+std::vector<std::string> Stored(TRecordingDataSet& ds) {
+  std::vector<std::string> rows;
+  const int current = ds.RecNo();
+  for (size_t i = 0; i < ds.records.size(); ++i) {
+    const auto& client = ds.records[i].values[0];
+    const auto& path = ds.records[i].values[1];
+    // Stored values are the fields' native buffers: texts end at their NUL.
+    const std::string text = std::string(client.value_or("").c_str()) + "|" + path.value_or("").c_str();
+    rows.push_back((static_cast<int>(i) + 1 == current ? "*" : "") + text);
+  }
+  return rows;
+}
+
+std::vector<std::string> ShownRows(const fw::TDBGrid& grid) {
+  std::vector<std::string> shown = Shown(grid);
+  shown.erase(shown.begin());
+  return shown;
+}
+
+// Real clicks: the selected row is the record the program will use, and the
+// rows show what the table holds after the post a click causes.
+struct GridClicks : GridOverDataSet {
+  GridClicks() {
+    form.SetBounds(100, 100, 360, 260);
+    grid.SetBounds(0, 0, 300, 200);
+    form.Show();
+    ds.Open();
+    for (const char* client : {"client00", "client01", "client02", "client03", "client04"}) Add(client, "");
+  }
+};
+
+TEST_F(GridClicks, AClickDuringAnInsertLandsOnTheRecordTheRowShowed) {
+  ds.SetRecNo(3);
+  ds.Insert();
+  ds.FieldByName("Client").SetAsString("NEW");
+  ClickRow(grid, 3);
+  EXPECT_EQ(ds.State(), fw::dsBrowse);
+  EXPECT_EQ(Client(), "client03");
+  EXPECT_EQ(ShownRows(grid), Stored(ds));
+  EXPECT_EQ(ShownRows(grid).size(), 6u);
+}
+
+TEST_F(GridClicks, AClickThatPostsAnEditShowsThePostedValues) {
+  ds.First();
+  ds.Edit();
+  ds.FieldByName("Client").SetAsString("CHANGED");
+  ClickRow(grid, 2);
+  EXPECT_EQ(Client(), "client02");
+  EXPECT_EQ(ShownRows(grid), Stored(ds));
+  EXPECT_EQ(ShownRows(grid)[0], "CHANGED|");
+}
+
+TEST_F(GridClicks, AClickOnNoRowKeepsTheCurrentRecordMarked) {
+  ClickRow(grid, 1);
+  EXPECT_EQ(Client(), "client01");
+  ClickRow(grid, 5);  // the empty space below the last row
+  EXPECT_EQ(Client(), "client01");
+  EXPECT_EQ(grid.SelectedRow(), 1);
+  EXPECT_EQ(ShownRows(grid), Stored(ds));
 }
 
 }  // namespace

@@ -1,8 +1,15 @@
 #include "framework/ui/db_grid.h"
 
+#include "framework/ui/application.h"
 #include "framework/ui/ui_text.h"
 
 namespace fw {
+namespace {
+
+constexpr UINT_PTR kSubclassId = 0x4447;       // this object's hook on the list
+constexpr UINT kShowSourceMessage = WM_APP + 0x47;  // posted: show the source again
+
+}  // namespace
 
 TDBGrid::TDBGrid(const TDBGridCreateArgs& args) : source_(args.source), columnWidths_(args.columnWidths) {
   SetName(args.name);
@@ -12,7 +19,36 @@ TDBGrid::TDBGrid(const TDBGridCreateArgs& args) : source_(args.source), columnWi
                      "", args.parent->Handle(), args.left, args.top, args.width, args.height);
   SendMessageW(Handle(), LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES,
                LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+  SetWindowSubclass(Handle(), &TDBGrid::SubclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
   Refresh();
+}
+
+TDBGrid::~TDBGrid() {
+  if (Handle()) RemoveWindowSubclass(Handle(), &TDBGrid::SubclassProc, kSubclassId);
+}
+
+LRESULT CALLBACK TDBGrid::SubclassProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                       DWORD_PTR data) {
+  if (message == WM_NCDESTROY) {
+    RemoveWindowSubclass(wnd, &TDBGrid::SubclassProc, kSubclassId);
+    return DefSubclassProc(wnd, message, wParam, lParam);
+  }
+  if (message == kShowSourceMessage) {
+    auto* self = reinterpret_cast<TDBGrid*>(data);
+    self->showPending_ = false;
+    try {
+      self->Refresh();
+    } catch (...) {
+      Application().HandleException(std::current_exception());
+    }
+    return 0;
+  }
+  return DefSubclassProc(wnd, message, wParam, lParam);
+}
+
+void TDBGrid::ShowSourceLater() {
+  if (showPending_) return;
+  showPending_ = PostMessageW(Handle(), kShowSourceMessage, 0, 0) != FALSE;
 }
 
 void TDBGrid::SetSource(TGridSource* source) {
@@ -24,13 +60,18 @@ void TDBGrid::Refresh() {
   HWND list = Handle();
   refreshing_ = true;
   SendMessageW(list, WM_SETREDRAW, FALSE, 0);
-  SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
-  while (SendMessageW(list, LVM_DELETECOLUMN, 0, 0)) {
-  }
-  if (source_) {
-    const int columns = source_->ColumnCount();
+  // Rows are rewritten in place rather than deleted and inserted anew: a
+  // refresh can run inside the list's own notification of a click, while the
+  // list still works on the row clicked.
+  const int columns = source_ ? source_->ColumnCount() : 0;
+  std::vector<std::string> titles;
+  for (int col = 0; col < columns; ++col) titles.push_back(source_->ColumnTitle(col));
+  if (titles != titles_) {
+    SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+    while (SendMessageW(list, LVM_DELETECOLUMN, 0, 0)) {
+    }
     for (int col = 0; col < columns; ++col) {
-      std::wstring title = ToWide(source_->ColumnTitle(col));
+      std::wstring title = ToWide(titles[static_cast<size_t>(col)]);
       LVCOLUMNW column{};
       column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
       column.pszText = title.data();
@@ -39,28 +80,26 @@ void TDBGrid::Refresh() {
       column.iSubItem = col;
       SendMessageW(list, LVM_INSERTCOLUMNW, col, reinterpret_cast<LPARAM>(&column));
     }
-    const int rows = source_->RowCount();
-    for (int row = 0; row < rows; ++row) {
-      for (int col = 0; col < columns; ++col) {
-        std::wstring text = ToWide(source_->CellText(row, col));
-        LVITEMW item{};
-        item.mask = LVIF_TEXT;
-        item.iItem = row;
-        item.iSubItem = col;
-        item.pszText = text.data();
-        SendMessageW(list, col == 0 ? LVM_INSERTITEMW : LVM_SETITEMTEXTW, row,
-                     reinterpret_cast<LPARAM>(&item));
-      }
-    }
-    const int current = source_->CurrentRow();
-    if (current >= 0 && current < rows) {
-      LVITEMW state{};
-      state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-      state.state = LVIS_SELECTED | LVIS_FOCUSED;
-      SendMessageW(list, LVM_SETITEMSTATE, current, reinterpret_cast<LPARAM>(&state));
-      SendMessageW(list, LVM_ENSUREVISIBLE, current, FALSE);
+    titles_ = std::move(titles);
+  }
+  const int rows = source_ ? source_->RowCount() : 0;
+  for (int shown = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)); shown > rows; --shown) {
+    SendMessageW(list, LVM_DELETEITEM, shown - 1, 0);
+  }
+  const int kept = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+  for (int row = 0; row < rows; ++row) {
+    for (int col = 0; col < columns; ++col) {
+      std::wstring text = ToWide(source_->CellText(row, col));
+      LVITEMW item{};
+      item.mask = LVIF_TEXT;
+      item.iItem = row;
+      item.iSubItem = col;
+      item.pszText = text.data();
+      const bool insert = col == 0 && row >= kept;
+      SendMessageW(list, insert ? LVM_INSERTITEMW : LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
     }
   }
+  MarkRow(source_ ? source_->CurrentRow() : -1);
   SendMessageW(list, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(list, nullptr, TRUE);
   refreshing_ = false;
@@ -68,6 +107,11 @@ void TDBGrid::Refresh() {
 
 void TDBGrid::SelectRow(int row) {
   refreshing_ = true;
+  MarkRow(row);
+  refreshing_ = false;
+}
+
+void TDBGrid::MarkRow(int row) {
   LVITEMW state{};
   state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
   state.state = 0;
@@ -78,7 +122,6 @@ void TDBGrid::SelectRow(int row) {
     SendMessageW(Handle(), LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&state));
     SendMessageW(Handle(), LVM_ENSUREVISIBLE, row, FALSE);
   }
-  refreshing_ = false;
 }
 
 int TDBGrid::SelectedRow() const {
@@ -86,13 +129,22 @@ int TDBGrid::SelectedRow() const {
 }
 
 LRESULT TDBGrid::OnNotify(const NMHDR& header) {
-  if (header.code == LVN_ITEMCHANGED && !refreshing_ && source_) {
+  if (refreshing_ || !source_) return 0;
+  // The list is still at work on its own selection while it notifies: the
+  // rows and the mark are set afresh from the source once it is done, never
+  // from inside the notification.
+  if (header.code == LVN_ITEMCHANGED) {
     const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
     const bool nowSelected = (change.uNewState & LVIS_SELECTED) && !(change.uOldState & LVIS_SELECTED);
     if (nowSelected && change.iItem >= 0 && change.iItem < source_->RowCount() &&
         change.iItem != source_->CurrentRow()) {
+      ShowSourceLater();  // also when the move is refused: the record stays
       source_->SetCurrentRow(change.iItem);
     }
+  } else if (header.code == NM_CLICK || header.code == NM_RCLICK || header.code == NM_DBLCLK) {
+    // A click on no row drops the selection: the mark goes back to the
+    // current record, since the click changed nothing.
+    if (SelectedRow() != source_->CurrentRow()) ShowSourceLater();
   }
   return 0;
 }

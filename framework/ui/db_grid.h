@@ -1,9 +1,11 @@
 // A read-only data grid: a report-style list over a TGridSource with the
 // column titles as headers. Selecting a row (click, arrow keys, the UI
-// driver) makes it the source's current row; Refresh shows the source's
-// rows again and selects its current row.
+// driver) makes it the source's current row; the selected row is always the
+// source's current row, so a click on no row changes nothing. Refresh shows
+// the source's rows again and selects its current row.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "framework/ui/grid_source.h"
@@ -27,6 +29,9 @@ class TDBGrid : public TWindow {
   static constexpr int kDefaultColumnWidth = 120;
 
   explicit TDBGrid(const TDBGridCreateArgs& args);
+  ~TDBGrid() override;
+  TDBGrid(const TDBGrid&) = delete;
+  TDBGrid& operator=(const TDBGrid&) = delete;
 
   // Binds another source (nullptr: an empty grid) and refreshes.
   void SetSource(TGridSource* source);
@@ -42,9 +47,18 @@ class TDBGrid : public TWindow {
   LRESULT OnNotify(const NMHDR& header) override;
 
  private:
+  // Selects row alone (none for -1) and scrolls it into view.
+  void MarkRow(int row);
+  // Refreshes once the list has handled the message at hand.
+  void ShowSourceLater();
+  static LRESULT CALLBACK SubclassProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                       DWORD_PTR data);
+
   TGridSource* source_;            // not owned
   std::vector<int> columnWidths_;
+  std::vector<std::string> titles_;  // the column titles shown
   bool refreshing_ = false;        // selection changes come from Refresh, not the user
+  bool showPending_ = false;       // a refresh is posted
 };
 
 }  // namespace fw

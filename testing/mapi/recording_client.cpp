@@ -8,6 +8,9 @@
 //   MCL_MAPI_RESULT  decimal result of MAPISendMail and MAPISaveMail; unset
 //                    or empty gives 0 (success). 1 is the user's abort,
 //                    2 a general failure.
+//   MCL_MAPI_CRASH   not empty: MAPISendMail and MAPISaveMail record the
+//                    call with the result "crash" and then write through a
+//                    null pointer, as a broken client does.
 // Every other function records its call and returns 26 (not supported),
 // MAPIFreeBuffer 0.
 //
@@ -72,6 +75,11 @@ std::string RecordPath() {
   }
   return path;
 }
+
+bool CrashRequested() { return !Env("MCL_MAPI_CRASH").empty(); }
+
+// Ends the call the way a broken client does.
+void Crash() { *static_cast<volatile int*>(nullptr) = 1; }
 
 ULONG ChosenResult() {
   const std::string text = Env("MCL_MAPI_RESULT");
@@ -162,17 +170,25 @@ extern "C" {
 
 ULONG WINAPI MAPISendMail(LHANDLE session, ULONG_PTR window, lpMapiMessage message, FLAGS flags,
                           ULONG) {
+  const std::string block = MessageBlock("MAPISendMail", session, window, message, flags);
+  if (CrashRequested()) {
+    Append(block + "result: crash\nend\n");
+    Crash();
+  }
   const ULONG result = ChosenResult();
-  Append(MessageBlock("MAPISendMail", session, window, message, flags) + "result: " +
-         Number(result) + "\nend\n");
+  Append(block + "result: " + Number(result) + "\nend\n");
   return result;
 }
 
 ULONG WINAPI MAPISaveMail(LHANDLE session, ULONG_PTR window, lpMapiMessage message, FLAGS flags,
                           ULONG, LPSTR messageId) {
-  const ULONG result = ChosenResult();
   std::string b = MessageBlock("MAPISaveMail", session, window, message, flags);
   b += "message id: " + Quoted(messageId) + "\n";
+  if (CrashRequested()) {
+    Append(b + "result: crash\nend\n");
+    Crash();
+  }
+  const ULONG result = ChosenResult();
   Append(b + "result: " + Number(result) + "\nend\n");
   if (result == 0 && messageId != nullptr) lstrcpyA(messageId, "MclRecorded-1");
   return result;

@@ -103,8 +103,11 @@ RecordingSession::RecordingSession(int result) {
 RecordingSession::~RecordingSession() {
   SetEnvironmentVariableA("MCL_MAPI_RECORD", nullptr);
   SetEnvironmentVariableA("MCL_MAPI_RESULT", nullptr);
+  SetEnvironmentVariableA("MCL_MAPI_CRASH", nullptr);
   DeleteFileA(path_.c_str());
 }
+
+void RecordingSession::SetCrash(bool crash) { SetEnvironmentVariableA("MCL_MAPI_CRASH", crash ? "1" : nullptr); }
 
 void RecordingSession::SetResult(int result) {
   SetEnvironmentVariableA("MCL_MAPI_RESULT", std::to_string(result).c_str());

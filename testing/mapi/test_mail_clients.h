@@ -56,8 +56,8 @@ void RegisterMailClient(const std::string& keyName, const std::string& displayNa
 void SetDefaultMailClient(const std::string& keyName);
 
 // Points the recording client at a fresh record file in the temporary folder
-// and sets the result it returns; undoes both and deletes the file when it
-// goes.
+// and sets the result it returns (or a crash); undoes all and deletes the
+// file when it goes.
 class RecordingSession {
  public:
   explicit RecordingSession(int result = 0);
@@ -66,6 +66,8 @@ class RecordingSession {
   RecordingSession& operator=(const RecordingSession&) = delete;
 
   void SetResult(int result);
+  // Has the client crash inside its send and save calls, or not.
+  void SetCrash(bool crash);
   const std::string& Path() const { return path_; }
   // The record so far; empty when nothing was called.
   std::string Record() const;

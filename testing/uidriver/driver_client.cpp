@@ -32,6 +32,25 @@ TTestProcess::TTestProcess(const std::string& commandLine, const std::string& fo
                       folder.empty() ? nullptr : folder.c_str(), &startup, &info)) {
     throw std::runtime_error("cannot start: " + commandLine);
   }
+  Adopt(info);
+}
+
+TTestProcess::TTestProcess(const std::wstring& commandLine, const std::string& folder) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  std::wstring line = commandLine;
+  std::wstring wideFolder(folder.size(), L'\0');
+  wideFolder.resize(static_cast<size_t>(MultiByteToWideChar(CP_ACP, 0, folder.data(), static_cast<int>(folder.size()),
+                                                            wideFolder.data(), static_cast<int>(wideFolder.size()))));
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      wideFolder.empty() ? nullptr : wideFolder.c_str(), &startup, &info)) {
+    throw std::runtime_error("cannot start a wide command line");
+  }
+  Adopt(info);
+}
+
+void TTestProcess::Adopt(const PROCESS_INFORMATION& info) {
   CloseHandle(info.hThread);
   process_.Reset(info.hProcess);
   pid_ = info.dwProcessId;

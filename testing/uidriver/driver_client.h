@@ -33,6 +33,9 @@ class TTestProcess {
   // Starts commandLine exactly as given (CreateProcessA), in folder when it
   // is not empty. Throws std::runtime_error when the start fails.
   explicit TTestProcess(const std::string& commandLine, const std::string& folder = "");
+  // The same with a wide command line (CreateProcessW), which may hold
+  // characters the ANSI code page lacks.
+  TTestProcess(const std::wstring& commandLine, const std::string& folder);
   TTestProcess(const TTestProcess&) = delete;
   TTestProcess& operator=(const TTestProcess&) = delete;
   ~TTestProcess();
@@ -46,6 +49,8 @@ class TTestProcess {
   void Kill();
 
  private:
+  void Adopt(const PROCESS_INFORMATION& info);
+
   fw::TWinHandle process_;
   DWORD pid_ = 0;
 };
@@ -88,6 +93,10 @@ class TUiDriver {
   }
   bool MouseClick(const std::string& window, const std::string& control) const {
     return Run({"mouse-click", window, control}).Ok();
+  }
+  // A click on grid row (0-based); a row past the last clicks below the rows.
+  bool MouseClickRow(const std::string& window, const std::string& grid, int row) const {
+    return Run({"mouse-click-row", window, grid, std::to_string(row)}).Ok();
   }
   bool SelectRow(const std::string& window, const std::string& grid, int row) const {
     return Run({"select-row", window, grid, std::to_string(row)}).Ok();

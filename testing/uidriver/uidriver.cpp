@@ -54,6 +54,10 @@
 //                                  input), the window brought to the front
 //                                  first; refused when another window covers
 //                                  that point
+//   mouse-click-row WINDOW CONTROL ROW
+//                                  the same on grid row ROW (0-based, the
+//                                  middle of its first cell); ROW past the
+//                                  last row: the empty space below the rows
 //   rows WINDOW CONTROL            print a grid: the column titles, then one
 //                                  line per row, cells separated by tabs, the
 //                                  selected row preceded by "*"
@@ -613,21 +617,24 @@ int CmdPress(const std::wstring& title, const std::wstring& keys) {
   return sent == inputs.size() ? 0 : Fail(L"cannot press " + keys);
 }
 
-int CmdMouseClick(const std::wstring& title, const std::wstring& selector) {
+// Clicks the left button at the screen point that where() gives for the
+// control (system input), its window brought to the front first.
+int ClickAt(const std::wstring& title, const std::wstring& selector,
+            const std::function<std::optional<POINT>(HWND control, std::wstring& why)>& where) {
   HWND top = nullptr;
   std::wstring why;
   HWND control = WaitUsableControl(title, selector, &top, why);
   if (!control) return Fail(why);
   if (GetForegroundWindow() != top) SetForegroundWindow(top);
-  RECT rect{};
-  GetWindowRect(control, &rect);
-  const POINT at{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+  const std::optional<POINT> point = where(control, why);
+  if (!point) return Fail(why);
+  const POINT at = *point;
   // The press goes to whatever window lies under the pointer.
   if (!WaitFor([&] {
         HWND under = WindowFromPoint(at);
         return under == control || IsChild(control, under);
       }, 2000)) {
-    return Fail(L"control " + selector + L" is covered at its middle");
+    return Fail(L"control " + selector + L" is covered there");
   }
   SetCursorPos(at.x, at.y);
   if (!WaitFor([&] {
@@ -641,6 +648,57 @@ int CmdMouseClick(const std::wstring& title, const std::wstring& selector) {
   inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
   inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
   return SendInput(2, inputs, sizeof(INPUT)) == 2 ? 0 : Fail(L"cannot click " + selector);
+}
+
+int CmdMouseClick(const std::wstring& title, const std::wstring& selector) {
+  return ClickAt(title, selector, [](HWND control, std::wstring&) -> std::optional<POINT> {
+    RECT rect{};
+    GetWindowRect(control, &rect);
+    return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+  });
+}
+
+// A row's rectangle (LVIR_LABEL: its first cell) in the list's client area.
+std::optional<RECT> ListRowRect(HWND list, int row) {
+  TRemoteBlock block(list, sizeof(RECT));
+  if (!block.Ok()) return std::nullopt;
+  RECT rect{};
+  rect.left = LVIR_LABEL;
+  block.Write(0, &rect, sizeof rect);
+  DWORD_PTR ok = 0;
+  if (!SendMessageTimeoutW(list, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(block.Address()), SMTO_ABORTIFHUNG,
+                           gOptions.timeoutMs, &ok) || !ok) {
+    return std::nullopt;
+  }
+  block.Read(0, &rect, sizeof rect);
+  return rect;
+}
+
+int CmdMouseClickRow(const std::wstring& title, const std::wstring& selector, int row) {
+  return ClickAt(title, selector, [row, &selector](HWND list, std::wstring& why) -> std::optional<POINT> {
+    if (!IsListView(list)) {
+      why = L"no grid " + selector;
+      return std::nullopt;
+    }
+    const int rows = ListCount(list);
+    std::optional<RECT> rect = ListRowRect(list, row < rows ? row : rows - 1);
+    if (!rect) {
+      why = L"no row " + std::to_wstring(row) + L" in " + selector;
+      return std::nullopt;
+    }
+    POINT at{(rect->left + rect->right) / 2, (rect->top + rect->bottom) / 2};
+    if (row >= rows) {
+      RECT client{};
+      GetClientRect(list, &client);
+      if (client.bottom - rect->bottom < 8) {
+        why = L"no empty space below the rows of " + selector;
+        return std::nullopt;
+      }
+      at.y = (rect->bottom + client.bottom) / 2;
+    }
+    ClientToScreen(list, &at);
+    return at;
+  });
 }
 
 int CmdRows(const std::wstring& title, const std::wstring& selector) {
@@ -673,7 +731,7 @@ int CmdSelectRow(const std::wstring& title, const std::wstring& selector, int ro
 int Usage() {
   Print(L"usage: uidriver [--pid N] [--exe NAME] [--timeout MS] [--utf8] COMMAND ARGS... "
         L"(commands: wait-title, wait, wait-gone, list, text, wait-text, wait-state, click, answer, "
-        L"check, type, key, press, mouse-click, rows, select-row, close)");
+        L"check, type, key, press, mouse-click, mouse-click-row, rows, select-row, close)");
   return 2;
 }
 
@@ -736,6 +794,7 @@ int Run(const std::vector<std::wstring>& args) {
   if (command == L"key" && need(2)) return CmdKey(a[0], a[1]);
   if (command == L"press" && need(2)) return CmdPress(a[0], a[1]);
   if (command == L"mouse-click" && need(2)) return CmdMouseClick(a[0], a[1]);
+  if (command == L"mouse-click-row" && need(3)) return CmdMouseClickRow(a[0], a[1], _wtoi(a[2].c_str()));
   if (command == L"rows" && need(2)) return CmdRows(a[0], a[1]);
   if (command == L"select-row" && need(3)) return CmdSelectRow(a[0], a[1], _wtoi(a[2].c_str()));
   if (command == L"close" && need(1)) {

@@ -1,0 +1,322 @@
+// Who may write a field when: read-only fields and tables, writes while a
+// record is under test or its calculated fields are computed, the values a
+// new record gets from the table itself, and lookup fields.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "framework/data/data_source.h"
+#include "framework/core/streams.h"
+#include "tables/mem_table_test_support.h"
+#include "tables/text_format.h"
+
+namespace tables {
+namespace {
+
+using testing::ErrorOf;
+using testing::WalkIDs;
+
+// ID (unique index byID), Name, the calculated Twice; records 1 to 4.
+class WriteRules : public ::testing::Test {
+ public:
+  void SetUp() override { Make(); }
+  void Make() {
+    table = std::make_unique<TorvMemTable>();
+    TorvMemTable& m = *table;
+    m.SetName("mtW");
+    m.AddField<fw::TIntegerField>("ID");
+    m.AddField<fw::TStringField>("Name", 20);
+    m.AddField<fw::TIntegerField>("Twice").SetFieldKind(fw::fkCalculated);
+    m.IndexDefs().Add("byID", "ID", fw::ixUnique);
+    m.Open();
+    for (int id = 1; id <= 4; ++id) testing::AppendRow(m, id, "n" + std::to_string(id));
+  }
+  // The IDs in the order of the unique index.
+  std::vector<int> ByID() {
+    table->SetIndexName("byID");
+    std::vector<int> ids = WalkIDs(*table);
+    table->SetIndexName("");
+    return ids;
+  }
+  // Runs a write, noting its refusal.
+  void Try(const std::function<void()>& write) {
+    try {
+      write();
+    } catch (const fw::EDatabaseError& e) {
+      refused.push_back(e.what());
+    }
+  }
+  // Tries to make record 2 record 99.
+  void WriteID(fw::TDataSet& ds) {
+    if (ds.FieldByName("ID").AsInteger() == 2) Try([&ds] { ds.FieldByName("ID").SetAsInteger(99); });
+  }
+  // OnCalcFields computes Twice and tries to write Name.
+  void ComputeTwiceAndWriteName() {
+    table->OnCalcFields = [this](fw::TDataSet& ds) {
+      ds.FieldByName("Twice").SetAsInteger(ds.FieldByName("ID").AsInteger() * 2);
+      Try([&ds] { ds.FieldByName("Name").SetAsString("calc"); });
+    };
+  }
+  std::unique_ptr<TorvMemTable> table;
+  std::vector<std::string> refused;  // what the handlers' writes raised
+};
+
+// A record under test, or one whose calculated fields are computed in the
+// storage itself, is the stored record: a write there would skip the
+// unique check, the indexes and the versions a post keeps. A buffer being
+// fetched shows a stored record: a write there would show what is not
+// stored.
+TEST_F(WriteRules, NoEventWritesADataFieldOfAStoredRecord) {
+  struct Case {
+    const char* event;
+    std::function<void(WriteRules&, TorvMemTable&)> arm;
+  };
+  const Case cases[] = {
+      {"OnFilterRecord",
+       [](WriteRules& w, TorvMemTable& t) {
+         t.OnFilterRecord = [&w](fw::TDataSet& ds, bool&) { w.WriteID(ds); };
+         t.SetFiltered(true);
+       }},
+      {"OnCalcFields over stored records",
+       [](WriteRules& w, TorvMemTable& t) {
+         t.OnCalcFields = [&w](fw::TDataSet& ds) { w.WriteID(ds); };
+         t.SetRecalcOnIndex(true);
+         t.OnFilterRecord = [](fw::TDataSet&, bool&) {};
+         t.SetFiltered(true);
+       }},
+      {"OnCalcFields while fetching",
+       [](WriteRules& w, TorvMemTable& t) { t.OnCalcFields = [&w](fw::TDataSet& ds) { w.WriteID(ds); }; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.event);
+    Make();
+    TorvMemTable& t = *table;
+    refused.clear();
+    c.arm(*this, t);
+    WalkIDs(t);
+    EXPECT_FALSE(refused.empty());
+    for (const std::string& e : refused) EXPECT_EQ(e, "Field ID is read only");
+    t.OnFilterRecord = nullptr;
+    t.OnCalcFields = nullptr;
+    EXPECT_EQ(WalkIDs(t), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(ByID(), (std::vector<int>{1, 2, 3, 4}));
+  }
+}
+
+// Read-only fields refuse the user's writes in edit and insert, and also
+// the writes of OnCalcFields while an edit is pending: the post would
+// store them.
+TEST_F(WriteRules, ReadOnlyHoldsWhileCalculatedFieldsAreComputed) {
+  TorvMemTable& t = *table;
+  t.FieldByName("Name").SetReadOnly(true);
+  ComputeTwiceAndWriteName();
+  t.First();
+  t.Edit();
+  EXPECT_EQ(ErrorOf([&] { t.FieldByName("Name").SetAsString("user"); }), "Field Name is read only");
+  t.FieldByName("ID").SetAsInteger(10);  // recomputes the calculated fields
+  EXPECT_EQ(t.FieldByName("Twice").AsInteger(), 20);
+  t.Post();
+  EXPECT_FALSE(refused.empty());
+  EXPECT_EQ(t.FieldByName("Name").AsString(), "n1");
+  t.OnCalcFields = nullptr;
+  t.Refresh();
+  EXPECT_EQ(t.FieldByName("Name").AsString(), "n1");
+}
+
+// A read-only table takes no write of a user or an event, yet its
+// calculated fields are still computed.
+TEST_F(WriteRules, AReadOnlyTableStillComputesItsCalculatedFields) {
+  TorvMemTable& t = *table;
+  ComputeTwiceAndWriteName();
+  t.SetReadOnly(true);
+  t.First();
+  EXPECT_EQ(t.FieldByName("Twice").AsInteger(), 2);
+  EXPECT_EQ(t.FieldByName("Name").AsString(), "n1");
+  ASSERT_FALSE(refused.empty());
+  EXPECT_EQ(refused.front(), "Field Name is read only");
+  EXPECT_EQ(ErrorOf([&] { t.Edit(); }), "mtW: Cannot modify a read-only dataset");
+}
+
+// A table made read-only during an edit takes no more writes, through a
+// blob stream neither.
+TEST(ReadOnlyTable, TakesNoWriteOnceSetDuringAnEdit) {
+  TorvMemTable t;
+  testing::DeclareFields(t);
+  t.Open();
+  testing::AppendRow(t, 1, "a");
+  t.Edit();
+  t.SetReadOnly(true);
+  for (const char* name : {"Name", "Memo"})
+    EXPECT_EQ(ErrorOf([&] { t.FieldByName(name).SetAsString("x"); }), std::string("Field ") + name + " is read only");
+  t.Cancel();
+  EXPECT_EQ(t.FieldByName("Name").AsString(), "a");
+}
+
+// Default expressions and master keys are the table's own writes: a
+// read-only field takes them.
+TEST(NewRecordValues, ReadOnlyFieldsTakeDefaultsAndMasterKeys) {
+  TorvMemTable master;
+  master.AddField<fw::TIntegerField>("ID");
+  master.Open();
+  master.Append();
+  master.FieldByName("ID").SetAsInteger(7);
+  master.Post();
+  fw::TDataSource source;
+  source.SetDataSet(&master);
+
+  TorvMemTable t;
+  t.AddField<fw::TIntegerField>("ID");
+  t.AddField<fw::TIntegerField>("MasterID").SetReadOnly(true);
+  t.AddField<fw::TStringField>("S", 10).SetDefaultExpression("abc");
+  t.FieldByName("S").SetReadOnly(true);
+  t.Open();
+  t.SetDetailFields("MasterID");
+  t.SetMasterFields("ID");
+  t.SetMasterSource(&source);
+  t.Append();
+  EXPECT_EQ(t.FieldByName("S").AsString(), "abc");
+  EXPECT_EQ(t.FieldByName("MasterID").AsInteger(), 7);
+  EXPECT_EQ(ErrorOf([&] { t.FieldByName("S").SetAsString("user"); }), "Field S is read only");
+  t.FieldByName("ID").SetAsInteger(1);
+  t.Post();
+  EXPECT_EQ(t.RecordCount(), 1);
+  EXPECT_EQ(t.FieldByName("S").AsString(), "abc");
+}
+
+// ---- lookup fields ------------------------------------------------------------------------
+
+// Orders whose CustName looks up Name in customers by CustID = ID, and
+// whose calculated Label is computed from it.
+class LookupFields : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    customers.AddField<fw::TIntegerField>("ID");
+    customers.AddField<fw::TIntegerField>("Branch");
+    customers.AddField<fw::TStringField>("Name", 20);
+    customers.Open();
+    for (auto [id, branch, name] : {std::tuple{1, 1, "Alfa"}, std::tuple{2, 1, "Beta"}, std::tuple{2, 2, "Gama"}}) {
+      customers.Append();
+      customers.FieldByName("ID").SetAsInteger(id);
+      customers.FieldByName("Branch").SetAsInteger(branch);
+      customers.FieldByName("Name").SetAsString(name);
+      customers.Post();
+    }
+    orders.SetName("mtO");
+    orders.AddField<fw::TIntegerField>("ID");
+    orders.AddField<fw::TIntegerField>("CustID");
+    orders.AddField<fw::TIntegerField>("Branch");
+    auto& name = orders.AddField<fw::TStringField>("CustName", 20);
+    name.SetFieldKind(fw::fkLookup);
+    name.SetKeyFields("CustID");
+    name.SetLookupDataSet(&customers);
+    name.SetLookupKeyFields("ID");
+    name.SetLookupResultField("Name");
+    orders.AddField<fw::TStringField>("Label", 30).SetFieldKind(fw::fkCalculated);
+    orders.OnCalcFields = [](fw::TDataSet& ds) {
+      ds.FieldByName("Label").SetAsString("for " + ds.FieldByName("CustName").AsString());
+    };
+    orders.Open();
+  }
+  void Add(int id, int custID) {
+    orders.Append();
+    orders.FieldByName("ID").SetAsInteger(id);
+    orders.FieldByName("CustID").SetAsInteger(custID);
+    orders.Post();
+  }
+  std::string Shown() {
+    fw::TField& f = orders.FieldByName("CustName");
+    return f.IsNull() ? "(null)" : f.AsString() + " / " + orders.FieldByName("Label").AsString();
+  }
+  TorvMemTable customers;
+  TorvMemTable orders;
+};
+
+TEST_F(LookupFields, ResolveAfterPostInEditAndAfterCancel) {
+  Add(1, 2);
+  EXPECT_EQ(Shown(), "Beta / for Beta");  // the first record that matches
+  orders.Edit();
+  orders.FieldByName("CustID").SetAsInteger(1);
+  EXPECT_EQ(Shown(), "Alfa / for Alfa");
+  orders.Cancel();
+  EXPECT_EQ(Shown(), "Beta / for Beta");
+  orders.Edit();
+  orders.FieldByName("CustID").SetAsInteger(9);
+  EXPECT_EQ(Shown(), "(null)");
+  orders.FieldByName("CustID").Clear();
+  EXPECT_EQ(Shown(), "(null)");
+  orders.Post();
+  EXPECT_EQ(Shown(), "(null)");
+  Add(2, 1);
+  orders.First();
+  EXPECT_EQ(Shown(), "(null)");
+  orders.Next();
+  EXPECT_EQ(Shown(), "Alfa / for Alfa");
+}
+
+TEST_F(LookupFields, SeveralKeyFields) {
+  fw::TField& f = orders.FieldByName("CustName");
+  orders.Close();
+  f.SetKeyFields("CustID;Branch");
+  f.SetLookupKeyFields("ID;Branch");
+  orders.Open();
+  orders.Append();
+  orders.FieldByName("ID").SetAsInteger(1);
+  orders.FieldByName("CustID").SetAsInteger(2);
+  orders.FieldByName("Branch").SetAsInteger(2);
+  orders.Post();
+  EXPECT_EQ(Shown(), "Gama / for Gama");
+}
+
+TEST_F(LookupFields, AreReadOnlyToTheUser) {
+  Add(1, 2);
+  orders.Edit();
+  EXPECT_EQ(ErrorOf([&] { orders.FieldByName("CustName").SetAsString("x"); }), "Field CustName is read only");
+  orders.Cancel();
+  // A closed lookup table gives no value.
+  customers.Close();
+  orders.Refresh();
+  EXPECT_EQ(Shown(), "(null)");
+}
+
+// The text format saves lookup values when asked to.
+TEST_F(LookupFields, AreSavedWithTheirFlag) {
+  Add(1, 2);
+  Add(2, 9);
+  fw::TMemoryStream out;
+  WriteTextFormat(orders, out, SaveFlag(mtfSaveData) | SaveFlag(mtfSaveLookup));
+  const std::string text(reinterpret_cast<const char*>(out.Memory()), static_cast<std::size_t>(out.Size()));
+  EXPECT_NE(text.find("\"Beta\""), std::string::npos) << text;
+}
+
+// A table may look up in itself, also in a circle of records: the lookup
+// inside a lookup stays null instead of going round without end.
+TEST(LookupInItself, ResolvesEvenInACircle) {
+  TorvMemTable staff;
+  staff.AddField<fw::TIntegerField>("ID");
+  staff.AddField<fw::TIntegerField>("BossID");
+  staff.AddField<fw::TStringField>("Name", 20);
+  auto& boss = staff.AddField<fw::TStringField>("BossName", 20);
+  boss.SetFieldKind(fw::fkLookup);
+  boss.SetKeyFields("BossID");
+  boss.SetLookupDataSet(&staff);
+  boss.SetLookupKeyFields("ID");
+  boss.SetLookupResultField("Name");
+  staff.Open();
+  for (auto [id, bossID, name] : {std::tuple{1, 2, "Anna"}, std::tuple{2, 1, "Petr"}, std::tuple{3, 2, "Jan"}}) {
+    staff.Append();
+    staff.FieldByName("ID").SetAsInteger(id);
+    staff.FieldByName("BossID").SetAsInteger(bossID);
+    staff.FieldByName("Name").SetAsString(name);
+    staff.Post();
+  }
+  std::vector<std::string> bosses;
+  for (staff.First(); !staff.Eof(); staff.Next()) bosses.push_back(staff.FieldByName("BossName").AsString());
+  EXPECT_EQ(bosses, (std::vector<std::string>{"Petr", "Anna", "Petr"}));
+}
+
+}  // namespace
+}  // namespace tables
