@@ -90,6 +90,46 @@ TEST_F(FileReplace, SymbolicLinksAreFollowed) {
   }
 }
 
+// Names that lead to no file: a link to a file not made yet gets it where
+// it points; a loop of links and a folder cannot be created anew as files,
+// and stay what they are.
+TEST_F(FileReplace, NamesThatLeadToNoFile) {
+  for (const Way& way : Ways()) {
+    SCOPED_TRACE(way.name);
+    {
+      std::filesystem::remove_all(dir_);
+      std::filesystem::create_directories(dir_);
+      const std::string link = File(way, "dangling");
+      const std::string real = File(way, "later");
+      std::filesystem::create_symlink(real, link);
+      way.save(link, {1});
+      EXPECT_TRUE(std::filesystem::is_symlink(link));
+      EXPECT_EQ(way.load(real), std::vector<int>{1});
+    }
+    {
+      std::filesystem::remove_all(dir_);
+      std::filesystem::create_directories(dir_);
+      const std::string a = File(way, "a");
+      const std::string b = File(way, "b");
+      std::filesystem::create_symlink(b, a);
+      std::filesystem::create_symlink(a, b);
+      EXPECT_THROW(way.save(a, {1}), fw::EFCreateError);
+      EXPECT_TRUE(std::filesystem::is_symlink(a));
+      EXPECT_TRUE(std::filesystem::is_symlink(b));
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), std::filesystem::directory_iterator()), 2);
+    }
+    {
+      std::filesystem::remove_all(dir_);
+      std::filesystem::create_directories(dir_);
+      const std::string folder = File(way, "folder");
+      std::filesystem::create_directories(std::filesystem::path(folder) / "inside");
+      EXPECT_THROW(way.save(folder, {1}), fw::EFCreateError);
+      EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(folder) / "inside"));
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), std::filesystem::directory_iterator()), 1);
+    }
+  }
+}
+
 // The replaced file keeps its permissions, and its owner where the system
 // lets the saver give it (to root).
 TEST_F(FileReplace, PermissionsCarryOver) {
