@@ -420,6 +420,16 @@ void TorvCustomMemTable::DoAfterOpen() {
 void TorvCustomMemTable::BeforeCloseStep() {
   if (State() == fw::dsEdit || State() == fw::dsInsert) Cancel();
   if (!before_close_done_ && !IsDestroying()) fw::TDataSet::DoBeforeClose();
+  // The owner's close discards the storage's records: an attached table
+  // that would refuse its own close over them refuses the owner's too,
+  // before anything closes. Freed, the owner takes the records with it
+  // whatever happens.
+  if (IsStorageOwner() && !IsDestroying()) {
+    for (TorvTableHost* host : storage_->AttachedTables()) {
+      auto* other = dynamic_cast<TorvCustomMemTable*>(host);
+      if (other != nullptr && other != this && other->Active()) CheckPersistentChangesSaved(*other);
+    }
+  }
   WritePersistentFile(*this);
   before_close_done_ = true;
 }

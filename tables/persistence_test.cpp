@@ -523,7 +523,9 @@ TEST_F(Persistence, PersistentDetailWritesEveryMastersRecords) {
 
 // After a load that LoadLimit stopped, the close cannot write the file: a
 // change made meanwhile would be lost, so the close refuses and keeps both
-// the file and the records; an unchanged table closes quietly.
+// the file and the records; an unchanged table closes quietly. The close of
+// the owner of an attached table discards the records too: it refuses as
+// the table's own, before anything closes.
 TEST_F(Persistence, ChangedPartialTableRefusesToClose) {
   const std::vector<std::pair<const char*, std::function<void(TorvMemTable&)>>> changes = {
       {"append", [](TorvMemTable& t) { Add(t, 9); }},
@@ -542,31 +544,83 @@ TEST_F(Persistence, ChangedPartialTableRefusesToClose) {
   };
   for (TorvMemTablePersistentSaveFormat format : {mtsfBinary, mtsfCSV}) {
     for (const auto& [name, change] : changes) {
-      SCOPED_TRACE(::testing::Message() << (format == mtsfBinary ? "binary, " : "text, ") << name);
-      const std::string file = Path(format == mtsfBinary ? "p.dat" : "p.csv");
+      for (bool byOwner : {false, true}) {
+        SCOPED_TRACE(::testing::Message() << (format == mtsfBinary ? "binary, " : "text, ") << name
+                                          << (byOwner ? ", owner closes" : ""));
+        const std::string file = Path(format == mtsfBinary ? "p.dat" : "p.csv");
+        std::filesystem::remove(file);
+        auto setup = [format](TorvMemTable& t) { t.SetPersistentSaveFormat(format); };
+        Session(file, setup, {1, 2, 3});
+        const std::string whole = Content(file);
+        TorvMemTable owner;
+        TorvMemTable t;
+        if (byOwner) {
+          Declare(owner);
+          t.SetAttachedTo(&owner);
+        } else {
+          Declare(t);
+        }
+        TorvMemTable& closer = byOwner ? owner : t;
+        t.SetPersistent(true);
+        t.SetPersistentFile(file);
+        setup(t);
+        t.SetLoadLimit(2);
+        t.Open();
+        closer.Close();  // unchanged: quiet
+        EXPECT_EQ(Content(file), whole);
+        t.Open();
+        change(t);
+        const std::vector<int> held = IDs(t);
+        EXPECT_THROW(closer.Close(), EMemTableError);
+        EXPECT_EQ(Content(file), whole);
+        EXPECT_TRUE(closer.Active());
+        EXPECT_TRUE(t.Active());
+        EXPECT_EQ(IDs(t), held);
+        t.SetPersistent(false);
+        closer.Close();
+        EXPECT_FALSE(t.Active());
+        EXPECT_EQ(Content(file), whole);
+      }
+    }
+  }
+}
+
+// Tables sharing one storage hold one copy of a file they both keep: the
+// second to open finds the records the first read still there, whether
+// the first is open, closed, or the owner itself.
+TEST_F(Persistence, TablesOnOneStorageReadTheirFileOnce) {
+  enum First { kViewOpen, kViewClosed, kOwner };
+  for (TorvMemTablePersistentSaveFormat format : {mtsfBinary, mtsfCSV}) {
+    for (First first : {kViewOpen, kViewClosed, kOwner}) {
+      SCOPED_TRACE(::testing::Message() << (format == mtsfBinary ? "binary, " : "text, ")
+                                        << (first == kOwner ? "owner" : first == kViewOpen ? "view open" : "view closed"));
+      const std::string file = Path(format == mtsfBinary ? "s.dat" : "s.csv");
       std::filesystem::remove(file);
-      auto setup = [format](TorvMemTable& t) { t.SetPersistentSaveFormat(format); };
-      Session(file, setup, {1, 2, 3});
-      const std::string whole = Content(file);
-      TorvMemTable t;
-      Declare(t);
-      t.SetPersistent(true);
-      t.SetPersistentFile(file);
-      setup(t);
-      t.SetLoadLimit(2);
-      t.Open();
-      t.Close();  // unchanged: quiet
-      EXPECT_EQ(Content(file), whole);
-      t.Open();
-      change(t);
-      const std::vector<int> held = IDs(t);
-      EXPECT_THROW(t.Close(), EMemTableError);
-      EXPECT_EQ(Content(file), whole);
-      EXPECT_TRUE(t.Active());
-      EXPECT_EQ(IDs(t), held);
-      t.SetPersistent(false);
-      t.Close();
-      EXPECT_EQ(Content(file), whole);
+      auto formatOf = [format](TorvMemTable& t) { t.SetPersistentSaveFormat(format); };
+      auto keepsFile = [&](TorvMemTable& t) {
+        t.SetPersistent(true);
+        t.SetPersistentFile(file);
+        formatOf(t);
+      };
+      Session(file, formatOf, {1, 2, 3});
+      TorvMemTable owner;
+      Declare(owner);
+      TorvMemTable a;
+      TorvMemTable b;
+      a.SetAttachedTo(&owner);
+      b.SetAttachedTo(&owner);
+      keepsFile(first == kOwner ? owner : a);
+      keepsFile(b);
+      owner.Open();
+      if (first != kOwner) a.Open();
+      if (first == kViewClosed) a.Close();
+      b.Open();
+      EXPECT_EQ(IDs(b), (std::vector<int>{1, 2, 3}));
+      Add(b, 4);
+      b.Close();
+      a.Close();
+      owner.Close();
+      EXPECT_EQ(Session(file, formatOf, {}), (std::vector<int>{1, 2, 3, 4}));
     }
   }
 }
