@@ -525,7 +525,9 @@ TEST_F(Persistence, PersistentDetailWritesEveryMastersRecords) {
 // change made meanwhile would be lost, so the close refuses and keeps both
 // the file and the records; an unchanged table closes quietly. The close of
 // the owner of an attached table discards the records too: it refuses as
-// the table's own, before anything closes.
+// the table's own, before anything closes, and so does a file with
+// definitions loaded into the owner, which closes every table on the
+// storage to reset the fields.
 TEST_F(Persistence, ChangedPartialTableRefusesToClose) {
   const std::vector<std::pair<const char*, std::function<void(TorvMemTable&)>>> changes = {
       {"append", [](TorvMemTable& t) { Add(t, 9); }},
@@ -542,11 +544,20 @@ TEST_F(Persistence, ChangedPartialTableRefusesToClose) {
          t.Delete();
        }},
   };
+  enum Closer { kTable, kOwner, kOwnerLoadingDefinitions };
+  const std::string definitions = Path("definitions.csv");
+  {
+    TorvMemTable d;
+    Declare(d);
+    d.Open();
+    WriteTextFile(d, definitions, SaveFlag(mtfSaveDef) | SaveFlag(mtfSaveData));
+  }
   for (TorvMemTablePersistentSaveFormat format : {mtsfBinary, mtsfCSV}) {
     for (const auto& [name, change] : changes) {
-      for (bool byOwner : {false, true}) {
-        SCOPED_TRACE(::testing::Message() << (format == mtsfBinary ? "binary, " : "text, ") << name
-                                          << (byOwner ? ", owner closes" : ""));
+      for (Closer closing : {kTable, kOwner, kOwnerLoadingDefinitions}) {
+        SCOPED_TRACE(::testing::Message() << (format == mtsfBinary ? "binary, " : "text, ") << name << ", closer "
+                                          << closing);
+        const bool byOwner = closing != kTable;
         const std::string file = Path(format == mtsfBinary ? "p.dat" : "p.csv");
         std::filesystem::remove(file);
         auto setup = [format](TorvMemTable& t) { t.SetPersistentSaveFormat(format); };
@@ -561,6 +572,12 @@ TEST_F(Persistence, ChangedPartialTableRefusesToClose) {
           Declare(t);
         }
         TorvMemTable& closer = byOwner ? owner : t;
+        auto close = [&] {
+          if (closing == kOwnerLoadingDefinitions)
+            ReadTextFile(owner, definitions);
+          else
+            closer.Close();
+        };
         t.SetPersistent(true);
         t.SetPersistentFile(file);
         setup(t);
@@ -571,13 +588,13 @@ TEST_F(Persistence, ChangedPartialTableRefusesToClose) {
         t.Open();
         change(t);
         const std::vector<int> held = IDs(t);
-        EXPECT_THROW(closer.Close(), EMemTableError);
+        EXPECT_THROW(close(), EMemTableError);
         EXPECT_EQ(Content(file), whole);
         EXPECT_TRUE(closer.Active());
         EXPECT_TRUE(t.Active());
         EXPECT_EQ(IDs(t), held);
         t.SetPersistent(false);
-        closer.Close();
+        close();
         EXPECT_FALSE(t.Active());
         EXPECT_EQ(Content(file), whole);
       }
