@@ -417,9 +417,19 @@ void TorvCustomMemTable::DoAfterOpen() {
   in_after_open_ = false;
 }
 
+void TorvCustomMemTable::RefuseDiscardingAttachedChanges() {
+  if (!IsStorageOwner()) return;
+  for (TorvTableHost* host : storage_->AttachedTables()) {
+    auto* other = dynamic_cast<TorvCustomMemTable*>(host);
+    if (other != nullptr && other != this && other->Active()) CheckPersistentChangesSaved(*other);
+  }
+}
+
 void TorvCustomMemTable::BeforeCloseStep() {
   if (State() == fw::dsEdit || State() == fw::dsInsert) Cancel();
   if (!before_close_done_ && !IsDestroying()) fw::TDataSet::DoBeforeClose();
+  // Freed, the owner takes the records with it whatever happens.
+  if (!IsDestroying()) RefuseDiscardingAttachedChanges();
   WritePersistentFile(*this);
   before_close_done_ = true;
 }
@@ -547,6 +557,7 @@ void TorvCustomMemTable::ResetFields() {
   // An attached table's fields mirror its owner's layout; replacing them
   // would close the owner and free every record it shares.
   if (attached_to_ != nullptr) throw EMemTableError("Table is attached to another table.");
+  RefuseDiscardingAttachedChanges();
   storage_->CloseAttachedTables(nullptr);
   Close();
   DestroyFields();
