@@ -280,6 +280,39 @@ TEST(SharedKeysLoad, ATableDoesNotOpenOrSwitchItsIndexesOnOverEqualKeys) {
   }
 }
 
+// Equal keys that came while a table's indexes were off, and were taken
+// apart inside a level after it switched them on, come back with the
+// discard: the discard does its work, every open table shows it, and no
+// table stays open over its unique index holding them.
+TEST(SharedKeysLevels, ADiscardBringingBackEqualKeysLeavesNoTableOverThem) {
+  // Discarded through the owner, the other attached table, or the table
+  // whose index the keys break.
+  for (int through = 0; through < 3; ++through) {
+    SCOPED_TRACE(through);
+    SharedKeys s;
+    s.owner.SetEnableVersioning(true);
+    s.owner.SetVersioningMode(mtvmAllSinceCheckPoint);
+    s.Attach(fw::ixUnique);
+    s.keyed.SetEnableIndexes(false);
+    AppendRow(s.owner, 1, "c");
+    s.owner.TransactionBegin();
+    s.owner.Last();
+    s.owner.Edit();
+    s.owner.FieldByName("ID").SetAsInteger(3);
+    s.owner.Post();
+    s.keyed.SetEnableIndexes(true);
+    TorvMemTable* tables[] = {&s.owner, &s.plain, &s.keyed};
+    EXPECT_EQ(ErrorOf([&] { tables[through]->TransactionDiscard(); }), kDuplicate);
+    EXPECT_EQ(s.owner.GetTransactionLevel(), 0);
+    EXPECT_TRUE(ClosedOrDistinct(s.keyed));
+    for (TorvMemTable* t : {&s.owner, &s.plain}) EXPECT_EQ(WalkIDs(*t), (std::vector<int>{1, 2, 1}));
+    s.owner.TransactionBegin();
+    AppendRow(s.plain, 4, "d");
+    EXPECT_EQ(ErrorOf([&] { s.plain.TransactionDiscard(); }), "no error");
+    EXPECT_EQ(WalkIDs(s.owner), (std::vector<int>{1, 2, 1}));
+  }
+}
+
 using SharedKeysFile = testing::TestFolder;
 
 // A table that does not open over equal keys never read its persistent
