@@ -1,9 +1,9 @@
 // Posts through tables that share one storage: every open table whose
 // indexes are enabled judges each new record and each key change, whichever
 // table makes it, and none stays open over a unique index that a load, its
-// open or switching its indexes on finds holding equal keys; a table that
-// posts a buffer another table's change left stale still ends on the record
-// it posted.
+// open, switching its indexes on or a discard finds holding equal keys; a
+// table that posts a buffer another table's change left stale still ends on
+// the record it posted.
 #include <gtest/gtest.h>
 
 #include <algorithm>
