@@ -1174,7 +1174,9 @@ class SharedKeysRun {
   bool Reach(TorvMemTable& via, int serial) {
     const bool found = via.Locate("Serial", fw::Variant(serial), 0);
     at_[Index(via)] = found ? serial : kFollow;
-    if (!found) EXPECT_FALSE(via.EnableIndexes()) << "record " << serial << " in table " << Index(via);
+    if (!found) {
+      EXPECT_FALSE(via.EnableIndexes()) << "record " << serial << " in table " << Index(via);
+    }
     return found;
   }
 
@@ -1320,8 +1322,11 @@ class SharedKeysRun {
     bool closes[3] = {};
     for (int i = 1; i < 3; ++i) closes[i] = Judges(Table(i)) && EqualKeys(i);
     ASSERT_EQ(ErrorOf([&] { via.TransactionDiscard(); }), closes[1] || closes[2] ? kDuplicateKey : "no error");
-    for (int i = 1; i < 3; ++i)
-      if (closes[i]) ASSERT_FALSE(Table(i).Active()) << "table " << i;
+    for (int i = 1; i < 3; ++i) {
+      if (closes[i]) {
+        ASSERT_FALSE(Table(i).Active()) << "table " << i;
+      }
+    }
     ASSERT_EQ(owner_.GetTransactionLevel(), static_cast<int>(levels_.size()));
   }
 
