@@ -301,10 +301,15 @@ TEST(SharedKeysLevels, ADiscardBringingBackEqualKeysLeavesNoTableOverThem) {
     s.owner.FieldByName("ID").SetAsInteger(3);
     s.owner.Post();
     s.keyed.SetEnableIndexes(true);
+    // The owner and the other attached table stand on records the discard
+    // takes away.
+    AppendRow(s.owner, 4, "d");
+    AppendRow(s.plain, 5, "e");
     TorvMemTable* tables[] = {&s.owner, &s.plain, &s.keyed};
     EXPECT_EQ(ErrorOf([&] { tables[through]->TransactionDiscard(); }), kDuplicate);
     EXPECT_EQ(s.owner.GetTransactionLevel(), 0);
     EXPECT_TRUE(ClosedOrDistinct(s.keyed));
+    for (TorvMemTable* t : {&s.owner, &s.plain}) EXPECT_LT(CurrentID(*t), 4);
     for (TorvMemTable* t : {&s.owner, &s.plain}) EXPECT_EQ(WalkIDs(*t), (std::vector<int>{1, 2, 1}));
     s.owner.TransactionBegin();
     AppendRow(s.plain, 4, "d");
