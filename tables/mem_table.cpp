@@ -234,6 +234,15 @@ void TorvCustomMemTable::UpdateIndexes() {
   if (result.refreshDue && Active()) Refresh();
 }
 
+void TorvCustomMemTable::RebuildIndexes() {
+  try {
+    indexes_->ReBuildAll();
+  } catch (...) {
+    CloseOverEqualKeys();
+    throw;
+  }
+}
+
 void TorvCustomMemTable::SwitchToIndex(TorvIndex* index) {
   if (index == nullptr) index = indexes_->RowOrderIndex();
   if (index == current_index_) return;

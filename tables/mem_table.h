@@ -163,6 +163,10 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   // were off, or by a load): it would judge every later change by that
   // index.
   void UpdateIndexes() override;
+  // Reloads every index; a failure closes the table as UpdateIndexes does
+  // (the end of a level may bring back equal keys that came while its
+  // indexes were off).
+  void RebuildIndexes() override;
   bool RecalcOnIndex() const override { return recalc_on_index_; }
   void SetRecalcOnIndex(bool v) override { recalc_on_index_ = v; }
   bool RecalcOnFetch() const { return recalc_on_fetch_; }
