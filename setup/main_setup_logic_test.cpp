@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include "framework/core/exceptions.h"
 #include "setup/fake_setup_world.h"
@@ -13,6 +12,7 @@
 #include "setup/setup_texts.h"
 #include "tables/mem_table.h"
 #include "testing/host/host_table_file.h"
+#include "testing/temp_path.h"
 
 namespace setup {
 namespace {
@@ -64,8 +64,7 @@ class SetupWorld : public ::testing::Test {
  protected:
   SetupWorld() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root_ = fs::temp_directory_path() /
-            ("o1_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" + std::to_string(getpid()));
+    root_ = ::testing::ProcessTempPath("o1_" + std::string(info->test_suite_name()) + "_" + info->name());
     fs::remove_all(root_);
     WriteAll(root_ / "exe" / "setup.ini", kTwoDefinitions);
     for (const char* seed : kSeedFiles) {
@@ -300,6 +299,26 @@ TEST_F(SetupWorld, NewIDsNeverPassTheTopOfTheRange) {
     ASSERT_EQ(after.rows.size(), list.rows.size() + c.newIDs.size());
     for (size_t i = 0; i < c.newIDs.size(); ++i) EXPECT_EQ(At(after, list.rows.size() + i, "ID"), c.newIDs[i]);
     EXPECT_EQ(Table("PrnExpIt").rows.size(), 7 * c.newIDs.size());
+  }
+}
+
+// A host that gives the highest ID as a value past every whole number (a
+// text or a real, not an integer): no new record fits, and the run says so
+// as for a list at the top of the range, writing nothing.
+TEST_F(SetupWorld, AHighestIDPastEveryWholeNumberLeavesNoRoomForANewRecord) {
+  for (const char* top : {"1e19", "9223372036854775808", "1e300"}) {
+    SCOPED_TRACE(top);
+    fs::remove_all(Data());
+    WriteAll(Data() / "PRISTUP.DAT", "");
+    testing::HostTableData list{testing::DefaultHostFields("PrnExpList"), {}};
+    list.fields[static_cast<size_t>(list.FieldIndex("ID"))].type = testing::HostFieldType::Text;
+    list.rows.push_back({top, "1", "Jiná", "", "", "0"});
+    ASSERT_TRUE(testing::WriteHostTable((Data() / "PrnExpList.DAT").string(), list));
+    PressOK();
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{MsgPostFailed(DataDir(), "PRNEXPLIST.DAT")});
+    EXPECT_FALSE(bfPrnExpList.IsOpen());
+    EXPECT_EQ(Table("PrnExpList").rows, list.rows);
+    EXPECT_TRUE(Table("PrnExpIt").rows.empty());
   }
 }
 
