@@ -46,7 +46,9 @@ void TDataSetGridSource::SetCurrentRow(int row) {
   changed_ = false;
   try {
     data->CheckBrowseMode();
-    if (data->BookmarkValid(bookmark)) data->GotoBookmark(bookmark);
+    // A selection of the current record only posts: no scroll to where the
+    // cursor already is.
+    if (data->BookmarkValid(bookmark) && bookmark != data->GetBookmark()) data->GotoBookmark(bookmark);
   } catch (...) {
     moving_ = false;
     if (changed_) ReadRecords();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/exceptions.h"
 #include "framework/core/variant.h"
 #include "framework/data/data_source.h"
 #include "framework/data/recording_dataset.h"
@@ -93,6 +94,28 @@ void ClickRow(const fw::TDBGrid& grid, int row) {
   inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
   ASSERT_EQ(SendInput(2, inputs, sizeof(INPUT)), 2u);
   // The input arrives through the queue: pump until it has been handled.
+  for (int i = 0; i < 50; ++i) {
+    Sleep(10);
+    fw::Application().ProcessMessages();
+  }
+}
+
+// Keys typed into the window with the focus (system input), with Ctrl held
+// down when asked; waits until they have been handled.
+void TypeKey(WORD key, bool control) {
+  std::vector<INPUT> inputs;
+  auto add = [&](WORD vk, DWORD flags) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = vk;
+    input.ki.dwFlags = flags;
+    inputs.push_back(input);
+  };
+  if (control) add(VK_CONTROL, 0);
+  add(key, 0);
+  add(key, KEYEVENTF_KEYUP);
+  if (control) add(VK_CONTROL, KEYEVENTF_KEYUP);
+  ASSERT_EQ(SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)), inputs.size());
   for (int i = 0; i < 50; ++i) {
     Sleep(10);
     fw::Application().ProcessMessages();
@@ -227,6 +250,98 @@ TEST_F(GridClicks, AClickOnNoRowKeepsTheCurrentRecordMarked) {
   EXPECT_EQ(Client(), "client01");
   EXPECT_EQ(grid.SelectedRow(), 1);
   EXPECT_EQ(ShownRows(grid), Stored(ds));
+}
+
+// While a record is inserted the grid still marks a row it showed before;
+// a click on that row posts the new record and lands on the row's record.
+TEST_F(GridClicks, AClickOnTheMarkedRowDuringAnInsertLandsOnThatRecord) {
+  ds.SetRecNo(3);
+  ds.Insert();
+  ds.FieldByName("Client").SetAsString("NEW");
+  const int marked = grid.SelectedRow();
+  ASSERT_GE(marked, 0);
+  const std::string shown = ShownRows(grid)[static_cast<size_t>(marked)];
+  ClickRow(grid, marked);
+  EXPECT_EQ(ds.State(), fw::dsBrowse);
+  EXPECT_EQ("*" + Client() + "|", shown);
+  EXPECT_EQ(ShownRows(grid), Stored(ds));
+}
+
+// The list can drop its selection without a click on no row (Ctrl+Space on
+// the focused row, where the list supports it; the list's own state change
+// stands for it where not): the current record stays marked all the same,
+// and the keys go on moving the record.
+TEST_F(GridClicks, ASelectionDroppedWithoutAClickComesBackToTheCurrentRecord) {
+  ClickRow(grid, 2);
+  ASSERT_EQ(Client(), "client02");
+  TypeKey(VK_SPACE, true);
+  EXPECT_EQ(Client(), "client02");
+  EXPECT_EQ(grid.SelectedRow(), 2);
+  LVITEMW state{};
+  state.stateMask = LVIS_SELECTED;
+  SendMessageW(grid.Handle(), LVM_SETITEMSTATE, 2, reinterpret_cast<LPARAM>(&state));
+  for (int i = 0; i < 10; ++i) fw::Application().ProcessMessages();
+  EXPECT_EQ(Client(), "client02");
+  EXPECT_EQ(grid.SelectedRow(), 2);
+  TypeKey(VK_DOWN, false);
+  EXPECT_EQ(Client(), "client03");
+  EXPECT_EQ(ShownRows(grid), Stored(ds));
+}
+
+// A post refused during the move a click asks for: the record being edited
+// stays current and marked, the click asks only once, and the grid goes on
+// working.
+TEST_F(GridClicks, APostRefusedByAClickKeepsTheEditedRecordMarked) {
+  int refusals = 0;
+  ds.BeforePost = [&](fw::TDataSet&) {
+    ++refusals;
+    throw fw::EAbort();
+  };
+  ds.SetRecNo(2);
+  ds.Edit();
+  ds.FieldByName("Client").SetAsString("REFUSED");
+  ClickRow(grid, 4);
+  EXPECT_EQ(ds.State(), fw::dsEdit);
+  EXPECT_EQ(ds.RecNo(), 2);
+  EXPECT_EQ(grid.SelectedRow(), 1);
+  EXPECT_EQ(refusals, 1);  // one click, one attempt
+  ds.Cancel();
+  ds.BeforePost = nullptr;
+  ClickRow(grid, 4);
+  EXPECT_EQ(Client(), "client04");
+  EXPECT_EQ(ShownRows(grid), Stored(ds));
+}
+
+// A source whose cells can fail to be read.
+class TFailingSource : public fw::TGridSource {
+ public:
+  int ColumnCount() const override { return 1; }
+  std::string ColumnTitle(int) const override { return "Client"; }
+  int RowCount() const override { return 3; }
+  std::string CellText(int row, int) const override {
+    if (failing) throw fw::Exception("The cell cannot be read");
+    return "row" + std::to_string(row);
+  }
+  int CurrentRow() const override { return current; }
+  void SetCurrentRow(int row) override { current = row; }
+
+  bool failing = false;
+  int current = 0;
+};
+
+// A refresh that fails halfway (as the one posted after a selection may)
+// leaves the grid drawing and following the user's selection.
+TEST(DBGrid, ARefreshThatFailsLeavesTheGridWorking) {
+  fw::Application().Initialize();
+  fw::TForm form{fw::TFormCreateArgs{}};
+  TFailingSource source;
+  fw::TDBGrid grid{{.parent = &form, .source = &source}};
+  source.failing = true;
+  EXPECT_THROW(grid.Refresh(), fw::Exception);
+  source.failing = false;
+  EXPECT_NE(GetWindowLongW(grid.Handle(), GWL_STYLE) & WS_VISIBLE, 0);
+  SelectAsUser(grid, 2);
+  EXPECT_EQ(source.current, 2);
 }
 
 }  // namespace
