@@ -61,34 +61,45 @@ void TDataSetGridSource::SetCurrentRow(int row) {
 bool TDataSetGridSource::ReadRecords() {
   TDataSet* data = DataSet();
   if (data && data->Active() && (data->State() != dsBrowse || data->ControlsDisabled())) return false;
-  titles_.clear();
-  fieldIndexes_.clear();
-  rows_.clear();
-  bookmarks_.clear();
-  if (!data || !data->Active()) return true;
-  for (int i = 0; i < data->FieldCount(); ++i) {
-    if (!data->Fields(i).Visible()) continue;
-    titles_.push_back(data->Fields(i).FieldName());
-    fieldIndexes_.push_back(i);
-  }
-  busy_ = true;
-  const int current = data->RecNo();
-  data->DisableControls();
-  try {
-    for (data->First(); !data->Eof(); data->Next()) {
-      std::vector<std::string> row;
-      for (int index : fieldIndexes_) row.push_back(data->Fields(index).DisplayText());
-      rows_.push_back(std::move(row));
-      bookmarks_.push_back(data->GetBookmark());
+  // Read aside and taken over whole: a walk that fails keeps the last rows.
+  std::vector<std::string> titles;
+  std::vector<int> fieldIndexes;
+  std::vector<std::vector<std::string>> rows;
+  std::vector<std::string> bookmarks;
+  if (data && data->Active()) {
+    for (int i = 0; i < data->FieldCount(); ++i) {
+      if (!data->Fields(i).Visible()) continue;
+      titles.push_back(data->Fields(i).FieldName());
+      fieldIndexes.push_back(i);
     }
-    if (current >= 1) data->SetRecNo(current);
-  } catch (...) {
+    busy_ = true;
+    const int current = data->RecNo();
+    data->DisableControls();
+    try {
+      for (data->First(); !data->Eof(); data->Next()) {
+        std::vector<std::string> row;
+        for (int index : fieldIndexes) row.push_back(data->Fields(index).DisplayText());
+        rows.push_back(std::move(row));
+        bookmarks.push_back(data->GetBookmark());
+      }
+      if (current >= 1) data->SetRecNo(current);
+    } catch (...) {
+      // The program's record stays current, whatever failed on the way.
+      try {
+        if (current >= 1) data->SetRecNo(current);
+      } catch (...) {
+      }
+      data->EnableControls();
+      busy_ = false;
+      throw;
+    }
     data->EnableControls();
     busy_ = false;
-    throw;
   }
-  data->EnableControls();
-  busy_ = false;
+  titles_ = std::move(titles);
+  fieldIndexes_ = std::move(fieldIndexes);
+  rows_ = std::move(rows);
+  bookmarks_ = std::move(bookmarks);
   return true;
 }
 

@@ -189,6 +189,25 @@ TEST_F(GridOverDataSet, ARecordBeingEditedIsNeitherReadNorPostedByTheGrid) {
   EXPECT_EQ(Shown(grid), (std::vector<std::string>{"Client|Path", "A|a", "*B|"}));
 }
 
+// Reading the rows walks the records; a walk that fails halfway (a scroll
+// handler raising on one record) puts the cursor back where the program had
+// it, with the grid still working.
+TEST_F(GridOverDataSet, AReadThatFailsHalfwayLeavesTheCursorWhereItWas) {
+  ds.Open();
+  for (const char* client : {"client00", "client01", "client02", "client03"}) Add(client, "");
+  ds.SetRecNo(2);
+  ds.AfterScroll = [](fw::TDataSet& d) {
+    if (d.FieldByName("Client").AsString() == "client02") throw fw::Exception("The record cannot be shown");
+  };
+  EXPECT_THROW(rows.Reload(), fw::Exception);
+  ds.AfterScroll = nullptr;
+  EXPECT_EQ(ds.RecNo(), 2);
+  EXPECT_EQ(Client(), "client01");
+  rows.Reload();
+  SelectAsUser(grid, 3);
+  EXPECT_EQ(Client(), "client03");
+}
+
 // The rows the dataset holds, as the grid shows them (titles left out), the
 // current record marked "*".
 std::vector<std::string> Stored(TRecordingDataSet& ds) {
