@@ -2,6 +2,7 @@
 // current record and the selected row following each other both ways.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "framework/ui/application.h"
 #include "framework/ui/data_set_grid_source.h"
 #include "framework/ui/db_grid.h"
+#include "framework/ui/dialog_watch_test_util.h"
 #include "framework/ui/form.h"
 #include "framework/ui/ui_text.h"
 
@@ -307,28 +309,41 @@ TEST_F(GridClicks, ASelectionDroppedWithoutAClickComesBackToTheCurrentRecord) {
   EXPECT_EQ(ShownRows(grid), Stored(ds));
 }
 
-// A post refused during the move a click asks for: the record being edited
-// stays current and marked, the click asks only once, and the grid goes on
-// working.
+// A post refused during the move a click asks for, silently or with the
+// error box (whose modal loop runs while the list still handles the click):
+// the record being edited stays current and marked, the click asks only
+// once, and the grid goes on working.
 TEST_F(GridClicks, APostRefusedByAClickKeepsTheEditedRecordMarked) {
-  int refusals = 0;
-  ds.BeforePost = [&](fw::TDataSet&) {
-    ++refusals;
-    throw fw::EAbort();
-  };
-  ds.SetRecNo(2);
-  ds.Edit();
-  ds.FieldByName("Client").SetAsString("REFUSED");
-  ClickRow(grid, 4);
-  EXPECT_EQ(ds.State(), fw::dsEdit);
-  EXPECT_EQ(ds.RecNo(), 2);
-  EXPECT_EQ(grid.SelectedRow(), 1);
-  EXPECT_EQ(refusals, 1);  // one click, one attempt
-  ds.Cancel();
-  ds.BeforePost = nullptr;
-  ClickRow(grid, 4);
-  EXPECT_EQ(Client(), "client04");
-  EXPECT_EQ(ShownRows(grid), Stored(ds));
+  for (const bool withBox : {false, true}) {
+    SCOPED_TRACE(withBox ? "error box" : "silent");
+    int refusals = 0;
+    ds.BeforePost = [&](fw::TDataSet&) {
+      ++refusals;
+      if (withBox) throw fw::Exception("The record is refused");
+      throw fw::EAbort();
+    };
+    ds.SetRecNo(2);
+    ds.Edit();
+    ds.FieldByName("Client").SetAsString("REFUSED");
+    {
+      std::optional<fw::test::TDialogWatcher> answer;
+      if (withBox) {
+        answer.emplace(fw::Application().Title(),
+                       [](HWND box, DWORD thread) { fw::test::PressKey(box, thread, VK_RETURN); });
+      }
+      ClickRow(grid, 4);
+      if (answer) EXPECT_TRUE(answer->Seen().found);
+    }
+    EXPECT_EQ(ds.State(), fw::dsEdit);
+    EXPECT_EQ(ds.RecNo(), 2);
+    EXPECT_EQ(grid.SelectedRow(), 1);
+    EXPECT_EQ(refusals, 1);  // one click, one attempt
+    ds.Cancel();
+    ds.BeforePost = nullptr;
+    ClickRow(grid, 4);
+    EXPECT_EQ(Client(), "client04");
+    EXPECT_EQ(ShownRows(grid), Stored(ds));
+  }
 }
 
 // A source whose cells can fail to be read.
