@@ -302,6 +302,42 @@ TEST_F(SetupWorld, NewIDsNeverPassTheTopOfTheRange) {
   }
 }
 
+// A record that the run itself adds and then meets again (the same print
+// identifier twice, or a later definition whose title differs only in case)
+// is updated, not added: it needs no second ID, also at the top of the range.
+TEST_F(SetupWorld, ARecordMetAgainInTheSameRunNeedsNoSecondID) {
+  const struct {
+    const char* name;
+    const char* ini;
+    std::vector<std::string> newIDs;  // empty: the run must refuse
+  } cases[] = {
+      {"one list naming 90 twice", "[PRNEXP]\nTitle1=Jediná\nIDPrint1=90;90;\n", {"2147483647"}},
+      {"titles differing in case", "[PRNEXP]\nTitle1=Jediná\nIDPrint1=90\nTitle2=JEDINÁ\nIDPrint2=90;\n",
+       {"2147483647"}},
+      {"a second record needs a second ID", "[PRNEXP]\nTitle1=Jediná\nIDPrint1=90;91;\n", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(Data());
+    WriteAll(Data() / "PRISTUP.DAT", "");
+    testing::HostTableData list{testing::DefaultHostFields("PrnExpList"), {}};
+    list.rows.push_back({"2147483646", "1", "Jiná", "", "", "0"});
+    ASSERT_TRUE(testing::WriteHostTable((Data() / "PrnExpList.DAT").string(), list));
+    WriteAll(root_ / "exe" / "setup.ini", c.ini);
+    PressOK();
+    const testing::HostTableData after = Table("PrnExpList");
+    if (c.newIDs.empty()) {
+      EXPECT_EQ(MessageTexts(), std::vector<std::string>{MsgPostFailed(DataDir(), "PRNEXPLIST.DAT")});
+      EXPECT_EQ(after.rows, list.rows);
+      continue;
+    }
+    EXPECT_TRUE(env.messages.empty()) << (env.messages.empty() ? "" : env.messages[0].text);
+    ASSERT_EQ(after.rows.size(), list.rows.size() + c.newIDs.size());
+    for (size_t i = 0; i < c.newIDs.size(); ++i) EXPECT_EQ(At(after, list.rows.size() + i, "ID"), c.newIDs[i]);
+    EXPECT_EQ(Table("PrnExpIt").rows.size(), 7 * c.newIDs.size());
+  }
+}
+
 // A host that gives the highest ID as a value past every whole number (a
 // text or a real, not an integer): no new record fits, and the run says so
 // as for a list at the top of the range, writing nothing.
