@@ -11,13 +11,21 @@ TDataSetGridSource::TDataSetGridSource(TDataSource& source) {
 }
 
 TDataSetGridSource::~TDataSetGridSource() {
+  TDBGrid* grid = grid_;
   grid_ = nullptr;  // unbinding tells of a change that no grid is to show any more
   SetDataSource(nullptr);
+  // A grid that outlives its source shows nothing rather than a source gone.
+  if (grid && grid->Source() == this) grid->SetSource(nullptr);
 }
 
 void TDataSetGridSource::SetGrid(TDBGrid* grid) {
   grid_ = grid;
+  if (grid && grid->Source() != this) grid->SetSource(this);
   ShowAll();
+}
+
+void TDataSetGridSource::ReleaseGrid(TDBGrid& grid) {
+  if (grid_ == &grid) grid_ = nullptr;
 }
 
 int TDataSetGridSource::ColumnCount() const { return static_cast<int>(titles_.size()); }

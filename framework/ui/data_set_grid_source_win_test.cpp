@@ -2,6 +2,7 @@
 // current record and the selected row following each other both ways.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -208,6 +209,35 @@ TEST_F(GridOverDataSet, AReadThatFailsHalfwayLeavesTheCursorWhereItWas) {
   rows.Reload();
   SelectAsUser(grid, 3);
   EXPECT_EQ(Client(), "client03");
+}
+
+// The grid and its source may go in either order: a grid whose source is
+// gone shows nothing and moves nothing, and a source whose grid is gone
+// shows the dataset's changes nowhere.
+TEST_F(GridOverDataSet, AGridAndItsSourceMayGoInEitherOrder) {
+  ds.Open();
+  Add("A", "a");
+  Add("B", "b");
+  {
+    auto own = std::make_unique<fw::TDataSetGridSource>(source);
+    fw::TDBGrid other{{.parent = &form, .source = own.get()}};
+    own->SetGrid(&other);
+    EXPECT_EQ(Shown(other), (std::vector<std::string>{"Client|Path", "A|a", "*B|b"}));
+    own.reset();
+    EXPECT_EQ(Shown(other), (std::vector<std::string>{""}));
+    SelectAsUser(other, 0);
+    other.Refresh();
+    EXPECT_EQ(Client(), "B");
+  }
+  {
+    fw::TDataSetGridSource own(source);
+    auto other = std::make_unique<fw::TDBGrid>(fw::TDBGridCreateArgs{.parent = &form, .source = &own});
+    own.SetGrid(other.get());
+    other.reset();
+    Add("C", "c");
+    EXPECT_EQ(own.RowCount(), 3);
+  }
+  EXPECT_EQ(Shown(grid), (std::vector<std::string>{"Client|Path", "A|a", "B|b", "*C|c"}));
 }
 
 // The rows the dataset holds, as the grid shows them (titles left out), the

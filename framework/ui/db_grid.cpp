@@ -25,6 +25,7 @@ TDBGrid::TDBGrid(const TDBGridCreateArgs& args) : source_(args.source), columnWi
 
 TDBGrid::~TDBGrid() {
   if (Handle()) RemoveWindowSubclass(Handle(), &TDBGrid::SubclassProc, kSubclassId);
+  if (source_) source_->ReleaseGrid(*this);
 }
 
 LRESULT CALLBACK TDBGrid::SubclassProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
@@ -52,7 +53,9 @@ void TDBGrid::ShowSourceLater() {
 }
 
 void TDBGrid::SetSource(TGridSource* source) {
+  TGridSource* old = source_;
   source_ = source;
+  if (old && old != source) old->ReleaseGrid(*this);
   Refresh();
 }
 

@@ -21,7 +21,7 @@ struct TDBGridCreateArgs {
   int top = 0;
   int width = 320;
   int height = 120;
-  TGridSource* source = nullptr;   // not owned; may be set later; must outlive the grid
+  TGridSource* source = nullptr;   // not owned; may be set later
   std::vector<int> columnWidths;   // per column; missing or 0: kDefaultColumnWidth
   std::string name;
 };
@@ -35,8 +35,10 @@ class TDBGrid : public TWindow {
   TDBGrid(const TDBGrid&) = delete;
   TDBGrid& operator=(const TDBGrid&) = delete;
 
-  // Binds another source (nullptr: an empty grid) and refreshes.
+  // Binds another source (nullptr: an empty grid) and refreshes; the old
+  // one is released. A source that goes first unbinds itself.
   void SetSource(TGridSource* source);
+  TGridSource* Source() const { return source_; }
   // Rebuilds columns and rows from the source and selects its current row.
   void Refresh();
   // The selected row, -1 when none.
