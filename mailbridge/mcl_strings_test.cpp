@@ -9,6 +9,7 @@
 
 #include "framework/core/exceptions.h"
 #include "framework/core/file_size_limit_test_util.h"
+#include "testing/temp_path.h"
 
 namespace mailbridge {
 namespace {
@@ -62,9 +63,8 @@ TEST(MclCaseTables, FollowTheCodePage) {
 class MclWriteTextFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("mcl_write_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = ::testing::ProcessTempPath(std::string("mcl_write_") +
+                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir_);
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }

@@ -18,6 +18,7 @@ namespace {
 namespace drives = ::testing::drives;
 
 TEST(WriteTextFileOnSmallDrives, ARefusedWriteRaisesAndLeavesNoFile) {
+  SKIP_WITHOUT_SMALL_DRIVES();
   const struct {
     const char* name;
     std::string file;

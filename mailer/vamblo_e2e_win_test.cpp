@@ -421,6 +421,7 @@ TEST_F(VambloRun, ReportsSettingsThatCannotBeWritten) {
 // (testing/drives): "Uložit" shows the error, the window stays, and
 // vamblo.ini keeps the user's notes.
 TEST(VambloOnSmallDrives, SettingsTheDriveRefusesAreReportedAndTheFileKept) {
+  SKIP_WITHOUT_SMALL_DRIVES();
   namespace drives = testing::drives;
   const std::string fullIni = drives::NotesFile(8192);
   const std::string fullFolder = drives::FullDrive();

@@ -1,6 +1,5 @@
 #include "setup/main_setup_logic.h"
 
-#include <algorithm>
 #include <limits>
 #include <memory>
 #include <set>
@@ -306,8 +305,16 @@ void TMainSetupLogic::RunIntegration() {
       return;
     }
     list.Last();
-    nextID = std::min<std::int64_t>(list.Value("ID").AsInt64(), kMaxRecordID) + 1;
-    if (nextID < 1) nextID = 1;
+    // Compared before it is converted: a host may give the ID as a real or a
+    // text, and one past every whole number leaves no room either.
+    const fw::Variant top = list.Value("ID");
+    if (top >= fw::Variant(static_cast<std::int32_t>(kMaxRecordID))) {
+      nextID = kMaxRecordID + 1;
+    } else if (top < fw::Variant(1)) {
+      nextID = 1;
+    } else {
+      nextID = top.AsInt64() + 1;
+    }
   }
   if (list.SetIndex("IDPrint+ID") != kBfOk) {
     indexFailed(listPath);

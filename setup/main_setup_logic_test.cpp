@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include "framework/core/exceptions.h"
 #include "setup/fake_setup_world.h"
@@ -13,6 +12,7 @@
 #include "setup/setup_texts.h"
 #include "tables/mem_table.h"
 #include "testing/host/host_table_file.h"
+#include "testing/temp_path.h"
 
 namespace setup {
 namespace {
@@ -64,8 +64,7 @@ class SetupWorld : public ::testing::Test {
  protected:
   SetupWorld() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root_ = fs::temp_directory_path() /
-            ("o1_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" + std::to_string(getpid()));
+    root_ = ::testing::ProcessTempPath("o1_" + std::string(info->test_suite_name()) + "_" + info->name());
     fs::remove_all(root_);
     WriteAll(root_ / "exe" / "setup.ini", kTwoDefinitions);
     for (const char* seed : kSeedFiles) {
@@ -300,6 +299,62 @@ TEST_F(SetupWorld, NewIDsNeverPassTheTopOfTheRange) {
     ASSERT_EQ(after.rows.size(), list.rows.size() + c.newIDs.size());
     for (size_t i = 0; i < c.newIDs.size(); ++i) EXPECT_EQ(At(after, list.rows.size() + i, "ID"), c.newIDs[i]);
     EXPECT_EQ(Table("PrnExpIt").rows.size(), 7 * c.newIDs.size());
+  }
+}
+
+// A record that the run itself adds and then meets again (the same print
+// identifier twice, or a later definition whose title differs only in case)
+// is updated, not added: it needs no second ID, also at the top of the range.
+TEST_F(SetupWorld, ARecordMetAgainInTheSameRunNeedsNoSecondID) {
+  const struct {
+    const char* name;
+    const char* ini;
+    std::vector<std::string> newIDs;  // empty: the run must refuse
+  } cases[] = {
+      {"one list naming 90 twice", "[PRNEXP]\nTitle1=Jediná\nIDPrint1=90;90;\n", {"2147483647"}},
+      {"titles differing in case", "[PRNEXP]\nTitle1=Jediná\nIDPrint1=90\nTitle2=JEDINÁ\nIDPrint2=90;\n",
+       {"2147483647"}},
+      {"a second record needs a second ID", "[PRNEXP]\nTitle1=Jediná\nIDPrint1=90;91;\n", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(Data());
+    WriteAll(Data() / "PRISTUP.DAT", "");
+    testing::HostTableData list{testing::DefaultHostFields("PrnExpList"), {}};
+    list.rows.push_back({"2147483646", "1", "Jiná", "", "", "0"});
+    ASSERT_TRUE(testing::WriteHostTable((Data() / "PrnExpList.DAT").string(), list));
+    WriteAll(root_ / "exe" / "setup.ini", c.ini);
+    PressOK();
+    const testing::HostTableData after = Table("PrnExpList");
+    if (c.newIDs.empty()) {
+      EXPECT_EQ(MessageTexts(), std::vector<std::string>{MsgPostFailed(DataDir(), "PRNEXPLIST.DAT")});
+      EXPECT_EQ(after.rows, list.rows);
+      continue;
+    }
+    EXPECT_TRUE(env.messages.empty()) << (env.messages.empty() ? "" : env.messages[0].text);
+    ASSERT_EQ(after.rows.size(), list.rows.size() + c.newIDs.size());
+    for (size_t i = 0; i < c.newIDs.size(); ++i) EXPECT_EQ(At(after, list.rows.size() + i, "ID"), c.newIDs[i]);
+    EXPECT_EQ(Table("PrnExpIt").rows.size(), 7 * c.newIDs.size());
+  }
+}
+
+// A host that gives the highest ID as a value past every whole number (a
+// text or a real, not an integer): no new record fits, and the run says so
+// as for a list at the top of the range, writing nothing.
+TEST_F(SetupWorld, AHighestIDPastEveryWholeNumberLeavesNoRoomForANewRecord) {
+  for (const char* top : {"1e19", "9223372036854775808", "1e300"}) {
+    SCOPED_TRACE(top);
+    fs::remove_all(Data());
+    WriteAll(Data() / "PRISTUP.DAT", "");
+    testing::HostTableData list{testing::DefaultHostFields("PrnExpList"), {}};
+    list.fields[static_cast<size_t>(list.FieldIndex("ID"))].type = testing::HostFieldType::Text;
+    list.rows.push_back({top, "1", "Jiná", "", "", "0"});
+    ASSERT_TRUE(testing::WriteHostTable((Data() / "PrnExpList.DAT").string(), list));
+    PressOK();
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{MsgPostFailed(DataDir(), "PRNEXPLIST.DAT")});
+    EXPECT_FALSE(bfPrnExpList.IsOpen());
+    EXPECT_EQ(Table("PrnExpList").rows, list.rows);
+    EXPECT_TRUE(Table("PrnExpIt").rows.empty());
   }
 }
 

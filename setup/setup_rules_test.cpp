@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "framework/core/exceptions.h"
+#include "testing/temp_path.h"
 
 namespace setup {
 namespace {
@@ -80,7 +81,7 @@ TEST(ReadRunDecision, FollowsLastSelectToItsRunKey) {
       {"[MAIN]\nRUNPRNEXP1=7\n", true},
       {"[MAIN]\nLASTSELECT=abc\nRUNPRNEXP1=0\n", false},  // LASTSELECT falls back to 1
   };
-  const std::string path = (std::filesystem::temp_directory_path() / "o1_run_decision.ini").string();
+  const std::string path = ::testing::ProcessTempPath("o1_run_decision.ini").string();
   for (const Case& c : cases) {
     std::remove(path.c_str());
     if (c.ini) std::ofstream(path) << c.ini;

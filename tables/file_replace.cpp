@@ -74,8 +74,9 @@ bool ReplaceFileWith(const std::string& temp, const std::string& target) {
 #else
 
 // The file a name leads to: symbolic links followed, a relative one from
-// the folder that holds it. A loop of links gives up at the last name
-// reached, which the replace then fails on.
+// the folder that holds it. Empty when the links lead nowhere a file can
+// be (a loop, a link that cannot be read): a rename there would put a
+// plain file in place of the user's link.
 std::string FileBehind(const std::string& name) {
   constexpr int kMaxLinks = 40;
   std::string path = name;
@@ -84,7 +85,7 @@ std::string FileBehind(const std::string& name) {
     if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
     std::string link(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
     const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
-    if (n <= 0 || static_cast<std::size_t>(n) >= link.size()) return path;
+    if (n <= 0 || static_cast<std::size_t>(n) >= link.size()) return std::string();
     link.resize(static_cast<std::size_t>(n));
     if (link[0] != '/') {
       const std::size_t slash = path.rfind('/');
@@ -92,7 +93,7 @@ std::string FileBehind(const std::string& name) {
     }
     path = link;
   }
-  return path;
+  return std::string();
 }
 
 // Anything at all holds the name, a link that points nowhere included.
@@ -160,6 +161,7 @@ std::unique_ptr<fw::TFileStream> CreateTemporary(const std::string& file, const 
 void WriteFileReplacing(const std::string& target, const std::string& backup,
                         const std::function<void(fw::TStream&)>& write, TorvNoTemporary noTemporary) {
   const std::string file = FileBehind(target);
+  if (file.empty()) CannotCreate(target);
   const bool exists = fw::FileExists(file);
   // Creating such a file anew fails; replacing it through a rename would
   // not, and would make it writable behind the user's back.

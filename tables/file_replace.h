@@ -22,9 +22,11 @@ enum class TorvNoTemporary { WriteInPlace, Fail };
 // target with the extension ".$$$", then target + ".1.$$$", ...; never
 // target's own name nor `backup`, never a name anything holds already), lets
 // `write` fill it, then puts it in target's place. A symbolic link at target
-// is followed: the file it names is replaced and the link kept. The new file
-// takes the replaced one's permissions (natively) or attributes (Windows),
-// and, where the system lets it, its owner. With a backup name other than
+// is followed: the file it names is replaced and the link kept; links that
+// lead to no file name (a loop) raise EFCreateError "Cannot create file
+// <target>" and stay as they are. The new file takes the replaced one's
+// permissions (natively) or attributes (Windows), and, where the system
+// lets it, its owner. With a backup name other than
 // target's own, the previous file is kept under it (a backup there before is
 // deleted); failures of the backup's delete and rename are not reported.
 // A target the user may not write (read-only) raises EFCreateError "Cannot

@@ -64,6 +64,20 @@ TEST_F(FileReplace, FilesBesideTheTargetAreLeftAlone) {
   }
 }
 
+// A folder of the name cannot be created anew as a file: it stays as it
+// was, and nothing is left beside it.
+TEST_F(FileReplace, AFolderIsNotReplaced) {
+  for (const Way& way : Ways()) {
+    SCOPED_TRACE(way.name);
+    std::filesystem::remove_all(dir_);
+    const std::string folder = File(way, "folder");
+    std::filesystem::create_directories(std::filesystem::path(folder) / "inside");
+    EXPECT_THROW(way.save(folder, {1}), fw::EFCreateError);
+    EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(folder) / "inside"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), std::filesystem::directory_iterator()), 1);
+  }
+}
+
 #if !defined(_WIN32)
 
 // The new data goes where a symbolic link points; the link stays a link.
@@ -86,6 +100,36 @@ TEST_F(FileReplace, SymbolicLinksAreFollowed) {
       EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_ / "data"),
                               std::filesystem::directory_iterator()),
                 1);
+    }
+  }
+}
+
+// Links that lead to no file: one to a file not made yet gets it where it
+// points; a loop cannot be created anew as a file, and stays a loop.
+TEST_F(FileReplace, LinksThatLeadToNoFile) {
+  for (const Way& way : Ways()) {
+    SCOPED_TRACE(way.name);
+    {
+      std::filesystem::remove_all(dir_);
+      std::filesystem::create_directories(dir_);
+      const std::string link = File(way, "dangling");
+      const std::string real = File(way, "later");
+      std::filesystem::create_symlink(real, link);
+      way.save(link, {1});
+      EXPECT_TRUE(std::filesystem::is_symlink(link));
+      EXPECT_EQ(way.load(real), std::vector<int>{1});
+    }
+    {
+      std::filesystem::remove_all(dir_);
+      std::filesystem::create_directories(dir_);
+      const std::string a = File(way, "a");
+      const std::string b = File(way, "b");
+      std::filesystem::create_symlink(b, a);
+      std::filesystem::create_symlink(a, b);
+      EXPECT_THROW(way.save(a, {1}), fw::EFCreateError);
+      EXPECT_TRUE(std::filesystem::is_symlink(a));
+      EXPECT_TRUE(std::filesystem::is_symlink(b));
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), std::filesystem::directory_iterator()), 2);
     }
   }
 }

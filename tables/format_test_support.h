@@ -14,6 +14,7 @@
 #include "framework/data/numeric_fields.h"
 #include "tables/mem_table.h"
 #include "tables/shared_storage.h"
+#include "testing/temp_path.h"
 
 namespace tables::testing {
 
@@ -83,8 +84,7 @@ class TestFolder : public ::testing::Test {
  protected:
   void SetUp() override {
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("tf_" + std::string(test->test_suite_name()) + "_" + std::string(test->name()));
+    dir_ = ::testing::ProcessTempPath("tf_" + std::string(test->test_suite_name()) + "_" + std::string(test->name()));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
   }

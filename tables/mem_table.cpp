@@ -250,6 +250,15 @@ void TorvCustomMemTable::UpdateIndexes() {
   if (result.refreshDue && Active()) Refresh();
 }
 
+void TorvCustomMemTable::RebuildIndexes() {
+  try {
+    indexes_->ReBuildAll();
+  } catch (...) {
+    CloseOverEqualKeys();
+    throw;
+  }
+}
+
 void TorvCustomMemTable::SwitchToIndex(TorvIndex* index) {
   if (index == nullptr) index = indexes_->RowOrderIndex();
   if (index == current_index_) return;
@@ -433,9 +442,19 @@ void TorvCustomMemTable::DoAfterOpen() {
   in_after_open_ = false;
 }
 
+void TorvCustomMemTable::RefuseDiscardingAttachedChanges() {
+  if (!IsStorageOwner()) return;
+  for (TorvTableHost* host : storage_->AttachedTables()) {
+    auto* other = dynamic_cast<TorvCustomMemTable*>(host);
+    if (other != nullptr && other != this && other->Active()) CheckPersistentChangesSaved(*other);
+  }
+}
+
 void TorvCustomMemTable::BeforeCloseStep() {
   if (State() == fw::dsEdit || State() == fw::dsInsert) Cancel();
   if (!before_close_done_ && !IsDestroying()) fw::TDataSet::DoBeforeClose();
+  // Freed, the owner takes the records with it whatever happens.
+  if (!IsDestroying()) RefuseDiscardingAttachedChanges();
   WritePersistentFile(*this);
   before_close_done_ = true;
 }
@@ -568,6 +587,7 @@ void TorvCustomMemTable::ResetFields() {
   // An attached table's fields mirror its owner's layout; replacing them
   // would close the owner and free every record it shares.
   if (attached_to_ != nullptr) throw EMemTableError("Table is attached to another table.");
+  RefuseDiscardingAttachedChanges();
   storage_->CloseAttachedTables(nullptr);
   Close();
   DestroyFields();

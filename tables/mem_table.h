@@ -163,6 +163,10 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   // were off, or by a load): it would judge every later change by that
   // index.
   void UpdateIndexes() override;
+  // Reloads every index; a failure closes the table as UpdateIndexes does
+  // (the end of a level may bring back equal keys that came while its
+  // indexes were off).
+  void RebuildIndexes() override;
   bool RecalcOnIndex() const override { return recalc_on_index_; }
   void SetRecalcOnIndex(bool v) override { recalc_on_index_ = v; }
   bool RecalcOnFetch() const { return recalc_on_fetch_; }
@@ -413,7 +417,8 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   void CopyFieldProperties(fw::TField* source, fw::TField* target);
   // Closes every table on the storage and destroys the field components;
   // refused ("Table is attached to another table.") on an attached table
-  // before anything closes.
+  // before anything closes, and so is what the owner's close refuses (see
+  // RefuseDiscardingAttachedChanges).
   void ResetFields();
   // The stored record under the cursor, or none: also none when the record
   // was deleted since the buffer was fetched (see ReachableRecordOf).
@@ -530,6 +535,11 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   // storage when one of its maintained unique indexes, with indexes
   // enabled, holds equal keys. Raises nothing.
   void CloseOverEqualKeys();
+  // The owner's close discards the storage's records: an open attached
+  // table that would refuse its own close over them (a change after a
+  // partial persistent load) refuses the owner's with its error, before
+  // anything closes. Does nothing for a table that does not own its storage.
+  void RefuseDiscardingAttachedChanges();
   // The records in the storage's slots, in address order.
   std::vector<TorvRecord*> StoredRecords() const;
   // Deletes every stored record not in kept (sorted) from the storage and

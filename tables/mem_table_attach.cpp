@@ -1,6 +1,7 @@
 // Tables sharing one storage: attaching and detaching, the field components
 // an attached table takes over, the refresh of the other tables after a
 // change, and the transaction levels over the storage's record versions.
+#include <exception>
 #include <vector>
 
 #include "framework/data/field_factory.h"
@@ -147,10 +148,19 @@ namespace {
 
 // After a level closes every open table on the storage sees the records as
 // they are now: records may have gone, so none may keep the old references.
+// The level has ended whatever a rebuild says (a table closed over equal
+// keys, maybe this one): the tables still open are refreshed, then the
+// failure passes on.
 void ReloadAfterLevel(TorvCommon& storage, TorvCustomMemTable& table) {
-  storage.RebuildAttachedIndexes();
+  std::exception_ptr failure;
+  try {
+    storage.RebuildAttachedIndexes();
+  } catch (...) {
+    failure = std::current_exception();
+  }
   storage.RefreshAttachedTables(&table);
-  table.Refresh();
+  if (table.Active()) table.Refresh();
+  if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace

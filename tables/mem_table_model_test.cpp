@@ -36,6 +36,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <vector>
 
 #include "framework/core/streams.h"
 #include "tables/binary_format.h"
@@ -1322,8 +1323,9 @@ TEST(MemTableModel, TransactionsOutOfRecordMatchTheModel) {
 // Every table appends, inserts, changes keys, posts a buffer that another
 // table's change left stale, and deletes; the attached tables close and
 // open. Only the table with the unique index on K refreshes the others.
-// The model says which posts the tables that judge refuse and which opens
-// and switches fail; after every step each judging unique index holds the
+// Under versioning, transaction levels begin and end through any table.
+// The model says which posts the tables that judge refuse and which opens,
+// switches and discards fail; after every step each judging unique index holds the
 // live records with distinct keys, each table stands where the model says,
 // and every few steps the records are the model's.
 
@@ -1343,12 +1345,13 @@ struct KeyedValues {
 
 class SharedKeysRun {
  public:
-  SharedKeysRun(unsigned seed, bool versioning) : rng_(seed) {
+  SharedKeysRun(unsigned seed, bool versioning) : rng_(seed), versioning_(versioning) {
     owner_.AddField<fw::TIntegerField>("Serial");
     owner_.AddField<fw::TIntegerField>("K");
     owner_.AddField<fw::TStringField>("Name", 20);
     owner_.AddField<fw::TStringField>("Note", 20);
     owner_.SetEnableVersioning(versioning);
+    if (versioning) owner_.SetVersioningMode(mtvmAllSinceCheckPoint);
     owner_.IndexDefs().Add("byK", "K", 0);
     owner_.SetAttachedAutoRefresh(false);
     byKey_.SetAttachedTo(&owner_);
@@ -1373,7 +1376,7 @@ class SharedKeysRun {
         {8, "stale post", &SharedKeysRun::StalePost}, {7, "delete", &SharedKeysRun::Delete},
         {3, "switch", &SharedKeysRun::SwitchIndexes}, {3, "close or open", &SharedKeysRun::CloseOrOpen},
         {3, "current index", &SharedKeysRun::CurrentIndex}, {4, "move", &SharedKeysRun::Move},
-        {3, "repair", &SharedKeysRun::Repair},
+        {3, "repair", &SharedKeysRun::Repair},     {3, "level", &SharedKeysRun::Level},
     };
     RunWeighted(*this, ops, rng_, last_op_, step);
     if (::testing::Test::HasFatalFailure()) return;
@@ -1449,7 +1452,9 @@ class SharedKeysRun {
   bool Reach(TorvMemTable& via, int serial) {
     const bool found = via.Locate("Serial", fw::Variant(serial), 0);
     at_[Index(via)] = found ? serial : kFollow;
-    if (!found) EXPECT_FALSE(via.EnableIndexes()) << "record " << serial << " in table " << Index(via);
+    if (!found) {
+      EXPECT_FALSE(via.EnableIndexes()) << "record " << serial << " in table " << Index(via);
+    }
     return found;
   }
 
@@ -1572,6 +1577,37 @@ class SharedKeysRun {
     at_[i] = kFollow;
   }
 
+  // A level begins, or ends with or without its changes. A discard brings
+  // back records, maybe with keys equal to others that came while a table
+  // was closed or its indexes off: a table that judges does not stay open
+  // over them, and the discard says so.
+  void Level() {
+    if (!versioning_) return;
+    TorvMemTable& via = PickOpenTable();
+    for (int& at : at_) at = kFollow;
+    if (levels_.empty() || (levels_.size() < 3 && Pick(3) == 0)) {
+      via.TransactionBegin();
+      levels_.push_back(records_);
+      return;
+    }
+    if (Pick(2) == 0) {
+      ASSERT_EQ(ErrorOf([&] { via.TransactionAccept(); }), "no error");
+      levels_.pop_back();
+      return;
+    }
+    records_ = levels_.back();
+    levels_.pop_back();
+    bool closes[3] = {};
+    for (int i = 1; i < 3; ++i) closes[i] = Judges(Table(i)) && EqualKeys(i);
+    ASSERT_EQ(ErrorOf([&] { via.TransactionDiscard(); }), closes[1] || closes[2] ? kDuplicateKey : "no error");
+    for (int i = 1; i < 3; ++i) {
+      if (closes[i]) {
+        ASSERT_FALSE(Table(i).Active()) << "table " << i;
+      }
+    }
+    ASSERT_EQ(owner_.GetTransactionLevel(), static_cast<int>(levels_.size()));
+  }
+
   // The table with AutoReposition walks its unique index or its row order.
   void CurrentIndex() {
     if (!byKey_.Active()) return;
@@ -1635,6 +1671,8 @@ class SharedKeysRun {
   TorvMemTable owner_, byKey_, byNameKey_;
   std::mt19937 rng_;
   std::map<int, KeyedValues> records_;  // the live records by serial
+  bool versioning_;
+  std::vector<std::map<int, KeyedValues>> levels_;  // the records as each open level began
   int at_[3] = {-1, -1, -1};            // the serial each table shows; kFollow: where the table says
   int next_serial_ = 1;
   const char* last_op_ = "";

@@ -1,9 +1,9 @@
 // Posts through tables that share one storage: every open table whose
 // indexes are enabled judges each new record and each key change, whichever
 // table makes it, and none stays open over a unique index that a load, its
-// open or switching its indexes on finds holding equal keys; a table that
-// posts a buffer another table's change left stale still ends on the record
-// it posted.
+// open, switching its indexes on or a discard finds holding equal keys; a
+// table that posts a buffer another table's change left stale still ends on
+// the record it posted.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -276,6 +276,44 @@ TEST(SharedKeysLoad, ATableDoesNotOpenOrSwitchItsIndexesOnOverEqualKeys) {
     AppendRow(s.owner, 1, "c");
     EXPECT_EQ(ErrorOf([&] { c.after(s); }), kDuplicate);
     EXPECT_TRUE(ClosedOrDistinct(s.keyed));
+    EXPECT_EQ(WalkIDs(s.owner), (std::vector<int>{1, 2, 1}));
+  }
+}
+
+// Equal keys that came while a table's indexes were off, and were taken
+// apart inside a level after it switched them on, come back with the
+// discard: the discard does its work, every open table shows it, and no
+// table stays open over its unique index holding them.
+TEST(SharedKeysLevels, ADiscardBringingBackEqualKeysLeavesNoTableOverThem) {
+  // Discarded through the owner, the other attached table, or the table
+  // whose index the keys break.
+  for (int through = 0; through < 3; ++through) {
+    SCOPED_TRACE(through);
+    SharedKeys s;
+    s.owner.SetEnableVersioning(true);
+    s.owner.SetVersioningMode(mtvmAllSinceCheckPoint);
+    s.Attach(fw::ixUnique);
+    s.keyed.SetEnableIndexes(false);
+    AppendRow(s.owner, 1, "c");
+    s.owner.TransactionBegin();
+    s.owner.Last();
+    s.owner.Edit();
+    s.owner.FieldByName("ID").SetAsInteger(3);
+    s.owner.Post();
+    s.keyed.SetEnableIndexes(true);
+    // The owner and the other attached table stand on records the discard
+    // takes away.
+    AppendRow(s.owner, 4, "d");
+    AppendRow(s.plain, 5, "e");
+    TorvMemTable* tables[] = {&s.owner, &s.plain, &s.keyed};
+    EXPECT_EQ(ErrorOf([&] { tables[through]->TransactionDiscard(); }), kDuplicate);
+    EXPECT_EQ(s.owner.GetTransactionLevel(), 0);
+    EXPECT_TRUE(ClosedOrDistinct(s.keyed));
+    for (TorvMemTable* t : {&s.owner, &s.plain}) EXPECT_LT(CurrentID(*t), 4);
+    for (TorvMemTable* t : {&s.owner, &s.plain}) EXPECT_EQ(WalkIDs(*t), (std::vector<int>{1, 2, 1}));
+    s.owner.TransactionBegin();
+    AppendRow(s.plain, 4, "d");
+    EXPECT_EQ(ErrorOf([&] { s.plain.TransactionDiscard(); }), "no error");
     EXPECT_EQ(WalkIDs(s.owner), (std::vector<int>{1, 2, 1}));
   }
 }

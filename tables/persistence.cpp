@@ -61,7 +61,33 @@ bool StorageChangedSince(TorvCustomMemTable& table, const TorvPersistentHold& ho
   return !StorageHolds(table, hold) || hold.Changes != table.Storage().ChangeCount();
 }
 
+// What the storage holds of table's file: its own hold, else that of
+// another table on the storage that read or wrote the same file (which a
+// second read would copy). Null when the storage holds none of it.
+const TorvPersistentHold* HoldOnStorage(TorvCustomMemTable& table) {
+  const TorvPersistentHold& own = TorvFormatAccess::PersistentHold(table);
+  if (StorageHolds(table, own)) return &own;
+  for (TorvTableHost* host : table.Storage().AttachedTables()) {
+    auto* other = dynamic_cast<TorvCustomMemTable*>(host);
+    if (other == nullptr || other == &table) continue;
+    const TorvPersistentHold& theirs = TorvFormatAccess::PersistentHold(*other);
+    if (StorageHolds(table, theirs)) return &theirs;
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+void CheckPersistentChangesSaved(TorvCustomMemTable& table) {
+  if (TorvFormatAccess::PersistentSaved(table) || !table.Persistent() || table.PersistentFile().empty() ||
+      !TorvFormatAccess::PersistentLoadFailed(table))
+    return;
+  // Writing part of the file over the whole would lose the rest; not
+  // writing loses what changed since, which the user must hear of.
+  if (StorageChangedSince(table, TorvFormatAccess::PersistentHold(table)))
+    throw EMemTableError(fw::Format("Table was loaded only in part from %s: its changes cannot be saved there.",
+                                    table.PersistentFile().c_str()));
+}
 
 void WriteTextFile(TorvCustomMemTable& table, const std::string& fileName, TorvMemTableSaveFlags flags) {
   if ((flags & SaveFlag(mtfSaveAppend)) == 0 || !fw::FileExists(fileName)) {
@@ -105,11 +131,7 @@ void WritePersistentFile(TorvCustomMemTable& table) {
   if (TorvFormatAccess::PersistentSaved(table) || !table.Persistent() || table.PersistentFile().empty()) return;
   const std::string& target = table.PersistentFile();
   if (TorvFormatAccess::PersistentLoadFailed(table)) {
-    // Writing part of the file over the whole would lose the rest; not
-    // writing loses what changed since, which the user must hear of.
-    if (StorageChangedSince(table, TorvFormatAccess::PersistentHold(table)))
-      throw EMemTableError(
-          fw::Format("Table was loaded only in part from %s: its changes cannot be saved there.", target.c_str()));
+    CheckPersistentChangesSaved(table);
     return;
   }
   const std::string backup =
@@ -137,9 +159,10 @@ void ReadPersistentFile(TorvCustomMemTable& table) {
     return;
   }
   TorvPersistentHold& hold = TorvFormatAccess::PersistentHold(table);
-  if (StorageHolds(table, hold)) {
+  if (const TorvPersistentHold* held = HoldOnStorage(table)) {
     // Its records are still in the storage, which other tables kept open:
     // a second copy of them would be written back at the close.
+    if (held != &hold) hold = *held;
     TorvFormatAccess::PersistentLoadFailed(table) = !hold.Whole;
     table.First();
     return;

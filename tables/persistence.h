@@ -50,10 +50,14 @@ void ReadBinaryFile(TorvCustomMemTable& table, const std::string& fileName);
 // the temporary file and raises; so does a folder where no temporary file
 // can be made.
 void WritePersistentFile(TorvCustomMemTable& table);
+// Raises what WritePersistentFile raises for a table changed since a load
+// that failed or that LoadLimit stopped; nothing else is checked or done.
+void CheckPersistentChangesSaved(TorvCustomMemTable& table);
 // Reads PersistentFile when Persistent, named and existing, then moves to
-// the first record; not when the storage still holds what this table last
-// read from it or wrote to it (an attached table's records stay in a
-// storage the other tables keep open). A failed read is remembered (see
+// the first record; not when the storage still holds what this table or
+// another table on the storage last read from that file or wrote to it (an
+// attached table's records stay in a storage the other tables keep open).
+// A failed read is remembered (see
 // WritePersistentFile) and raised; a read that LoadLimit stopped is
 // remembered too.
 void ReadPersistentFile(TorvCustomMemTable& table);

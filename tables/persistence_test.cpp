@@ -523,7 +523,11 @@ TEST_F(Persistence, PersistentDetailWritesEveryMastersRecords) {
 
 // After a load that LoadLimit stopped, the close cannot write the file: a
 // change made meanwhile would be lost, so the close refuses and keeps both
-// the file and the records; an unchanged table closes quietly.
+// the file and the records; an unchanged table closes quietly. The close of
+// the owner of an attached table discards the records too: it refuses as
+// the table's own, before anything closes, and so does a file with
+// definitions loaded into the owner, which closes every table on the
+// storage to reset the fields.
 TEST_F(Persistence, ChangedPartialTableRefusesToClose) {
   const std::vector<std::pair<const char*, std::function<void(TorvMemTable&)>>> changes = {
       {"append", [](TorvMemTable& t) { Add(t, 9); }},
@@ -540,33 +544,100 @@ TEST_F(Persistence, ChangedPartialTableRefusesToClose) {
          t.Delete();
        }},
   };
+  enum Closer { kTable, kOwner, kOwnerLoadingDefinitions };
+  const std::string definitions = Path("definitions.csv");
+  {
+    TorvMemTable d;
+    Declare(d);
+    d.Open();
+    WriteTextFile(d, definitions, SaveFlag(mtfSaveDef) | SaveFlag(mtfSaveData));
+  }
   for (TorvMemTablePersistentSaveFormat format : {mtsfBinary, mtsfCSV}) {
     for (const auto& [name, change] : changes) {
-      SCOPED_TRACE(::testing::Message() << (format == mtsfBinary ? "binary, " : "text, ") << name);
-      const std::string file = Path(format == mtsfBinary ? "p.dat" : "p.csv");
+      for (Closer closing : {kTable, kOwner, kOwnerLoadingDefinitions}) {
+        SCOPED_TRACE(::testing::Message() << (format == mtsfBinary ? "binary, " : "text, ") << name << ", closer "
+                                          << closing);
+        const bool byOwner = closing != kTable;
+        const std::string file = Path(format == mtsfBinary ? "p.dat" : "p.csv");
+        std::filesystem::remove(file);
+        auto setup = [format](TorvMemTable& t) { t.SetPersistentSaveFormat(format); };
+        Session(file, setup, {1, 2, 3});
+        const std::string whole = Content(file);
+        TorvMemTable owner;
+        TorvMemTable t;
+        if (byOwner) {
+          Declare(owner);
+          t.SetAttachedTo(&owner);
+        } else {
+          Declare(t);
+        }
+        TorvMemTable& closer = byOwner ? owner : t;
+        auto close = [&] {
+          if (closing == kOwnerLoadingDefinitions)
+            ReadTextFile(owner, definitions);
+          else
+            closer.Close();
+        };
+        t.SetPersistent(true);
+        t.SetPersistentFile(file);
+        setup(t);
+        t.SetLoadLimit(2);
+        t.Open();
+        closer.Close();  // unchanged: quiet
+        EXPECT_EQ(Content(file), whole);
+        t.Open();
+        change(t);
+        const std::vector<int> held = IDs(t);
+        EXPECT_THROW(close(), EMemTableError);
+        EXPECT_EQ(Content(file), whole);
+        EXPECT_TRUE(closer.Active());
+        EXPECT_TRUE(t.Active());
+        EXPECT_EQ(IDs(t), held);
+        t.SetPersistent(false);
+        close();
+        EXPECT_FALSE(t.Active());
+        EXPECT_EQ(Content(file), whole);
+      }
+    }
+  }
+}
+
+// Tables sharing one storage hold one copy of a file they both keep: the
+// second to open finds the records the first read still there, whether
+// the first is open, closed, or the owner itself.
+TEST_F(Persistence, TablesOnOneStorageReadTheirFileOnce) {
+  enum First { kViewOpen, kViewClosed, kOwner };
+  for (TorvMemTablePersistentSaveFormat format : {mtsfBinary, mtsfCSV}) {
+    for (First first : {kViewOpen, kViewClosed, kOwner}) {
+      SCOPED_TRACE(::testing::Message() << (format == mtsfBinary ? "binary, " : "text, ")
+                                        << (first == kOwner ? "owner" : first == kViewOpen ? "view open" : "view closed"));
+      const std::string file = Path(format == mtsfBinary ? "s.dat" : "s.csv");
       std::filesystem::remove(file);
-      auto setup = [format](TorvMemTable& t) { t.SetPersistentSaveFormat(format); };
-      Session(file, setup, {1, 2, 3});
-      const std::string whole = Content(file);
-      TorvMemTable t;
-      Declare(t);
-      t.SetPersistent(true);
-      t.SetPersistentFile(file);
-      setup(t);
-      t.SetLoadLimit(2);
-      t.Open();
-      t.Close();  // unchanged: quiet
-      EXPECT_EQ(Content(file), whole);
-      t.Open();
-      change(t);
-      const std::vector<int> held = IDs(t);
-      EXPECT_THROW(t.Close(), EMemTableError);
-      EXPECT_EQ(Content(file), whole);
-      EXPECT_TRUE(t.Active());
-      EXPECT_EQ(IDs(t), held);
-      t.SetPersistent(false);
-      t.Close();
-      EXPECT_EQ(Content(file), whole);
+      auto formatOf = [format](TorvMemTable& t) { t.SetPersistentSaveFormat(format); };
+      auto keepsFile = [&](TorvMemTable& t) {
+        t.SetPersistent(true);
+        t.SetPersistentFile(file);
+        formatOf(t);
+      };
+      Session(file, formatOf, {1, 2, 3});
+      TorvMemTable owner;
+      Declare(owner);
+      TorvMemTable a;
+      TorvMemTable b;
+      a.SetAttachedTo(&owner);
+      b.SetAttachedTo(&owner);
+      keepsFile(first == kOwner ? owner : a);
+      keepsFile(b);
+      owner.Open();
+      if (first != kOwner) a.Open();
+      if (first == kViewClosed) a.Close();
+      b.Open();
+      EXPECT_EQ(IDs(b), (std::vector<int>{1, 2, 3}));
+      Add(b, 4);
+      b.Close();
+      a.Close();
+      owner.Close();
+      EXPECT_EQ(Session(file, formatOf, {}), (std::vector<int>{1, 2, 3, 4}));
     }
   }
 }

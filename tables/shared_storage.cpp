@@ -416,7 +416,7 @@ void TorvCommon::ForEachOpenTableToTheEnd(const std::function<void(TorvTableHost
 
 void TorvCommon::RebuildAttachedIndexes() {
   // As ReBuildAll: no table is left with references to freed records.
-  ForEachOpenTableToTheEnd([](TorvTableHost& t) { t.Indexes().ReBuildAll(); });
+  ForEachOpenTableToTheEnd([](TorvTableHost& t) { t.RebuildIndexes(); });
 }
 
 void TorvCommon::MarkAttachedIndexesDirty() {

@@ -178,7 +178,7 @@ class TorvCommon {
   void CloseAttachedTables(TorvTableHost* except);
   void RefreshAttachedTables(TorvTableHost* except);
   void EmptyAttachedTables();
-  // Each open listed table rebuilds (ReBuildAll) or updates (UpdateIndexes)
+  // Each open listed table rebuilds (RebuildIndexes) or updates (UpdateIndexes)
   // its indexes; every table has its turn, and the first failure passes on.
   void RebuildAttachedIndexes();
   void MarkAttachedIndexesDirty();

@@ -45,6 +45,8 @@ class TorvTableHost {
   virtual TorvIndexes& Indexes() = 0;
   // Brings the table's indexes in line with its index definitions.
   virtual void UpdateIndexes() = 0;
+  // Reloads every index of the table from the storage (ReBuildAll).
+  virtual void RebuildIndexes() = 0;
 
   // OnSetupField for the field with layout number fieldNo (1-based); returns
   // false when no handler is assigned. The handler may change flags.

@@ -55,6 +55,7 @@ class FakeTable : public TorvTableHost {
   void EmptyCursorAndIndexes() override { indexes_.EmptyAll(); }
   TorvIndexes& Indexes() override { return indexes_; }
   void UpdateIndexes() override { indexes_.UpdateFromDefs(index_defs_); }
+  void RebuildIndexes() override { indexes_.ReBuildAll(); }
   bool SetupFieldHook(int fieldNo, std::uint8_t& flags) override;
   bool HasCompareFieldsHook() const override { return static_cast<bool>(onCompareFields); }
   bool CompareFieldsHook(const std::uint8_t* key, const std::uint8_t* other, fw::TFieldType type, int options,

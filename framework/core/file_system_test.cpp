@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include "testing/temp_path.h"
 
 namespace fw {
 namespace {
@@ -27,7 +28,7 @@ TEST(FileSystem, ChangesTheExtension) {
 
 TEST(FileSystem, ExistsRemovesAndRenames) {
   namespace fs = std::filesystem;
-  const fs::path folder = fs::temp_directory_path() / "fw_file_system_test";
+  const fs::path folder = ::testing::ProcessTempPath("fw_file_system_test");
   fs::remove_all(folder);
   fs::create_directories(folder);
   const std::string a = (folder / "a.dat").string(), b = (folder / "b.dat").string();

@@ -27,6 +27,7 @@ std::optional<std::string> Bytes(const std::string& path) {
 }
 
 TEST(IniFileOnSmallDrives, AWriteTheDriveRefusesRaisesAndKeepsTheFile) {
+  SKIP_WITHOUT_SMALL_DRIVES();
   const std::string before = drives::NotesFile(8192);
   const std::string onFull = drives::FullDrive() + "vamblo.ini";
   const std::string onReadOnly = drives::ReadOnlyDrive() + "vamblo.ini";

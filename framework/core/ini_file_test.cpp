@@ -9,6 +9,7 @@
 #include "framework/core/exceptions.h"
 #include "framework/core/file_size_limit_test_util.h"
 #include "framework/core/ini_unusual_files_test_cases.h"
+#include "testing/temp_path.h"
 
 namespace fw {
 namespace {
@@ -19,9 +20,8 @@ namespace fs = std::filesystem;
 class IniFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("ini_file_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    folder_ = ::testing::ProcessTempPath(std::string("ini_file_") +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(folder_);
     fs::create_directories(folder_);
   }

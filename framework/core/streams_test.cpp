@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/core/exceptions.h"
+#include "testing/temp_path.h"
 
 namespace fw {
 namespace {
@@ -79,8 +80,8 @@ TEST(Streams, MemoryStreamAssignReplacesTheContentAndWritesAppendOrOverwrite) {
 class FileStreamTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("file_stream_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    folder_ = ::testing::ProcessTempPath("file_stream_" +
+                                         std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(folder_);
     fs::create_directories(folder_);
   }

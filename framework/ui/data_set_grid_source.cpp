@@ -11,13 +11,21 @@ TDataSetGridSource::TDataSetGridSource(TDataSource& source) {
 }
 
 TDataSetGridSource::~TDataSetGridSource() {
+  TDBGrid* grid = grid_;
   grid_ = nullptr;  // unbinding tells of a change that no grid is to show any more
   SetDataSource(nullptr);
+  // A grid that outlives its source shows nothing rather than a source gone.
+  if (grid && grid->Source() == this) grid->SetSource(nullptr);
 }
 
 void TDataSetGridSource::SetGrid(TDBGrid* grid) {
   grid_ = grid;
+  if (grid && grid->Source() != this) grid->SetSource(this);
   ShowAll();
+}
+
+void TDataSetGridSource::ReleaseGrid(TDBGrid& grid) {
+  if (grid_ == &grid) grid_ = nullptr;
 }
 
 int TDataSetGridSource::ColumnCount() const { return static_cast<int>(titles_.size()); }
@@ -46,7 +54,9 @@ void TDataSetGridSource::SetCurrentRow(int row) {
   changed_ = false;
   try {
     data->CheckBrowseMode();
-    if (data->BookmarkValid(bookmark)) data->GotoBookmark(bookmark);
+    // A selection of the current record only posts: no scroll to where the
+    // cursor already is.
+    if (data->BookmarkValid(bookmark) && bookmark != data->GetBookmark()) data->GotoBookmark(bookmark);
   } catch (...) {
     moving_ = false;
     if (changed_) ReadRecords();
@@ -59,34 +69,45 @@ void TDataSetGridSource::SetCurrentRow(int row) {
 bool TDataSetGridSource::ReadRecords() {
   TDataSet* data = DataSet();
   if (data && data->Active() && (data->State() != dsBrowse || data->ControlsDisabled())) return false;
-  titles_.clear();
-  fieldIndexes_.clear();
-  rows_.clear();
-  bookmarks_.clear();
-  if (!data || !data->Active()) return true;
-  for (int i = 0; i < data->FieldCount(); ++i) {
-    if (!data->Fields(i).Visible()) continue;
-    titles_.push_back(data->Fields(i).FieldName());
-    fieldIndexes_.push_back(i);
-  }
-  busy_ = true;
-  const int current = data->RecNo();
-  data->DisableControls();
-  try {
-    for (data->First(); !data->Eof(); data->Next()) {
-      std::vector<std::string> row;
-      for (int index : fieldIndexes_) row.push_back(data->Fields(index).DisplayText());
-      rows_.push_back(std::move(row));
-      bookmarks_.push_back(data->GetBookmark());
+  // Read aside and taken over whole: a walk that fails keeps the last rows.
+  std::vector<std::string> titles;
+  std::vector<int> fieldIndexes;
+  std::vector<std::vector<std::string>> rows;
+  std::vector<std::string> bookmarks;
+  if (data && data->Active()) {
+    for (int i = 0; i < data->FieldCount(); ++i) {
+      if (!data->Fields(i).Visible()) continue;
+      titles.push_back(data->Fields(i).FieldName());
+      fieldIndexes.push_back(i);
     }
-    if (current >= 1) data->SetRecNo(current);
-  } catch (...) {
+    busy_ = true;
+    const int current = data->RecNo();
+    data->DisableControls();
+    try {
+      for (data->First(); !data->Eof(); data->Next()) {
+        std::vector<std::string> row;
+        for (int index : fieldIndexes) row.push_back(data->Fields(index).DisplayText());
+        rows.push_back(std::move(row));
+        bookmarks.push_back(data->GetBookmark());
+      }
+      if (current >= 1) data->SetRecNo(current);
+    } catch (...) {
+      // The program's record stays current, whatever failed on the way.
+      try {
+        if (current >= 1) data->SetRecNo(current);
+      } catch (...) {
+      }
+      data->EnableControls();
+      busy_ = false;
+      throw;
+    }
     data->EnableControls();
     busy_ = false;
-    throw;
   }
-  data->EnableControls();
-  busy_ = false;
+  titles_ = std::move(titles);
+  fieldIndexes_ = std::move(fieldIndexes);
+  rows_ = std::move(rows);
+  bookmarks_ = std::move(bookmarks);
   return true;
 }
 

@@ -30,8 +30,8 @@ class TDataSetGridSource : public TGridSource, private TDataLink {
   explicit TDataSetGridSource(TDataSource& source);
   ~TDataSetGridSource() override;
 
-  // The grid to keep up to date (nullptr: none). REQUIRES: grid outlives
-  // this object or is unset first.
+  // The grid to keep up to date (nullptr: none), bound to this source. The
+  // grid and this object may be destroyed in either order.
   void SetGrid(TDBGrid* grid);
 
   // Reads the records again and shows them (what the data events do by
@@ -44,6 +44,7 @@ class TDataSetGridSource : public TGridSource, private TDataLink {
   std::string CellText(int row, int col) const override;
   int CurrentRow() const override;
   void SetCurrentRow(int row) override;
+  void ReleaseGrid(TDBGrid& grid) override;
 
  private:
   void ActiveChanged() override;

@@ -2,15 +2,19 @@
 // current record and the selected row following each other both ways.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "framework/core/exceptions.h"
 #include "framework/core/variant.h"
 #include "framework/data/data_source.h"
 #include "framework/data/recording_dataset.h"
 #include "framework/ui/application.h"
 #include "framework/ui/data_set_grid_source.h"
 #include "framework/ui/db_grid.h"
+#include "framework/ui/dialog_watch_test_util.h"
 #include "framework/ui/form.h"
 #include "framework/ui/ui_text.h"
 
@@ -99,6 +103,28 @@ void ClickRow(const fw::TDBGrid& grid, int row) {
   }
 }
 
+// Keys typed into the window with the focus (system input), with Ctrl held
+// down when asked; waits until they have been handled.
+void TypeKey(WORD key, bool control) {
+  std::vector<INPUT> inputs;
+  auto add = [&](WORD vk, DWORD flags) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = vk;
+    input.ki.dwFlags = flags;
+    inputs.push_back(input);
+  };
+  if (control) add(VK_CONTROL, 0);
+  add(key, 0);
+  add(key, KEYEVENTF_KEYUP);
+  if (control) add(VK_CONTROL, KEYEVENTF_KEYUP);
+  ASSERT_EQ(SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)), inputs.size());
+  for (int i = 0; i < 50; ++i) {
+    Sleep(10);
+    fw::Application().ProcessMessages();
+  }
+}
+
 struct GridOverDataSet : ::testing::Test {
   static void SetUpTestSuite() { fw::Application().Initialize(); }
   fw::TForm form{fw::TFormCreateArgs{}};
@@ -166,6 +192,54 @@ TEST_F(GridOverDataSet, ARecordBeingEditedIsNeitherReadNorPostedByTheGrid) {
   EXPECT_EQ(Shown(grid), (std::vector<std::string>{"Client|Path", "A|a", "*B|"}));
 }
 
+// Reading the rows walks the records; a walk that fails halfway (a scroll
+// handler raising on one record) puts the cursor back where the program had
+// it, with the grid still working.
+TEST_F(GridOverDataSet, AReadThatFailsHalfwayLeavesTheCursorWhereItWas) {
+  ds.Open();
+  for (const char* client : {"client00", "client01", "client02", "client03"}) Add(client, "");
+  ds.SetRecNo(2);
+  ds.AfterScroll = [](fw::TDataSet& d) {
+    if (d.FieldByName("Client").AsString() == "client02") throw fw::Exception("The record cannot be shown");
+  };
+  EXPECT_THROW(rows.Reload(), fw::Exception);
+  ds.AfterScroll = nullptr;
+  EXPECT_EQ(ds.RecNo(), 2);
+  EXPECT_EQ(Client(), "client01");
+  rows.Reload();
+  SelectAsUser(grid, 3);
+  EXPECT_EQ(Client(), "client03");
+}
+
+// The grid and its source may go in either order: a grid whose source is
+// gone shows nothing and moves nothing, and a source whose grid is gone
+// shows the dataset's changes nowhere.
+TEST_F(GridOverDataSet, AGridAndItsSourceMayGoInEitherOrder) {
+  ds.Open();
+  Add("A", "a");
+  Add("B", "b");
+  {
+    auto own = std::make_unique<fw::TDataSetGridSource>(source);
+    fw::TDBGrid other{{.parent = &form, .source = own.get()}};
+    own->SetGrid(&other);
+    EXPECT_EQ(Shown(other), (std::vector<std::string>{"Client|Path", "A|a", "*B|b"}));
+    own.reset();
+    EXPECT_EQ(Shown(other), (std::vector<std::string>{""}));
+    SelectAsUser(other, 0);
+    other.Refresh();
+    EXPECT_EQ(Client(), "B");
+  }
+  {
+    fw::TDataSetGridSource own(source);
+    auto other = std::make_unique<fw::TDBGrid>(fw::TDBGridCreateArgs{.parent = &form, .source = &own});
+    own.SetGrid(other.get());
+    other.reset();
+    Add("C", "c");
+    EXPECT_EQ(own.RowCount(), 3);
+  }
+  EXPECT_EQ(Shown(grid), (std::vector<std::string>{"Client|Path", "A|a", "B|b", "*C|c"}));
+}
+
 // The rows the dataset holds, as the grid shows them (titles left out), the
 // current record marked "*".
 std::vector<std::string> Stored(TRecordingDataSet& ds) {
@@ -227,6 +301,111 @@ TEST_F(GridClicks, AClickOnNoRowKeepsTheCurrentRecordMarked) {
   EXPECT_EQ(Client(), "client01");
   EXPECT_EQ(grid.SelectedRow(), 1);
   EXPECT_EQ(ShownRows(grid), Stored(ds));
+}
+
+// While a record is inserted the grid still marks a row it showed before;
+// a click on that row posts the new record and lands on the row's record.
+TEST_F(GridClicks, AClickOnTheMarkedRowDuringAnInsertLandsOnThatRecord) {
+  ds.SetRecNo(3);
+  ds.Insert();
+  ds.FieldByName("Client").SetAsString("NEW");
+  const int marked = grid.SelectedRow();
+  ASSERT_GE(marked, 0);
+  const std::string shown = ShownRows(grid)[static_cast<size_t>(marked)];
+  ClickRow(grid, marked);
+  EXPECT_EQ(ds.State(), fw::dsBrowse);
+  EXPECT_EQ("*" + Client() + "|", shown);
+  EXPECT_EQ(ShownRows(grid), Stored(ds));
+}
+
+// The list can drop its selection without a click on no row (Ctrl+Space on
+// the focused row, where the list supports it; the list's own state change
+// stands for it where not): the current record stays marked all the same,
+// and the keys go on moving the record.
+TEST_F(GridClicks, ASelectionDroppedWithoutAClickComesBackToTheCurrentRecord) {
+  ClickRow(grid, 2);
+  ASSERT_EQ(Client(), "client02");
+  TypeKey(VK_SPACE, true);
+  EXPECT_EQ(Client(), "client02");
+  EXPECT_EQ(grid.SelectedRow(), 2);
+  LVITEMW state{};
+  state.stateMask = LVIS_SELECTED;
+  SendMessageW(grid.Handle(), LVM_SETITEMSTATE, 2, reinterpret_cast<LPARAM>(&state));
+  for (int i = 0; i < 10; ++i) fw::Application().ProcessMessages();
+  EXPECT_EQ(Client(), "client02");
+  EXPECT_EQ(grid.SelectedRow(), 2);
+  TypeKey(VK_DOWN, false);
+  EXPECT_EQ(Client(), "client03");
+  EXPECT_EQ(ShownRows(grid), Stored(ds));
+}
+
+// A post refused during the move a click asks for, silently or with the
+// error box (whose modal loop runs while the list still handles the click):
+// the record being edited stays current and marked, the click asks only
+// once, and the grid goes on working.
+TEST_F(GridClicks, APostRefusedByAClickKeepsTheEditedRecordMarked) {
+  for (const bool withBox : {false, true}) {
+    SCOPED_TRACE(withBox ? "error box" : "silent");
+    int refusals = 0;
+    ds.BeforePost = [&](fw::TDataSet&) {
+      ++refusals;
+      if (withBox) throw fw::Exception("The record is refused");
+      throw fw::EAbort();
+    };
+    ds.SetRecNo(2);
+    ds.Edit();
+    ds.FieldByName("Client").SetAsString("REFUSED");
+    {
+      std::optional<fw::test::TDialogWatcher> answer;
+      if (withBox) {
+        answer.emplace(fw::Application().Title(),
+                       [](HWND box, DWORD thread) { fw::test::PressKey(box, thread, VK_RETURN); });
+      }
+      ClickRow(grid, 4);
+      if (answer) EXPECT_TRUE(answer->Seen().found);
+    }
+    EXPECT_EQ(ds.State(), fw::dsEdit);
+    EXPECT_EQ(ds.RecNo(), 2);
+    EXPECT_EQ(grid.SelectedRow(), 1);
+    EXPECT_EQ(refusals, 1);  // one click, one attempt
+    ds.Cancel();
+    ds.BeforePost = nullptr;
+    ClickRow(grid, 4);
+    EXPECT_EQ(Client(), "client04");
+    EXPECT_EQ(ShownRows(grid), Stored(ds));
+  }
+}
+
+// A source whose cells can fail to be read.
+class TFailingSource : public fw::TGridSource {
+ public:
+  int ColumnCount() const override { return 1; }
+  std::string ColumnTitle(int) const override { return "Client"; }
+  int RowCount() const override { return 3; }
+  std::string CellText(int row, int) const override {
+    if (failing) throw fw::Exception("The cell cannot be read");
+    return "row" + std::to_string(row);
+  }
+  int CurrentRow() const override { return current; }
+  void SetCurrentRow(int row) override { current = row; }
+
+  bool failing = false;
+  int current = 0;
+};
+
+// A refresh that fails halfway (as the one posted after a selection may)
+// leaves the grid drawing and following the user's selection.
+TEST(DBGrid, ARefreshThatFailsLeavesTheGridWorking) {
+  fw::Application().Initialize();
+  fw::TForm form{fw::TFormCreateArgs{}};
+  TFailingSource source;
+  fw::TDBGrid grid{{.parent = &form, .source = &source}};
+  source.failing = true;
+  EXPECT_THROW(grid.Refresh(), fw::Exception);
+  source.failing = false;
+  EXPECT_NE(GetWindowLongW(grid.Handle(), GWL_STYLE) & WS_VISIBLE, 0);
+  SelectAsUser(grid, 2);
+  EXPECT_EQ(source.current, 2);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ TDBGrid::TDBGrid(const TDBGridCreateArgs& args) : source_(args.source), columnWi
 
 TDBGrid::~TDBGrid() {
   if (Handle()) RemoveWindowSubclass(Handle(), &TDBGrid::SubclassProc, kSubclassId);
+  if (source_) source_->ReleaseGrid(*this);
 }
 
 LRESULT CALLBACK TDBGrid::SubclassProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
@@ -52,7 +53,9 @@ void TDBGrid::ShowSourceLater() {
 }
 
 void TDBGrid::SetSource(TGridSource* source) {
+  TGridSource* old = source_;
   source_ = source;
+  if (old && old != source) old->ReleaseGrid(*this);
   Refresh();
 }
 
@@ -60,6 +63,16 @@ void TDBGrid::Refresh() {
   HWND list = Handle();
   refreshing_ = true;
   SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+  // A source that fails halfway must not leave the list undrawn and deaf to
+  // the user's selections.
+  struct TRestore {
+    TDBGrid& grid;
+    ~TRestore() {
+      SendMessageW(grid.Handle(), WM_SETREDRAW, TRUE, 0);
+      InvalidateRect(grid.Handle(), nullptr, TRUE);
+      grid.refreshing_ = false;
+    }
+  } restore{*this};
   // Rows are rewritten in place rather than deleted and inserted anew: a
   // refresh can run inside the list's own notification of a click, while the
   // list still works on the row clicked.
@@ -100,9 +113,6 @@ void TDBGrid::Refresh() {
     }
   }
   MarkRow(source_ ? source_->CurrentRow() : -1);
-  SendMessageW(list, WM_SETREDRAW, TRUE, 0);
-  InvalidateRect(list, nullptr, TRUE);
-  refreshing_ = false;
 }
 
 void TDBGrid::SelectRow(int row) {
@@ -112,6 +122,7 @@ void TDBGrid::SelectRow(int row) {
 }
 
 void TDBGrid::MarkRow(int row) {
+  markedRow_ = -1;
   LVITEMW state{};
   state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
   state.state = 0;
@@ -121,7 +132,17 @@ void TDBGrid::MarkRow(int row) {
     state.state = LVIS_SELECTED | LVIS_FOCUSED;
     SendMessageW(Handle(), LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&state));
     SendMessageW(Handle(), LVM_ENSUREVISIBLE, row, FALSE);
+    markedRow_ = row;
   }
+}
+
+int TDBGrid::ClickedRow() const {
+  const DWORD at = GetMessagePos();
+  LVHITTESTINFO hit{};
+  hit.pt = {static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at))};
+  ScreenToClient(Handle(), &hit.pt);
+  const int row = static_cast<int>(SendMessageW(Handle(), LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+  return (hit.flags & LVHT_ONITEM) ? row : -1;
 }
 
 int TDBGrid::SelectedRow() const {
@@ -136,15 +157,32 @@ LRESULT TDBGrid::OnNotify(const NMHDR& header) {
   if (header.code == LVN_ITEMCHANGED) {
     const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
     const bool nowSelected = (change.uNewState & LVIS_SELECTED) && !(change.uOldState & LVIS_SELECTED);
+    const bool nowUnselected = (change.uOldState & LVIS_SELECTED) && !(change.uNewState & LVIS_SELECTED);
     if (nowSelected && change.iItem >= 0 && change.iItem < source_->RowCount() &&
         change.iItem != source_->CurrentRow()) {
       ShowSourceLater();  // also when the move is refused: the record stays
+      markedRow_ = -1;    // the user's choice, not a mark of the grid's
       source_->SetCurrentRow(change.iItem);
+    } else if (nowUnselected) {
+      // Dropped without a click on no row (Ctrl+Space): the current record
+      // is marked again. A move to another row drops the old one first and
+      // shows afresh anyway.
+      ShowSourceLater();
     }
   } else if (header.code == NM_CLICK || header.code == NM_RCLICK || header.code == NM_DBLCLK) {
-    // A click on no row drops the selection: the mark goes back to the
-    // current record, since the click changed nothing.
-    if (SelectedRow() != source_->CurrentRow()) ShowSourceLater();
+    // A click on the row already marked changes no selection, yet the user
+    // chose that row's record: a change pending on the current record (the
+    // mark stays on the row that record had while it is edited) is posted
+    // and the dataset lands on the row's record. A click on no row drops the
+    // selection: the mark goes back to the current record, since the click
+    // changed nothing.
+    const int row = ClickedRow();
+    if (row >= 0 && row == markedRow_ && row < source_->RowCount()) {
+      ShowSourceLater();
+      source_->SetCurrentRow(row);
+    } else if (SelectedRow() != source_->CurrentRow()) {
+      ShowSourceLater();
+    }
   }
   return 0;
 }

@@ -1,8 +1,10 @@
 // A read-only data grid: a report-style list over a TGridSource with the
 // column titles as headers. Selecting a row (click, arrow keys, the UI
-// driver) makes it the source's current row; the selected row is always the
-// source's current row, so a click on no row changes nothing. Refresh shows
-// the source's rows again and selects its current row.
+// driver) makes it the source's current row, and so does a click on the row
+// already marked (which posts a pending change); the selected row is always
+// the source's current row, so a click on no row, or a selection the list
+// drops by itself, changes nothing. Refresh shows the source's rows again and
+// selects its current row, and leaves the grid working when the source fails.
 #pragma once
 
 #include <string>
@@ -19,7 +21,7 @@ struct TDBGridCreateArgs {
   int top = 0;
   int width = 320;
   int height = 120;
-  TGridSource* source = nullptr;   // not owned; may be set later; must outlive the grid
+  TGridSource* source = nullptr;   // not owned; may be set later
   std::vector<int> columnWidths;   // per column; missing or 0: kDefaultColumnWidth
   std::string name;
 };
@@ -33,8 +35,10 @@ class TDBGrid : public TWindow {
   TDBGrid(const TDBGrid&) = delete;
   TDBGrid& operator=(const TDBGrid&) = delete;
 
-  // Binds another source (nullptr: an empty grid) and refreshes.
+  // Binds another source (nullptr: an empty grid) and refreshes; the old
+  // one is released. A source that goes first unbinds itself.
   void SetSource(TGridSource* source);
+  TGridSource* Source() const { return source_; }
   // Rebuilds columns and rows from the source and selects its current row.
   void Refresh();
   // The selected row, -1 when none.
@@ -47,6 +51,8 @@ class TDBGrid : public TWindow {
   LRESULT OnNotify(const NMHDR& header) override;
 
  private:
+  // The row under the pointer at the message at hand, -1 when none.
+  int ClickedRow() const;
   // Selects row alone (none for -1) and scrolls it into view.
   void MarkRow(int row);
   // Refreshes once the list has handled the message at hand.
@@ -59,6 +65,7 @@ class TDBGrid : public TWindow {
   std::vector<std::string> titles_;  // the column titles shown
   bool refreshing_ = false;        // selection changes come from Refresh, not the user
   bool showPending_ = false;       // a refresh is posted
+  int markedRow_ = -1;             // the row the grid itself selected last; -1 once the user selected one
 };
 
 }  // namespace fw

@@ -8,6 +8,8 @@
 
 namespace fw {
 
+class TDBGrid;
+
 class TGridSource {
  public:
   virtual ~TGridSource() = default;
@@ -22,6 +24,9 @@ class TGridSource {
   virtual int CurrentRow() const = 0;
   // Makes row current (the dataset's cursor moves). REQUIRES 0 <= row < RowCount().
   virtual void SetCurrentRow(int row) = 0;
+  // The grid no longer shows this source (bound to another, or destroyed): a
+  // source that keeps that grid up to date forgets it.
+  virtual void ReleaseGrid(TDBGrid& /*grid*/) {}
 };
 
 }  // namespace fw

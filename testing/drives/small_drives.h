@@ -15,6 +15,14 @@ namespace testing::drives {
 inline std::string FullDrive() { return WinePath(MCL_SMALL_DRIVES_DIR "/full") + "\\"; }
 inline std::string ReadOnlyDrive() { return WinePath(MCL_SMALL_DRIVES_DIR "/readonly") + "\\"; }
 
+// Whether the drives are there: mounting them needs rights that not every
+// machine gives; tests skip without them.
+inline bool Available() {
+  return GetFileAttributesA((FullDrive() + ".small-drive").c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+#define SKIP_WITHOUT_SMALL_DRIVES() \
+  if (!::testing::drives::Available()) GTEST_SKIP() << "no small drives: mounting a tmpfs needs root and mount rights"
+
 // A vamblo.ini of exactly `size` bytes: ClientType 2, then the user's own
 // notes, then "Konec=1". The drive keeps files in whole pages, so only a
 // file that ends on a page boundary has no room left in its last page.

@@ -2,7 +2,9 @@
 // driver's end-to-end tests and for screenshots. Each handler shows what it
 // did in the status label, so a test reads the effect back.
 //
-//   ui_sample [--lang cz|en] [--title TITLE]    the form (Czech dialogs by default)
+//   ui_sample [--lang cz|en] [--title TITLE] [--rows N]
+//                                               the form (Czech dialogs by default),
+//                                               the grid with N more rows
 //   ui_sample [--lang ..] --dialog KIND         one message dialog of KIND (warning,
 //                                               error, information, confirmation,
 //                                               custom); exit code = modal result
@@ -28,9 +30,12 @@
 
 namespace {
 
-// A small table: two columns, three rows, a current row.
+// A small table: two columns, three rows and any number more, a current row.
 class TSampleTable : public fw::TGridSource {
  public:
+  explicit TSampleTable(int moreRows) {
+    for (int k = 1; k <= moreRows; ++k) rows_.emplace_back("Klient č. " + std::to_string(k), "");
+  }
   int ColumnCount() const override { return 2; }
   std::string ColumnTitle(int col) const override { return col == 0 ? "Client" : "Path"; }
   int RowCount() const override { return static_cast<int>(rows_.size()); }
@@ -53,8 +58,9 @@ class TSampleTable : public fw::TGridSource {
 
 class TfrmSample : public fw::TForm {
  public:
-  TfrmSample()
+  explicit TfrmSample(int moreRows)
       : fw::TForm(FormArgs()),
+        table_(moreRows),
         panInfo({.parent = this, .align = fw::TAlign::alTop, .height = 57, .color = fw::clWhite, .name = "panInfo"}),
         Image1({.parent = &panInfo, .left = 8, .top = 8, .bitmapResource = "SAMPLEBMP", .name = "Image1"}),
         Label1({.parent = &panInfo, .left = 48, .top = 6, .width = 380, .height = 41,
@@ -214,12 +220,14 @@ int main(int argc, char** argv) {
   std::string dialog;
   std::string error;
   bool errorBox = false;
+  int moreRows = 0;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string option = argv[i];
     const std::string value = argv[i + 1];
     if (option == "--lang") fw::SetUiLanguage(value == "en" ? fw::TUiLanguage::English : fw::TUiLanguage::Czech);
     else if (option == "--title") fw::Application().SetTitle(value);
     else if (option == "--dialog") dialog = value;
+    else if (option == "--rows") moreRows = std::stoi(value);
     else if (option == "--error") {
       error = value;
       errorBox = true;
@@ -230,7 +238,7 @@ int main(int argc, char** argv) {
     fw::Application().HandleException(std::make_exception_ptr(fw::Exception(error)));
     return 0;
   }
-  TfrmSample form;
+  TfrmSample form(moreRows);
   fw::Application().Run(form);
   return 0;
 }

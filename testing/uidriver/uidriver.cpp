@@ -56,7 +56,8 @@
 //                                  that point
 //   mouse-click-row WINDOW CONTROL ROW
 //                                  the same on grid row ROW (0-based, the
-//                                  middle of its first cell); ROW past the
+//                                  middle of its first cell), the list
+//                                  scrolled to show it first; ROW past the
 //                                  last row: the empty space below the rows
 //   rows WINDOW CONTROL            print a grid: the column titles, then one
 //                                  line per row, cells separated by tabs, the
@@ -75,6 +76,7 @@
 #include <shellapi.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cwctype>
 #include <functional>
@@ -674,6 +676,23 @@ std::optional<RECT> ListRowRect(HWND list, int row) {
   return rect;
 }
 
+// True when point (client coordinates) lies on the list's rows: inside its
+// client area and below its header.
+bool RowsAreaHolds(HWND list, POINT point) {
+  RECT client{};
+  GetClientRect(list, &client);
+  DWORD_PTR header = 0;
+  SendMessageTimeoutW(list, LVM_GETHEADER, 0, 0, SMTO_ABORTIFHUNG, 2000, &header);
+  if (header && IsWindowVisible(reinterpret_cast<HWND>(header))) {
+    RECT bar{};
+    GetWindowRect(reinterpret_cast<HWND>(header), &bar);
+    POINT bottom{bar.left, bar.bottom};
+    ScreenToClient(list, &bottom);
+    client.top = std::max(client.top, bottom.y);
+  }
+  return PtInRect(&client, point) != FALSE;
+}
+
 int CmdMouseClickRow(const std::wstring& title, const std::wstring& selector, int row) {
   return ClickAt(title, selector, [row, &selector](HWND list, std::wstring& why) -> std::optional<POINT> {
     if (!IsListView(list)) {
@@ -681,6 +700,13 @@ int CmdMouseClickRow(const std::wstring& title, const std::wstring& selector, in
       return std::nullopt;
     }
     const int rows = ListCount(list);
+    // A user scrolls a row into view before clicking it; a row out of view
+    // has its rectangle under the header, beyond the list or over its
+    // scroll bar, where a click reaches something else.
+    DWORD_PTR ok = 0;
+    if (row >= 0 && row < rows) {
+      SendMessageTimeoutW(list, LVM_ENSUREVISIBLE, row, FALSE, SMTO_ABORTIFHUNG, gOptions.timeoutMs, &ok);
+    }
     std::optional<RECT> rect = ListRowRect(list, row < rows ? row : rows - 1);
     if (!rect) {
       why = L"no row " + std::to_wstring(row) + L" in " + selector;
@@ -695,6 +721,10 @@ int CmdMouseClickRow(const std::wstring& title, const std::wstring& selector, in
         return std::nullopt;
       }
       at.y = (rect->bottom + client.bottom) / 2;
+    }
+    if (!RowsAreaHolds(list, at)) {
+      why = L"row " + std::to_wstring(row) + L" of " + selector + L" is not in view";
+      return std::nullopt;
     }
     ClientToScreen(list, &at);
     return at;

@@ -93,6 +93,27 @@ TEST(UiDriver, ReadsTextsClicksTypesChecksAndMovesTheGridRecord) {
   EXPECT_EQ(code, 0u);
 }
 
+// A click on a grid row out of view lands on that row all the same, the
+// list scrolled to it first as a user would; so does one on a row scrolled
+// away above.
+TEST(UiDriver, MouseClickRowReachesRowsOutOfView) {
+  testing::TTestProcess app(SampleCommand("--rows 40"));
+  testing::TUiDriver ui(app.Pid());
+  ASSERT_TRUE(ui.Wait(kForm));
+  const struct {
+    int row;
+    const char* shown;
+  } cases[] = {{30, "záznam: 31 Klient č. 28"}, {0, "záznam: 1 Poštovní klient Šárka"}, {42, "záznam: 43 Klient č. 40"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    EXPECT_TRUE(ui.MouseClickRow(kForm, "name:grKlienti", c.row));
+    EXPECT_TRUE(ui.WaitText(kForm, "name:lblZaznam", c.shown)) << ui.Text(kForm, "name:lblZaznam");
+  }
+  EXPECT_TRUE(ui.Close(kForm));
+  EXPECT_TRUE(ui.Click("Dotaz", "Ano"));
+  EXPECT_TRUE(app.WaitExit(10000, nullptr));
+}
+
 TEST(UiDriver, ErrorBoxCarriesTheTitleAndTheFullStopRuleAndTheLoopGoesOn) {
   testing::TTestProcess app(SampleCommand("--title Instalace"));
   testing::TUiDriver ui(app.Pid());
