@@ -536,6 +536,10 @@ void TorvCommon::UndoVersionLevel() {
         break;
       }
     }
+    // What the level cannot take back (a record added while versioning was
+    // off) belongs to the level around it, as after an accept: left at this
+    // level, the next level opened at this depth would count it as its own.
+    if (slot != nullptr && slot->TransactionLevel == level) slot->TransactionLevel = level - 1;
     if (slot != nullptr && slot->UpdateStatus != kStatusUnmodified) data_modified_ = true;
   }
 }
