@@ -235,7 +235,22 @@ void TorvIndex::RestoreReference(int position, TorvRecord* record) {
 void TorvIndex::RemoveRecord(const TorvRecord* record) {
   const auto it = std::find_if(references_.begin(), references_.end(),
                                [record](const TorvIndexEntry& entry) { return entry.record == record; });
-  if (it != references_.end()) RemoveReference(static_cast<int>(it - references_.begin()), false);
+  if (it == references_.end()) return;
+  const auto position = static_cast<std::size_t>(it - references_.begin());
+  if (row_order_ && !hidden_.empty()) {
+    // The record is placed again or was never kept: filed as hidden, it
+    // would stand in its own run once placed. The records hidden before it
+    // now stand before its follower, behind those hidden there already.
+    const auto own = hidden_.find(it->key);
+    if (own != hidden_.end()) {
+      std::vector<std::uint64_t> run = std::move(own->second);
+      hidden_.erase(own);
+      const std::uint64_t follower = position + 1 < references_.size() ? references_.at(position + 1).key : 0;
+      std::vector<std::uint64_t>& theirs = hidden_[follower];
+      theirs.insert(theirs.end(), run.begin(), run.end());
+    }
+  }
+  references_.erase(position);
 }
 
 int TorvIndex::CompareIndexRecords(const TorvFieldList& list, const TorvRecord* key, const TorvRecord* record,

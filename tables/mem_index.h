@@ -90,7 +90,9 @@ class TorvIndex {
   // that stays in the storage (kept as deleted) keeps its place among the
   // others for the next reload; so do the records hidden before it.
   void RemoveReference(int position, bool keepPlace);
-  // RemoveReference (without keeping a place) of record, when present.
+  // Takes record out, when present, for a new record that is placed again
+  // or taken back: it keeps no place, and the records hidden before it
+  // stay, now before its follower.
   void RemoveRecord(const TorvRecord* record);
   // Puts record back at position, where RemoveReference took it out, the
   // last change of this index; a keyed index's reference comes back without
