@@ -162,7 +162,7 @@ void RestoreIndexesAfterLoad(TorvCustomMemTable& table, bool enableIndexes, std:
     if (table.Active()) {
       TorvStorageLock lock(table.Storage());
       table.Storage().MarkAttachedIndexesDirty();
-      table.Storage().UpdateAttachedIndexes();
+      table.Storage().UpdateAttachedIndexes(&table);
     }
   } catch (...) {
     if (!failure) failure = std::current_exception();

@@ -614,7 +614,7 @@ TEST_F(RowOrderTable, AnAttachedTableKeepsItsOrderAcrossACloseAndOpen) {
 TEST_F(RowOrderTable, MarkingIndexesOutOfDateAndUpdatingThemKeepsTheOrder) {
   InsertBefore(t, 1, 9);
   t.Storage().MarkAttachedIndexesDirty();
-  t.Storage().UpdateAttachedIndexes();
+  t.Storage().UpdateAttachedIndexes(&t);
   EXPECT_EQ(WalkIDs(t), (std::vector<int>{9, 1, 2, 3}));
   // Indexes switched off miss an insert; switched on, the record it put in
   // a place comes last, in the order records were added.
@@ -653,7 +653,7 @@ TEST_F(RowOrderTable, ANewRecordPostedIntoAnOrderOutOfDateIsPlacedOnce) {
       InsertBefore(t, c.before, 4);
     EXPECT_EQ(WalkIDs(t), c.ids);
     t.Storage().MarkAttachedIndexesDirty();
-    t.Storage().UpdateAttachedIndexes();
+    t.Storage().UpdateAttachedIndexes(&t);
     EXPECT_EQ(WalkIDs(t), c.ids);
     t.SetStatusFilter((1u << kStatusDeleted) | (1u << kStatusInserted));
     EXPECT_EQ(WalkIDs(t), c.withDeleted);

@@ -779,7 +779,7 @@ class ModelRun {
   // Every index of both tables marked out of date and brought up to date.
   void Reload() {
     t_.Storage().MarkAttachedIndexesDirty();
-    t_.Storage().UpdateAttachedIndexes();
+    t_.Storage().UpdateAttachedIndexes(&t_);
     FollowTable();
   }
 

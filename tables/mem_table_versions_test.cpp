@@ -374,6 +374,37 @@ TEST(LoadInsideALevel, SurvivesEveryDiscardAsAWhole) {
   }
 }
 
+// A load, like a discard, leaves another table's pending work pending: the
+// reload of every table's indexes that follows it posts nothing for them.
+TEST(LoadInsideALevel, LeavesOtherTablesPendingWorkPending) {
+  for (const FileCase& c : FileCases()) {
+    for (bool append : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << c.name << (append ? ", new record" : ", edit"));
+      TorvMemTable source;
+      FillEveryStatus(source);
+      fw::TMemoryStream file;
+      c.write(source, file, c.flags);
+      SharedVersions f;
+      f.t.TransactionBegin();
+      if (append) {
+        f.view.Append();
+        f.view.FieldByName("ID").SetAsInteger(9);
+      } else {
+        ASSERT_TRUE(f.view.Locate("ID", fw::Variant(2), 0));
+        f.view.Edit();
+      }
+      f.view.FieldByName("Name").SetAsString("pending");
+      file.SetPosition(0);
+      c.read(f.t, file);
+      EXPECT_EQ(f.view.State(), append ? fw::dsInsert : fw::dsEdit);
+      EXPECT_EQ(f.view.FieldByName("Name").AsString(), "pending");
+      f.view.Post();
+      f.view.Refresh();
+      EXPECT_TRUE(f.view.Locate("Name", fw::Variant("pending"), 0));
+    }
+  }
+}
+
 // ---- a persistent close inside a level ------------------------------------------------------
 
 struct PersistentLevel : testing::TestFolder {};

@@ -399,11 +399,15 @@ void TorvCommon::MarkAttachedIndexesDirty() {
   }
 }
 
-void TorvCommon::UpdateAttachedIndexes() {
+void TorvCommon::UpdateAttachedIndexes(TorvTableHost* caller) {
   TorvStorageLock guard(*this);
   for (std::size_t p = 0; p < attach_list_.size(); ++p) {
     TorvTableHost* t = attach_list_[p];
-    if (t != nullptr && t->IsActive()) t->UpdateIndexes();
+    if (t == nullptr || !t->IsActive()) continue;
+    if (t == caller)
+      t->UpdateIndexes();
+    else
+      t->UpdateIndexesForOther();
   }
 }
 

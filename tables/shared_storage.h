@@ -172,7 +172,9 @@ class TorvCommon {
   void EmptyAttachedTables();
   void RebuildAttachedIndexes();
   void MarkAttachedIndexesDirty();
-  void UpdateAttachedIndexes();
+  // caller's own pending change is posted by its refresh; the other tables'
+  // stay pending.
+  void UpdateAttachedIndexes(TorvTableHost* caller);
   // Reflects a record change (0 insert, 1 change, 2 delete) into the indexes
   // of every open listed table; table passes position, the others -1. For a
   // change, stored holds the old values and values the new ones; for an

@@ -45,6 +45,9 @@ class TorvTableHost {
   virtual TorvIndexes& Indexes() = 0;
   // Brings the table's indexes in line with its index definitions.
   virtual void UpdateIndexes() = 0;
+  // As UpdateIndexes, for a change another table made: a pending change of
+  // this table stays pending.
+  virtual void UpdateIndexesForOther() { UpdateIndexes(); }
 
   // OnSetupField for the field with layout number fieldNo (1-based); returns
   // false when no handler is assigned. The handler may change flags.
