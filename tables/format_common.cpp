@@ -191,7 +191,7 @@ void UpdateIndexesAfterLoad(TorvCustomMemTable& table, bool enableIndexes) {
   if (table.Active()) {
     TorvStorageLock lock(table.Storage());
     table.Storage().MarkAttachedIndexesDirty();
-    table.Storage().UpdateAttachedIndexes();
+    table.Storage().UpdateAttachedIndexes(&table);
   }
 }
 

@@ -234,6 +234,16 @@ std::vector<TorvIndexDefInfo> TorvCustomMemTable::IndexDefInfos() const {
 }
 
 void TorvCustomMemTable::UpdateIndexes() {
+  if (UpdateIndexesFromDefs() && Active()) Refresh();
+}
+
+// A refresh would post the pending change; the post finds its record by
+// identity, wherever the reload put it.
+void TorvCustomMemTable::UpdateIndexesForOther() {
+  if (UpdateIndexesFromDefs()) RefreshIfBrowsing();
+}
+
+bool TorvCustomMemTable::UpdateIndexesFromDefs() {
   TorvIndexes::UpdateResult result;
   try {
     TorvStorageLock lock(*storage_);
@@ -247,7 +257,7 @@ void TorvCustomMemTable::UpdateIndexes() {
     index_name_.clear();
     if (position_ >= current_index_->Count()) position_ = current_index_->Count() - 1;
   }
-  if (result.refreshDue && Active()) Refresh();
+  return result.refreshDue;
 }
 
 void TorvCustomMemTable::RebuildIndexes() {

@@ -167,6 +167,7 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   // (the end of a level may bring back equal keys that came while its
   // indexes were off).
   void RebuildIndexes() override;
+  void UpdateIndexesForOther() override;
   bool RecalcOnIndex() const override { return recalc_on_index_; }
   void SetRecalcOnIndex(bool v) override { recalc_on_index_ = v; }
   bool RecalcOnFetch() const { return recalc_on_fetch_; }
@@ -522,6 +523,8 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   // Gives the edit buffer the header its post stores: that of stored (its
   // record number aside), with version (when one was made) before its chain.
   void TakeStoredHeader(TorvRecord* buffer, const TorvRecord* stored, TorvRecord* version);
+  // The index update of UpdateIndexes without its refresh; true when one is due.
+  bool UpdateIndexesFromDefs();
   // The 1-based number a new record in buffer is inserted before, -1 to append.
   int InsertHint(TorvRecord* buffer);
   // The level of the stored record the active buffer edits, -1 when it is gone.

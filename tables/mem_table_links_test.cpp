@@ -614,7 +614,7 @@ TEST_F(RowOrderTable, AnAttachedTableKeepsItsOrderAcrossACloseAndOpen) {
 TEST_F(RowOrderTable, MarkingIndexesOutOfDateAndUpdatingThemKeepsTheOrder) {
   InsertBefore(t, 1, 9);
   t.Storage().MarkAttachedIndexesDirty();
-  t.Storage().UpdateAttachedIndexes();
+  t.Storage().UpdateAttachedIndexes(&t);
   EXPECT_EQ(WalkIDs(t), (std::vector<int>{9, 1, 2, 3}));
   // Indexes switched off miss an insert; switched on, the record it put in
   // a place comes last, in the order records were added.
@@ -623,6 +623,42 @@ TEST_F(RowOrderTable, MarkingIndexesOutOfDateAndUpdatingThemKeepsTheOrder) {
   AppendRow(t, 5, "n");
   t.SetEnableIndexes(true);
   EXPECT_EQ(WalkIDs(t), (std::vector<int>{9, 1, 2, 3, 7, 5}));
+}
+
+// A new record posted while the order waits for a reload: the reload for
+// the post places it once, after the records hidden before it, which keep
+// their place. Filed as hidden as well, it stood in its own run, and the
+// next reload never ended.
+TEST_F(RowOrderTable, ANewRecordPostedIntoAnOrderOutOfDateIsPlacedOnce) {
+  struct Case {
+    const char* name;
+    int before;  // 0: appended
+    std::vector<int> ids;
+    std::vector<int> withDeleted;
+  };
+  const std::vector<Case> cases = {
+      {"appended", 0, {1, 2, 4}, {1, 2, 3, 4}},
+      {"inserted", 1, {4, 1, 2}, {4, 1, 2, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    t.Close();
+    t.Open();
+    for (int id : {1, 2, 3}) AppendRow(t, id, "n");
+    DeleteID(t, 3);
+    t.Storage().MarkAttachedIndexesDirty();
+    if (c.before == 0)
+      AppendRow(t, 4, "n");
+    else
+      InsertBefore(t, c.before, 4);
+    EXPECT_EQ(WalkIDs(t), c.ids);
+    t.Storage().MarkAttachedIndexesDirty();
+    t.Storage().UpdateAttachedIndexes(&t);
+    EXPECT_EQ(WalkIDs(t), c.ids);
+    t.SetStatusFilter((1u << kStatusDeleted) | (1u << kStatusInserted));
+    EXPECT_EQ(WalkIDs(t), c.withDeleted);
+    t.SetStatusFilter(0);
+  }
 }
 
 // A record kept as deleted is in an index only while the table's status

@@ -950,7 +950,7 @@ class ModelRun {
   // Every index of both tables marked out of date and brought up to date.
   void Reload() {
     t_.Storage().MarkAttachedIndexesDirty();
-    t_.Storage().UpdateAttachedIndexes();
+    t_.Storage().UpdateAttachedIndexes(&t_);
     for (TorvMemTable* table : {&t_, &view_})
       if (table->Active()) Reloaded(*table);
     FollowTable();

@@ -270,6 +270,40 @@ TEST(NewRecordVersions, ANewRecordTakesNoStatusOrVersionFromItsBuffer) {
   }
 }
 
+// ---- a record the level cannot take back -------------------------------------------------
+
+// A record added while versioning is off has no status a discard could
+// undo: it stays, and what stays of a level belongs to the level around it,
+// as it would after an accept. Were it left at the level the discard closed,
+// the next level opened at that depth would take its later version for one
+// of its own: an accept there frees the version that a discard of the outer
+// level needs, and that discard then drops the record.
+TEST(LevelVersions, ARecordAddedWithoutVersioningJoinsTheOuterLevelOnADiscard) {
+  for (bool inner : {false, true}) {
+    SCOPED_TRACE(inner ? "added in an inner level" : "added in the only level");
+    TorvMemTable t;
+    DeclareFields(t);
+    t.SetEnableVersioning(true);
+    t.SetVersioningMode(mtvmAllSinceCheckPoint);
+    t.Open();
+    t.TransactionBegin();
+    if (inner) t.TransactionBegin();
+    t.SetEnableVersioning(false);
+    AppendRow(t, 1, "a");
+    t.SetEnableVersioning(true);
+    t.TransactionDiscard();
+    EXPECT_EQ(Chains(t), std::vector<std::string>{"aU"});
+    if (!inner) t.TransactionBegin();
+    SetName(t, 1, "b");
+    t.TransactionBegin();
+    t.TransactionAccept();
+    t.TransactionDiscard();
+    EXPECT_EQ(t.GetTransactionLevel(), 0);
+    EXPECT_EQ(Chains(t), std::vector<std::string>{"aU"});
+    EXPECT_EQ(WalkIDs(t), std::vector<int>{1});
+  }
+}
+
 // ---- records read from a file inside a level ----------------------------------------------
 
 // Records 1 and 2 without versioning, then under it 3 added, 1 changed and
@@ -336,6 +370,37 @@ TEST(LoadInsideALevel, SurvivesEveryDiscardAsAWhole) {
       EXPECT_EQ(Chains(t), expected);
       t.SetStatusFilter(kEveryStatus);
       EXPECT_EQ(t.RecordCount(), static_cast<int>(expected.size()));
+    }
+  }
+}
+
+// A load, like a discard, leaves another table's pending work pending: the
+// reload of every table's indexes that follows it posts nothing for them.
+TEST(LoadInsideALevel, LeavesOtherTablesPendingWorkPending) {
+  for (const FileCase& c : FileCases()) {
+    for (bool append : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << c.name << (append ? ", new record" : ", edit"));
+      TorvMemTable source;
+      FillEveryStatus(source);
+      fw::TMemoryStream file;
+      c.write(source, file, c.flags);
+      SharedVersions f;
+      f.t.TransactionBegin();
+      if (append) {
+        f.view.Append();
+        f.view.FieldByName("ID").SetAsInteger(9);
+      } else {
+        ASSERT_TRUE(f.view.Locate("ID", fw::Variant(2), 0));
+        f.view.Edit();
+      }
+      f.view.FieldByName("Name").SetAsString("pending");
+      file.SetPosition(0);
+      c.read(f.t, file);
+      EXPECT_EQ(f.view.State(), append ? fw::dsInsert : fw::dsEdit);
+      EXPECT_EQ(f.view.FieldByName("Name").AsString(), "pending");
+      f.view.Post();
+      f.view.Refresh();
+      EXPECT_TRUE(f.view.Locate("Name", fw::Variant("pending"), 0));
     }
   }
 }

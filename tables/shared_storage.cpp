@@ -427,10 +427,15 @@ void TorvCommon::MarkAttachedIndexesDirty() {
   }
 }
 
-void TorvCommon::UpdateAttachedIndexes() {
+void TorvCommon::UpdateAttachedIndexes(TorvTableHost* caller) {
   // One table's failure (which may close it) leaves the others to bring
-  // theirs up to date.
-  ForEachOpenTableToTheEnd([](TorvTableHost& t) { t.UpdateIndexes(); });
+  // theirs up to date. Only the caller's refresh posts its pending change.
+  ForEachOpenTableToTheEnd([caller](TorvTableHost& t) {
+    if (&t == caller)
+      t.UpdateIndexes();
+    else
+      t.UpdateIndexesForOther();
+  });
 }
 
 void TorvCommon::CheckUniqueInAttachedTables(const TorvRecord* values, const TorvRecord* stored) {
@@ -575,6 +580,10 @@ void TorvCommon::UndoVersionLevel() {
         break;
       }
     }
+    // What the level cannot take back (a record added while versioning was
+    // off) belongs to the level around it, as after an accept: left at this
+    // level, the next level opened at this depth would count it as its own.
+    if (slot != nullptr && slot->TransactionLevel == level) slot->TransactionLevel = level - 1;
     if (slot != nullptr && slot->UpdateStatus != kStatusUnmodified) data_modified_ = true;
   }
 }

@@ -182,7 +182,10 @@ class TorvCommon {
   // its indexes; every table has its turn, and the first failure passes on.
   void RebuildAttachedIndexes();
   void MarkAttachedIndexesDirty();
-  void UpdateAttachedIndexes();
+  // Updates the indexes of every open listed table (UpdateIndexes for the
+  // caller, UpdateIndexesForOther for the rest): the caller's own pending
+  // change is posted by its refresh; the other tables' stay pending.
+  void UpdateAttachedIndexes(TorvTableHost* caller);
   // Before a record is added or its values change through any table: fails
   // with "Duplicate index value. Operation aborted." when a maintained
   // unique index of an open listed table with indexes enabled would then

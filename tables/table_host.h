@@ -47,6 +47,9 @@ class TorvTableHost {
   virtual void UpdateIndexes() = 0;
   // Reloads every index of the table from the storage (ReBuildAll).
   virtual void RebuildIndexes() = 0;
+  // As UpdateIndexes, for a change another table made: a pending change of
+  // this table stays pending.
+  virtual void UpdateIndexesForOther() { UpdateIndexes(); }
 
   // OnSetupField for the field with layout number fieldNo (1-based); returns
   // false when no handler is assigned. The handler may change flags.
