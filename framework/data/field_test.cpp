@@ -536,8 +536,8 @@ double Moment(TDateTime value) {
 
 // Random doubles into currency and date-time fields against models: a
 // currency field takes a double exactly when it has an amount in the range
-// and gives that amount back; a date-time field takes a moment inside the
-// calendar and gives it back to the millisecond.
+// and gives that amount back, as its float too; a date-time field takes a
+// moment inside the calendar and gives it back to the millisecond.
 TEST(FieldKinds, TakenValuesAgreeWithTheirModels) {
   TRecordingDataSet ds;
   ds.defs = {{"Mena", ftCurrency, 0}, {"Okamzik", ftDateTime, 0}};
@@ -564,6 +564,8 @@ TEST(FieldKinds, TakenValuesAgreeWithTheirModels) {
     const std::optional<std::int64_t> expected = testing_support::ModelAmount(d);
     ASSERT_EQ(taken([&] { amount.SetAsFloat(d); }), expected.has_value());
     EXPECT_EQ(amount.Value().AsCurrency().Value, expected ? *expected : 10000);
+    // The field keeps the amount's double: its float and its value agree.
+    EXPECT_EQ(amount.AsFloat(), CurrToDouble(amount.Value().AsCurrency()));
 
     // A moment a millisecond or more away from either end of the calendar.
     const double m = -693600.0 + static_cast<double>(random() % 3652100000000) / 1e6;

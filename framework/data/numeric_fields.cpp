@@ -213,12 +213,13 @@ int64_t TFloatField::GetAsLargeInt() const {
 void TFloatField::SetAsFloatValue(double v) {
   const bool ranged = minValue_ != 0 || maxValue_ != 0;
   const bool inRange = !ranged || (v >= minValue_ && v <= maxValue_);
-  // A currency field reads its double back as an amount, so it takes only a
-  // double that has one.
+  // A currency field holds an amount: it takes only a double that has one,
+  // and keeps the amount's own double, so that its value, its keys, its
+  // order and what the formats carry are all the same amount.
   bool amount = true;
-  if (DataType() == ftCurrency) {
+  if (DataType() == ftCurrency && std::isfinite(v)) {
     try {
-      DoubleToCurr(v);
+      v = CurrToDouble(DoubleToCurr(v));
     } catch (const EMathError&) {
       amount = false;
     }
