@@ -313,6 +313,8 @@ bool TorvCustomMemTable::StoreVariantInField(TorvRecord* record, fw::TField& fie
         } catch (const fw::EMathError&) {
           outside = true;
         }
+        // So does an amount the field could not hold.
+        if (v.VarType() == fw::varCurrency && !fw::CurrHasOwnDouble(v.AsCurrency())) outside = true;
         put(&d, sizeof d);
         break;
       }

@@ -379,6 +379,9 @@ TEST(LocateKeys, CurrencyValuesFindTheirOwnRecord) {
     EXPECT_EQ(CurrentID(t), expected);
     t.GotoBookmark(here);
   }
+  // An amount the field cannot hold (its double gives a neighbour back)
+  // finds nothing, not the neighbour 1880812062138.657.
+  EXPECT_FALSE(t.Locate("C", fw::Variant(fw::TCurrency{18808120621386571}), 0));
 }
 
 TEST(MemTableCalculated, CalculatedFieldsAreComputedOnFetchAndFoundByLocate) {

@@ -481,6 +481,10 @@ TEST(FieldKinds, SettersRefuseWhatCannotBeReadBack) {
       {"Mena", [](TField& f) { f.SetAsFloat(-922337203685477.5); }, "", "-922337203685477.5"},
       {"Mena", [](TField& f) { f.SetAsFloat(1880812062138.657); }, "", "1880812062138.657"},
       {"Mena", [](TField& f) { f.SetValue(Variant(TCurrency{18808120621386570})); }, "", "1880812062138.657"},
+      // Beyond 2^53 ten-thousandths not every amount has a double of its own.
+      {"Mena", [](TField& f) { f.SetValue(Variant(TCurrency{18808120621386571})); },
+       "rec: 1880812062138.6571 is not a valid value for field 'Mena'" + amountRange, nullptr},
+      {"Mena", [](TField& f) { f.SetValue(Variant(TCurrency{18808120621386572})); }, "", "1880812062138.6572"},
       {"Castka4", [](TField& f) { f.SetAsFloat(922337203685477.5); }, "", "922337203685477.5"},
       {"Castka4", [](TField& f) { f.SetAsFloat(1880812062138.657); }, "", "1880812062138.657"},
       {"Castka4", [](TField& f) { f.SetAsFloat(922337203685477.625); },

@@ -237,6 +237,18 @@ void TFloatField::SetAsFloatValue(double v) {
   SetData(buf);
 }
 
+void TFloatField::SetVarValue(const Variant& v) {
+  if (DataType() == ftCurrency && v.VarType() == varCurrency) {
+    // An amount whose double lies past the range (beyond the largest
+    // double inside, 922337203685477.5) is refused below, by that double.
+    const TCurrency amount = v.AsCurrency();
+    if (!CurrHasOwnDouble(amount) && std::fabs(CurrToDouble(amount)) <= 922337203685477.5)
+      RangeError(CurrToStr(amount, Settings()), CurrToStr(kMinCurrency, Settings()),
+                 CurrToStr(kMaxCurrency, Settings()));
+  }
+  SetAsFloatValue(v.AsDouble(Settings()));
+}
+
 // ---------------------------------------------------------------- BCD
 
 TBCDField::TBCDField() : TNumericField(ftBCD) { TField::SetSize(4); }

@@ -130,7 +130,9 @@ class TFloatField : public TNumericField {
   void SetAsFloatValue(double v) override;
   // Currency fields give currency variants, float fields doubles.
   Variant GetAsVariant() const override;
-  void SetVarValue(const Variant& v) override { SetAsFloatValue(v.AsDouble(Settings())); }
+  // A currency field refuses an amount its double cannot give back (beyond
+  // 2^53 ten-thousandths not every amount has one), with the range error.
+  void SetVarValue(const Variant& v) override;
   int DefaultDisplayWidth() const override { return 10; }
 
  private:
