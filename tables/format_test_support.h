@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -78,13 +79,15 @@ inline void FillAllTypes(TorvMemTable& t) {
 }
 
 // A fixture with a folder of the test's own, made empty before the test and
-// removed after it.
+// removed after it. A random part keeps two runs of the same test at once
+// (two checkouts on one machine) out of each other's files.
 class TestFolder : public ::testing::Test {
  protected:
   void SetUp() override {
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     dir_ = std::filesystem::temp_directory_path() /
-           ("tf_" + std::string(test->test_suite_name()) + "_" + std::string(test->name()));
+           ("tf_" + std::string(test->test_suite_name()) + "_" + std::string(test->name()) + "_" +
+            std::to_string(std::random_device{}()));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
   }
