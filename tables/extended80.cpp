@@ -64,6 +64,14 @@ bool BitOf(const U128& x, int i) {
   return ((i >= 64 ? x.hi >> (i - 64) : x.lo >> i) & 1) != 0;
 }
 
+// Whether any of bits [0, count) of x is set.
+bool AnyBitBelow(const U128& x, int count) {
+  if (count <= 0) return false;
+  if (count >= 128) return x.hi != 0 || x.lo != 0;
+  if (count >= 64) return x.lo != 0 || (count > 64 && (x.hi << (128 - count)) != 0);
+  return (x.lo << (64 - count)) != 0;
+}
+
 // The signed 64-bit number of a sign and magnitude; false where it does not
 // fit (the negative side holds one more).
 bool SignedFrom(bool negative, std::uint64_t magnitude, std::int64_t& out) {
@@ -176,8 +184,9 @@ bool ExtendedToCurrency(const TorvExtended80& value, std::int64_t& tenThousandth
   } else {
     if (shift < 64 && (scaled.hi >> shift) != 0) return false;
     magnitude = BitsFrom(scaled, shift);
-    // Ties round away from zero, so the first bit dropped decides alone.
-    if (BitOf(scaled, shift - 1)) {
+    // Ties go to the even amount, as a currency field rounds its double:
+    // a value saved from the field loads as the amount the field showed.
+    if (BitOf(scaled, shift - 1) && (AnyBitBelow(scaled, shift - 1) || (magnitude & 1) != 0)) {
       if (magnitude == ~std::uint64_t{0}) return false;
       ++magnitude;
     }

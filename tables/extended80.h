@@ -26,8 +26,8 @@ bool ExtendedToInt64(const TorvExtended80& value, std::int64_t& out);
 // The amount, rounded to nearest (ties to even) to the 64-bit mantissa: so
 // close that ExtendedToCurrency gives the very count back.
 TorvExtended80 CurrencyToExtended(std::int64_t tenThousandths);
-// The value times 10000, rounded to the nearest integer (ties away from
-// zero), computed without a double's loss; false when it does not fit an
+// The value times 10000, rounded to the nearest integer (ties to even, as
+// fw::DoubleToCurr), computed without a double's loss; false when it does not fit an
 // int64 (NaN and infinities included).
 bool ExtendedToCurrency(const TorvExtended80& value, std::int64_t& tenThousandths);
 // The double nearest to the amount (ties to even).

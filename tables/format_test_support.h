@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -79,7 +80,8 @@ inline void FillAllTypes(TorvMemTable& t) {
 }
 
 // A fixture with a folder of the test's own, made empty before the test and
-// removed after it.
+// removed after it. A random part keeps two runs of the same test at once
+// (two checkouts on one machine) out of each other's files.
 class TestFolder : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -108,6 +108,21 @@ std::vector<std::string> Values(TorvMemTable& t) {
   return out;
 }
 
+// The source saved with its definitions in one format and loaded into target.
+void SaveAndLoadWithDefinitions(TorvMemTable& source, TorvMemTable& target, bool binary) {
+  fw::TMemoryStream s;
+  const TorvMemTableSaveFlags flags = SaveFlag(mtfSaveData) | SaveFlag(mtfSaveDef);
+  if (binary)
+    WriteBinaryFormat(source, s, flags);
+  else
+    WriteTextFormat(source, s, flags);
+  s.SetPosition(0);
+  if (binary)
+    ReadBinaryFormat(target, s);
+  else
+    ReadTextFormat(target, s);
+}
+
 TEST(FormatValues, EveryStoredTypeReadsBackExactlyAtItsExtremes) {
   for (const ValueCase& c : Cases()) {
     TorvMemTable source;
@@ -157,6 +172,32 @@ TEST(FormatValues, EveryStoredTypeReadsBackExactlyAtItsExtremes) {
   }
 }
 
+// A currency field may hold a double with more than four decimals; both
+// formats carry its amount, the one the field itself reads, halves between
+// two amounts (n/32 with n odd) included.
+TEST(FormatValues, CurrencyDoublesKeepTheirAmount) {
+  const double doubles[] = {0.03125, -0.03125, 0.15625, -0.15625, 0.09375, 1.00005, 0.1, -922337203685477.5};
+  TorvMemTable source;
+  Declare(source, fw::ftCurrency);
+  source.Open();
+  std::vector<std::string> expected;
+  for (double d : doubles) {
+    source.Append();
+    source.FieldByName("ID").SetAsInteger(static_cast<std::int32_t>(expected.size()));
+    source.FieldByName("V").SetAsFloat(d);
+    source.Post();
+    expected.push_back(fw::VarToStr(source.FieldByName("V").Value()));
+  }
+  for (bool binary : {false, true}) {
+    SCOPED_TRACE(binary ? "binary" : "text");
+    TorvMemTable target;
+    SaveAndLoadWithDefinitions(source, target, binary);
+    std::vector<std::string> amounts;
+    for (target.First(); !target.Eof(); target.Next()) amounts.push_back(fw::VarToStr(target.FieldByName("V").Value()));
+    EXPECT_EQ(amounts, expected);
+  }
+}
+
 // A definition gives the loaded field the saved field's size, a BCD field
 // with no decimals (size 0) included.
 TEST(FormatValues, DefinitionsKeepEveryFieldSize) {
@@ -174,18 +215,8 @@ TEST(FormatValues, DefinitionsKeepEveryFieldSize) {
   source.Open();
   for (bool binary : {false, true}) {
     SCOPED_TRACE(binary ? "binary" : "text");
-    fw::TMemoryStream s;
-    const TorvMemTableSaveFlags flags = SaveFlag(mtfSaveData) | SaveFlag(mtfSaveDef);
-    if (binary)
-      WriteBinaryFormat(source, s, flags);
-    else
-      WriteTextFormat(source, s, flags);
-    s.SetPosition(0);
     TorvMemTable target;
-    if (binary)
-      ReadBinaryFormat(target, s);
-    else
-      ReadTextFormat(target, s);
+    SaveAndLoadWithDefinitions(source, target, binary);
     ASSERT_EQ(target.FieldCount(), static_cast<int>(sized.size()));
     for (std::size_t i = 0; i < sized.size(); ++i) {
       EXPECT_EQ(target.Fields(static_cast<int>(i)).DataType(), source.Fields(static_cast<int>(i)).DataType()) << i;

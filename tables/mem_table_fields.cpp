@@ -299,9 +299,22 @@ bool TorvCustomMemTable::StoreVariantInField(TorvRecord* record, fw::TField& fie
         put(&n, sizeof n);
         break;
       }
-      case fw::ftFloat:
-      case fw::ftCurrency: {
+      case fw::ftFloat: {
         const double d = v.AsDouble(fs);
+        put(&d, sizeof d);
+        break;
+      }
+      case fw::ftCurrency: {
+        // The field keeps the double of the amount nearest what it was
+        // given, and so does a key; one with no amount matches nothing.
+        double d = v.AsDouble(fs);
+        try {
+          d = fw::CurrToDouble(fw::DoubleToCurr(d));
+        } catch (const fw::EMathError&) {
+          outside = true;
+        }
+        // So does an amount the field could not hold.
+        if (v.VarType() == fw::varCurrency && !fw::CurrHasOwnDouble(v.AsCurrency())) outside = true;
         put(&d, sizeof d);
         break;
       }

@@ -350,14 +350,16 @@ TEST(LocateKeys, BcdKeysCompareAsCurrency) {
 
 // A currency field's value is the amount nearest its double, and that
 // amount as a key finds the record again, also where a double has fewer
-// places than an amount.
+// places than an amount, or more (a computed double, a half between two
+// amounts); so does the double that was set.
 TEST(LocateKeys, CurrencyValuesFindTheirOwnRecord) {
   TorvMemTable t;
   t.AddField<fw::TIntegerField>("ID");
   t.AddField<fw::TCurrencyField>("C");
   t.Open();
   const double amounts[] = {1880812062138.657, 922337203685477.5, -922337203685477.5, 900719925474.0995,
-                            562949953421.3125, 0.1,               -1234.5678,         0.0001};
+                            562949953421.3125, 0.1,               -1234.5678,         0.0001,
+                            0.1 + 0.2,         1.00005,           0.03125,            -0.15625};
   int id = 0;
   for (double amount : amounts) {
     t.Append();
@@ -369,13 +371,17 @@ TEST(LocateKeys, CurrencyValuesFindTheirOwnRecord) {
     const int expected = t.FieldByName("ID").AsInteger();
     const fw::Variant value = t.FieldByName("C").Value();
     SCOPED_TRACE(fw::VarToStr(value));
-    EXPECT_EQ(value.AsDouble(), amounts[expected - 1]);
+    EXPECT_EQ(value.AsCurrency().Value, fw::DoubleToCurr(amounts[expected - 1]).Value);
     EXPECT_EQ(t.Lookup("C", value, "ID").AsInteger(), expected);
+    EXPECT_EQ(t.Lookup("C", amounts[expected - 1], "ID").AsInteger(), expected);
     const std::string here = t.GetBookmark();
     EXPECT_TRUE(t.Locate("C", value, 0));
     EXPECT_EQ(CurrentID(t), expected);
     t.GotoBookmark(here);
   }
+  // An amount the field cannot hold (its double gives a neighbour back)
+  // finds nothing, not the neighbour 1880812062138.657.
+  EXPECT_FALSE(t.Locate("C", fw::Variant(fw::TCurrency{18808120621386571}), 0));
 }
 
 TEST(MemTableCalculated, CalculatedFieldsAreComputedOnFetchAndFoundByLocate) {

@@ -117,16 +117,18 @@ TEST(ValueStream, AmountsPassTheExtendedNumberExactly) {
     ASSERT_EQ(CurrencyToDouble(a), std::strtod(text, nullptr)) << text;
   }
   // Doubles round to the nearest ten-thousandth, halves (n/32 with n odd)
-  // away from zero.
+  // to the even amount, as a currency field rounds its double.
   const struct {
     double value;
     bool fits;
     std::int64_t amount;
   } doubles[] = {
       {0.5, true, 5000},
-      {0.03125, true, 313},
-      {-0.03125, true, -313},
+      {0.03125, true, 312},
+      {-0.03125, true, -312},
       {0.09375, true, 938},
+      {-0.09375, true, -938},
+      {0.15625, true, 1562},
       {1.00005, true, 10001},  // the double lies just above the half
       {1e-300, true, 0},
       {922337203685477.5, true, 9223372036854775000},
@@ -144,6 +146,12 @@ TEST(ValueStream, AmountsPassTheExtendedNumberExactly) {
       EXPECT_EQ(amount, d.amount);
     }
   }
+  // Just above the half 1/32 by the last of the 64 mantissa bits, which no
+  // double has: up, not to even.
+  const TorvExtended80 aboveHalf = {0x01, 0, 0, 0, 0, 0, 0, 0x80, 0xFA, 0x3F};
+  std::int64_t amount = 42;
+  EXPECT_TRUE(ExtendedToCurrency(aboveHalf, amount));
+  EXPECT_EQ(amount, 313);
 }
 
 TEST(ValueStream, ReaderRejectsBadInput) {

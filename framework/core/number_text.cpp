@@ -332,6 +332,14 @@ TCurrency DoubleToCurr(double value) {
   return TCurrency{SignedFromMagnitude(negative, magnitude)};
 }
 
+bool CurrHasOwnDouble(TCurrency value) {
+  try {
+    return DoubleToCurr(CurrToDouble(value)) == value;
+  } catch (const EMathError&) {
+    return false;
+  }
+}
+
 void DivideToBinary(std::uint64_t magnitude, std::uint32_t divisor, int bits, std::uint64_t& mantissa,
                     int& exponent) {
   std::uint64_t m = magnitude / divisor;

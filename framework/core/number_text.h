@@ -63,6 +63,10 @@ bool TryStrToCurr(std::string_view text, TCurrency& value, const TFormatSettings
 TCurrency DoubleToCurr(double value);
 // The double nearest to the amount (ties to even).
 double CurrToDouble(TCurrency value);
+// Whether the amount's double is nearer to it than to any other amount, so
+// that DoubleToCurr gives it back: beyond 2^53 ten-thousandths not every
+// amount has a double of its own, and the very ends have none in range.
+bool CurrHasOwnDouble(TCurrency value);
 
 // magnitude / divisor as mantissa * 2^exponent, the mantissa having exactly
 // `bits` significant bits, rounded to nearest with ties to even; long

@@ -550,7 +550,10 @@ Variant VarArith(int op, const Variant& a, const Variant& b) {
   if (tx == varDate || ty == varDate) {
     const double n = x.AsDouble(), d = y.AsDouble();
     const double r = CheckedReal(op == kAdd ? n + d : op == kSub ? n - d : n * d);
-    return op == kMul ? Variant(r) : DateResult(r);
+    // The difference of two dates is a count of days, never a moment: it
+    // may reach far beyond the calendar's ends in either direction.
+    const bool days = op == kSub && tx == varDate && ty == varDate;
+    return op == kMul || days ? Variant(r) : DateResult(r);
   }
   if (IsRealType(tx) || IsRealType(ty)) {
     const double n = x.AsDouble(), d = y.AsDouble();

@@ -161,7 +161,9 @@ bool operator>=(const Variant& a, const Variant& b);
 // Arithmetic: Null in gives Null out; two texts add by joining; text with a
 // number is read as a number; integers stay integers and widen to 64 bits
 // when the result does not fit 32; "/" always divides as reals; a date plus
-// or minus a number stays a date; currency with currency or an integer stays
+// or minus a number stays a date, and must stay inside the calendar (else
+// EOverflow); a date minus a date is the days between them, a double;
+// currency with currency or an integer stays
 // currency. Integer overflow raises EIntOverflow, division or Mod by zero
 // EDivByZero (integers) or EZeroDivide (reals), a real result that
 // overflows EOverflow.

@@ -257,7 +257,8 @@ TEST(Variant, ArithmeticFollowsTypesAndRaisesInsteadOfWrapping) {
 }
 
 // A date result stays inside the calendar, 0001-01-01 to 9999-12-31
-// 23:59:59.999: past either end it raises like any overflowing result.
+// 23:59:59.999: past either end it raises like any overflowing result. The
+// difference of two dates is no date but a count of days.
 TEST(Variant, DateArithmeticStaysInsideTheCalendar) {
   const Variant last = Variant::FromDate(EncodeDate(9999, 12, 31) + 0.5);
   const Variant first = Variant::FromDate(EncodeDate(1, 1, 1));
@@ -275,8 +276,11 @@ TEST(Variant, DateArithmeticStaysInsideTheCalendar) {
       {[&] { return first + Variant(-1); }, nullptr},
       {[&] { return -last; }, nullptr},
       {[&] { return -first; }, "27/12/3798"},
-      {[&] { return last - Variant::FromDate(EncodeDate(9999, 12, 30)); }, "31/12/1899 12:00:00"},
-      {[&] { return last - first; }, nullptr},
+      // A date minus a date is the days between them, a number at any distance.
+      {[&] { return last - Variant::FromDate(EncodeDate(9999, 12, 30)); }, "1.5"},
+      {[&] { return last - first; }, "3652058.5"},
+      {[&] { return first - last; }, "-3652058.5"},
+      {[&] { return last + last; }, nullptr},
       {[&] { return last * Variant(2); }, "5916931"},  // a product is no date
   };
   for (const Case& c : cases) {

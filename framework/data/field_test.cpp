@@ -481,6 +481,10 @@ TEST(FieldKinds, SettersRefuseWhatCannotBeReadBack) {
       {"Mena", [](TField& f) { f.SetAsFloat(-922337203685477.5); }, "", "-922337203685477.5"},
       {"Mena", [](TField& f) { f.SetAsFloat(1880812062138.657); }, "", "1880812062138.657"},
       {"Mena", [](TField& f) { f.SetValue(Variant(TCurrency{18808120621386570})); }, "", "1880812062138.657"},
+      // Beyond 2^53 ten-thousandths not every amount has a double of its own.
+      {"Mena", [](TField& f) { f.SetValue(Variant(TCurrency{18808120621386571})); },
+       "rec: 1880812062138.6571 is not a valid value for field 'Mena'" + amountRange, nullptr},
+      {"Mena", [](TField& f) { f.SetValue(Variant(TCurrency{18808120621386572})); }, "", "1880812062138.6572"},
       {"Castka4", [](TField& f) { f.SetAsFloat(922337203685477.5); }, "", "922337203685477.5"},
       {"Castka4", [](TField& f) { f.SetAsFloat(1880812062138.657); }, "", "1880812062138.657"},
       {"Castka4", [](TField& f) { f.SetAsFloat(922337203685477.625); },
@@ -536,8 +540,8 @@ double Moment(TDateTime value) {
 
 // Random doubles into currency and date-time fields against models: a
 // currency field takes a double exactly when it has an amount in the range
-// and gives that amount back; a date-time field takes a moment inside the
-// calendar and gives it back to the millisecond.
+// and gives that amount back, as its float too; a date-time field takes a
+// moment inside the calendar and gives it back to the millisecond.
 TEST(FieldKinds, TakenValuesAgreeWithTheirModels) {
   TRecordingDataSet ds;
   ds.defs = {{"Mena", ftCurrency, 0}, {"Okamzik", ftDateTime, 0}};
@@ -564,6 +568,8 @@ TEST(FieldKinds, TakenValuesAgreeWithTheirModels) {
     const std::optional<std::int64_t> expected = testing_support::ModelAmount(d);
     ASSERT_EQ(taken([&] { amount.SetAsFloat(d); }), expected.has_value());
     EXPECT_EQ(amount.Value().AsCurrency().Value, expected ? *expected : 10000);
+    // The field keeps the amount's double: its float and its value agree.
+    EXPECT_EQ(amount.AsFloat(), CurrToDouble(amount.Value().AsCurrency()));
 
     // A moment a millisecond or more away from either end of the calendar.
     const double m = -693600.0 + static_cast<double>(random() % 3652100000000) / 1e6;

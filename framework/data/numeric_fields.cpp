@@ -213,12 +213,13 @@ int64_t TFloatField::GetAsLargeInt() const {
 void TFloatField::SetAsFloatValue(double v) {
   const bool ranged = minValue_ != 0 || maxValue_ != 0;
   const bool inRange = !ranged || (v >= minValue_ && v <= maxValue_);
-  // A currency field reads its double back as an amount, so it takes only a
-  // double that has one.
+  // A currency field holds an amount: it takes only a double that has one,
+  // and keeps the amount's own double, so that its value, its keys, its
+  // order and what the formats carry are all the same amount.
   bool amount = true;
-  if (DataType() == ftCurrency) {
+  if (DataType() == ftCurrency && std::isfinite(v)) {
     try {
-      DoubleToCurr(v);
+      v = CurrToDouble(DoubleToCurr(v));
     } catch (const EMathError&) {
       amount = false;
     }
@@ -234,6 +235,18 @@ void TFloatField::SetAsFloatValue(double v) {
   unsigned char buf[8];
   std::memcpy(buf, &v, 8);
   SetData(buf);
+}
+
+void TFloatField::SetVarValue(const Variant& v) {
+  if (DataType() == ftCurrency && v.VarType() == varCurrency) {
+    // An amount whose double lies past the range (beyond the largest
+    // double inside, 922337203685477.5) is refused below, by that double.
+    const TCurrency amount = v.AsCurrency();
+    if (!CurrHasOwnDouble(amount) && std::fabs(CurrToDouble(amount)) <= 922337203685477.5)
+      RangeError(CurrToStr(amount, Settings()), CurrToStr(kMinCurrency, Settings()),
+                 CurrToStr(kMaxCurrency, Settings()));
+  }
+  SetAsFloatValue(v.AsDouble(Settings()));
 }
 
 // ---------------------------------------------------------------- BCD

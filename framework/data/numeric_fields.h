@@ -125,11 +125,14 @@ class TFloatField : public TNumericField {
   // Out of a set range (MinValue/MaxValue not both 0), not finite, or for
   // ftCurrency a double with no amount in the currency range (it could not
   // be read back): "%s is not a valid value for field '%s'. The allowed
-  // range is %s to %s", and the field keeps its value.
+  // range is %s to %s", and the field keeps its value. A currency field
+  // keeps the double of the amount nearest v, not v itself.
   void SetAsFloatValue(double v) override;
   // Currency fields give currency variants, float fields doubles.
   Variant GetAsVariant() const override;
-  void SetVarValue(const Variant& v) override { SetAsFloatValue(v.AsDouble(Settings())); }
+  // A currency field refuses an amount its double cannot give back (beyond
+  // 2^53 ten-thousandths not every amount has one), with the range error.
+  void SetVarValue(const Variant& v) override;
   int DefaultDisplayWidth() const override { return 10; }
 
  private:
