@@ -44,8 +44,11 @@ class EExternalException : public EExternal {
 namespace detail {
 // Runs body(context) under a structured exception frame of ours and raises
 // EAccessViolation or EExternalException after the frame is left, when the
-// system raised an exception inside that nothing handled. The client's own
-// frames above ours are abandoned, not unwound.
+// system raised an exception inside that nothing handled, one it may not
+// resume included. The client's own frames above ours are abandoned, not
+// unwound; what they leave in the thread is put back as the program had it:
+// the floating-point unit (its stack emptied, its control words as before
+// the call) and, after a stack overflow, the stack's guard page.
 // REQUIRES: body never throws a C++ exception.
 void RunGuarded(void (*body)(void*), void* context);
 }  // namespace detail
