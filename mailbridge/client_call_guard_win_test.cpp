@@ -38,6 +38,19 @@ void CrashWithControlWordsChanged() {
   WriteThroughNull();
 }
 
+// Crashes with the direction flag set: string instructions of ours would
+// then run backwards.
+void CrashWithDirectionFlagSet() {
+  asm volatile("std" ::: "memory");
+  WriteThroughNull();
+}
+
+bool DirectionFlagSet() {
+  unsigned int flags = 0;
+  asm volatile("pushfl\n\tpopl %0" : "=r"(flags));
+  return (flags & 0x400) != 0;
+}
+
 // Recurses until the stack is gone.
 int Deep(int n) {
   if (n == std::numeric_limits<int>::max()) return 0;
@@ -76,6 +89,7 @@ TEST(ClientCallGuard, EveryKindOfFaultComesBackAsAnExceptionOfOurs) {
       {"noncontinuable", RaiseNoncontinuable, 0xE0001234u},
       {"floating-point stack full", CrashWithFloatingPointStackFull, EXCEPTION_ACCESS_VIOLATION},
       {"control words changed", CrashWithControlWordsChanged, EXCEPTION_ACCESS_VIOLATION},
+      {"direction flag set", CrashWithDirectionFlagSet, EXCEPTION_ACCESS_VIOLATION},
       {"stack overflow", OverflowTheStack, EXCEPTION_STACK_OVERFLOW},
   };
   // Twice: the first fault of each kind must leave the guard ready for the
@@ -84,10 +98,12 @@ TEST(ClientCallGuard, EveryKindOfFaultComesBackAsAnExceptionOfOurs) {
     for (const auto& c : cases) {
       SCOPED_TRACE(c.name);
       EXPECT_EQ(CodeRaisedFor(c.body), c.code);
-      // The floating-point unit works as before the call, exceptions masked.
+      // The floating-point unit works as before the call, exceptions masked,
+      // and string instructions run forwards.
       EXPECT_EQ(Sum(1.0, 2.0), 3.0);
       EXPECT_EQ(Sum(1.0, 1e-10), 1.0000000001);
       EXPECT_EQ(Sum(1e308, 1e308), HUGE_VAL);
+      EXPECT_FALSE(DirectionFlagSet());
     }
   }
 }
