@@ -17,8 +17,10 @@ namespace {
 
 void WriteThroughNull() { *static_cast<volatile int*>(nullptr) = 1; }
 
-// Raises the code as an exception the system may not resume.
-void RaiseNoncontinuable() { RaiseException(0xE0001234u, EXCEPTION_NONCONTINUABLE, 0, nullptr); }
+// A C++ exception of a client built with another compiler that nothing in
+// the client catches: raised as an exception the system may not resume.
+constexpr DWORD kForeignCppException = 0xE06D7363u;
+void ThrowForeignCppException() { RaiseException(kForeignCppException, EXCEPTION_NONCONTINUABLE, 0, nullptr); }
 
 // Leaves the floating-point stack full, as a client crashing halfway
 // through a computation does.
@@ -86,7 +88,7 @@ TEST(ClientCallGuard, EveryKindOfFaultComesBackAsAnExceptionOfOurs) {
     std::uint32_t code;
   } cases[] = {
       {"write through null", WriteThroughNull, EXCEPTION_ACCESS_VIOLATION},
-      {"noncontinuable", RaiseNoncontinuable, 0xE0001234u},
+      {"C++ exception of another compiler", ThrowForeignCppException, kForeignCppException},
       {"floating-point stack full", CrashWithFloatingPointStackFull, EXCEPTION_ACCESS_VIOLATION},
       {"control words changed", CrashWithControlWordsChanged, EXCEPTION_ACCESS_VIOLATION},
       {"direction flag set", CrashWithDirectionFlagSet, EXCEPTION_ACCESS_VIOLATION},
