@@ -166,10 +166,11 @@ void RearmStackGuard() {
 namespace detail {
 
 void RunGuarded(void (*body)(void*), void* context) {
-  // The floating-point unit as this program keeps it: a client abandoned
+  // The floating-point unit as this program keeps it. A client abandoned
   // halfway may leave values on its stack (every later computation of ours
-  // would come out as NaN) or exceptions unmasked (the next inexact result
-  // would end the process).
+  // would come out as NaN); any client, its library's start-up code above
+  // all, may leave exceptions unmasked (the next inexact result would end
+  // the process) or another precision or rounding.
   std::uint16_t control = 0;
   asm volatile("fnstcw %0" : "=m"(control));
   const bool sse = IsProcessorFeaturePresent(PF_XMMI_INSTRUCTIONS_AVAILABLE) != 0;
@@ -177,9 +178,16 @@ void RunGuarded(void (*body)(void*), void* context) {
   if (sse) asm volatile("stmxcsr %0" : "=m"(mxcsr));
 
   TGuardFrame frame{};
-  if (MclGuardedCall(&frame, body, context) == 0) return;
-  asm volatile("fninit\n\tfldcw %0" : : "m"(control));
+  const bool abandoned = MclGuardedCall(&frame, body, context) != 0;
+  // Nothing of the call's result lies on the floating-point stack: the body
+  // stored it before it returned.
+  if (abandoned) {
+    asm volatile("fninit\n\tfldcw %0" : : "m"(control));
+  } else {
+    asm volatile("fnclex\n\tfldcw %0" : : "m"(control));
+  }
   if (sse) asm volatile("ldmxcsr %0" : : "m"(mxcsr));
+  if (!abandoned) return;
   if (frame.code == EXCEPTION_STACK_OVERFLOW) RearmStackGuard();
   RaiseFor(frame);
 }

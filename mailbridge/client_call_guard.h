@@ -47,8 +47,9 @@ namespace detail {
 // system raised an exception inside that nothing handled, one it may not
 // resume included. The client's own frames above ours are abandoned, not
 // unwound; what they leave in the thread is put back as the program had it:
-// the floating-point unit (its stack emptied, its control words as before
-// the call) and, after a stack overflow, the stack's guard page.
+// the floating-point unit (its stack emptied) and, after a stack overflow,
+// the stack's guard page. After every call, one that returned included, the
+// floating-point control words are as before it.
 // REQUIRES: body never throws a C++ exception.
 void RunGuarded(void (*body)(void*), void* context);
 }  // namespace detail

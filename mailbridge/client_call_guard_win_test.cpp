@@ -40,6 +40,15 @@ void CrashWithControlWordsChanged() {
   WriteThroughNull();
 }
 
+// Returns normally with the control words changed, as the start-up code of
+// some client libraries leaves them.
+void ChangeControlWords() {
+  const unsigned short control = 0x0440;
+  asm volatile("fldcw %0" ::"m"(control));
+  unsigned int mxcsr = 0x3F80 & ~0x1F80u;
+  asm volatile("ldmxcsr %0" ::"m"(mxcsr));
+}
+
 // Crashes with the direction flag set: string instructions of ours would
 // then run backwards.
 void CrashWithDirectionFlagSet() {
@@ -81,6 +90,14 @@ double Sum(double a, double b) {
   return x + y;
 }
 
+// Checks the floating-point unit works as this program keeps it: exceptions
+// masked, double precision, rounding to nearest.
+void ExpectFloatingPointAsKept() {
+  EXPECT_EQ(Sum(1.0, 2.0), 3.0);
+  EXPECT_EQ(Sum(1.0, 1e-10), 1.0000000001);
+  EXPECT_EQ(Sum(1e308, 1e308), HUGE_VAL);
+}
+
 TEST(ClientCallGuard, EveryKindOfFaultComesBackAsAnExceptionOfOurs) {
   const struct {
     const char* name;
@@ -100,14 +117,19 @@ TEST(ClientCallGuard, EveryKindOfFaultComesBackAsAnExceptionOfOurs) {
     for (const auto& c : cases) {
       SCOPED_TRACE(c.name);
       EXPECT_EQ(CodeRaisedFor(c.body), c.code);
-      // The floating-point unit works as before the call, exceptions masked,
-      // and string instructions run forwards.
-      EXPECT_EQ(Sum(1.0, 2.0), 3.0);
-      EXPECT_EQ(Sum(1.0, 1e-10), 1.0000000001);
-      EXPECT_EQ(Sum(1e308, 1e308), HUGE_VAL);
+      // The floating-point unit works as before the call, and string
+      // instructions run forwards.
+      ExpectFloatingPointAsKept();
       EXPECT_FALSE(DirectionFlagSet());
     }
   }
+}
+
+// A client owes the caller its control words back; a client library's
+// start-up code has been known not to pay.
+TEST(ClientCallGuard, AClientThatReturnsGivesBackTheFloatingPointControlWords) {
+  EXPECT_EQ(CodeRaisedFor(ChangeControlWords), 0u);
+  ExpectFloatingPointAsKept();
 }
 
 TEST(ClientCallGuard, NestedGuardsEachTakeTheFaultInsideThem) {
