@@ -1,5 +1,7 @@
 #include "mailbridge/client_call_guard.h"
 
+#include <cstdint>
+
 #include "framework/core/exceptions.h"
 
 #if !defined(__i386__)
@@ -26,16 +28,20 @@ struct TGuardFrame {
 extern "C" {
 int MclGuardedCall(TGuardFrame* frame, void (*body)(void*), void* context);
 void MclGuardLanding();
+[[noreturn]] void MclGuardResume(TGuardFrame* frame);
 EXCEPTION_DISPOSITION __cdecl MclGuardHandler(EXCEPTION_RECORD* record, void* establisher, CONTEXT* context,
                                               void* dispatcher);
 }
 
 // MclGuardedCall registers the frame, calls body(context) and unregisters
-// it, returning 0. When an exception reaches the frame, the handler resumes
-// the thread at MclGuardLanding with the stack as MclGuardedCall had it:
-// the landing drops every registration from ours on and returns 1 from
-// MclGuardedCall. Both keep ebx, esi, edi and ebp as the caller expects.
-// Naked, so that the compiler adds no frame of its own around them.
+// it, returning 0. When an exception reaches the frame, the handler goes on
+// at MclGuardLanding through MclGuardResume, with the stack as
+// MclGuardedCall had it, and never returns to the system's dispatcher: an
+// exception raised as one that may not be resumed would come back as
+// another. The landing drops every registration from ours on (the
+// dispatcher's own included) and returns 1 from MclGuardedCall. Both keep
+// ebx, esi, edi and ebp as the caller expects. Naked, so that the compiler
+// adds no frame of its own around them.
 __attribute__((naked)) int MclGuardedCall(TGuardFrame*, void (*)(void*), void*) {
   asm(R"(
     pushl %ebp
@@ -66,6 +72,15 @@ __attribute__((naked)) int MclGuardedCall(TGuardFrame*, void (*)(void*), void*) 
   )");
 }
 
+__attribute__((naked)) void MclGuardResume(TGuardFrame*) {
+  asm(R"(
+    movl 4(%esp), %eax
+    movl 8(%eax), %esp
+    movl 12(%eax), %ebp
+    jmp _MclGuardLanding
+  )");
+}
+
 __attribute__((naked)) void MclGuardLanding() {
   asm(R"(
     movl 0(%eax), %ecx
@@ -76,8 +91,7 @@ __attribute__((naked)) void MclGuardLanding() {
   )");
 }
 
-EXCEPTION_DISPOSITION __cdecl MclGuardHandler(EXCEPTION_RECORD* record, void* establisher, CONTEXT* context,
-                                              void*) {
+EXCEPTION_DISPOSITION __cdecl MclGuardHandler(EXCEPTION_RECORD* record, void* establisher, CONTEXT*, void*) {
   // An unwind passing through: nothing of ours to clean up.
   if (record->ExceptionFlags & (EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND)) return ExceptionContinueSearch;
   auto* frame = static_cast<TGuardFrame*>(establisher);
@@ -87,11 +101,7 @@ EXCEPTION_DISPOSITION __cdecl MclGuardHandler(EXCEPTION_RECORD* record, void* es
     frame->access = record->ExceptionInformation[0];
     frame->target = record->ExceptionInformation[1];
   }
-  context->Esp = frame->savedEsp;
-  context->Ebp = frame->savedEbp;
-  context->Eax = reinterpret_cast<DWORD>(frame);
-  context->Eip = reinterpret_cast<DWORD>(&MclGuardLanding);
-  return ExceptionContinueExecution;
+  MclGuardResume(frame);
 }
 
 namespace mailbridge {
@@ -111,6 +121,34 @@ std::string ModuleNameAt(DWORD address) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Arms the lowest committed page of this thread's stack as its guard page
+// again. The system took the guard down when the stack ran out; without it
+// the next overflow would end the process instead of raising.
+void RearmStackGuard() {
+  SYSTEM_INFO system{};
+  GetSystemInfo(&system);
+  const std::uintptr_t page = system.dwPageSize;
+  volatile char probe = 0;
+  MEMORY_BASIC_INFORMATION here{};
+  if (VirtualQuery(const_cast<char*>(&probe), &here, sizeof here) == 0) return;
+  // From the bottom of the stack's reservation: pages never committed or
+  // never to be touched (the barrier under the guard page), then the lowest
+  // page the stack may use.
+  char* lowest = static_cast<char*>(here.AllocationBase);
+  MEMORY_BASIC_INFORMATION region{};
+  for (;;) {
+    if (lowest >= here.BaseAddress || VirtualQuery(lowest, &region, sizeof region) == 0) return;
+    if (region.State == MEM_COMMIT && region.Protect != PAGE_NOACCESS) break;
+    lowest += region.RegionSize;
+  }
+  if ((region.Protect & PAGE_GUARD) != 0) return;
+  // The page must lie wholly below the one in use now.
+  const std::uintptr_t inUse = reinterpret_cast<std::uintptr_t>(&probe) & ~(page - 1);
+  if (reinterpret_cast<std::uintptr_t>(lowest) + page >= inUse) return;
+  DWORD previous = 0;
+  VirtualProtect(lowest, page, PAGE_READWRITE | PAGE_GUARD, &previous);
+}
+
 [[noreturn]] void RaiseFor(const TGuardFrame& frame) {
   if (frame.code != EXCEPTION_ACCESS_VIOLATION)
     throw EExternalException(fw::Format("External exception %.8lX", frame.code), frame.code);
@@ -128,8 +166,30 @@ std::string ModuleNameAt(DWORD address) {
 namespace detail {
 
 void RunGuarded(void (*body)(void*), void* context) {
+  // The floating-point unit as this program keeps it. A client abandoned
+  // halfway may leave values on its stack (every later computation of ours
+  // would come out as NaN); any client, its library's start-up code above
+  // all, may leave exceptions unmasked (the next inexact result would end
+  // the process) or another precision or rounding.
+  std::uint16_t control = 0;
+  asm volatile("fnstcw %0" : "=m"(control));
+  const bool sse = IsProcessorFeaturePresent(PF_XMMI_INSTRUCTIONS_AVAILABLE) != 0;
+  std::uint32_t mxcsr = 0;
+  if (sse) asm volatile("stmxcsr %0" : "=m"(mxcsr));
+
   TGuardFrame frame{};
-  if (MclGuardedCall(&frame, body, context) != 0) RaiseFor(frame);
+  const bool abandoned = MclGuardedCall(&frame, body, context) != 0;
+  // Nothing of the call's result lies on the floating-point stack: the body
+  // stored it before it returned.
+  if (abandoned) {
+    asm volatile("fninit\n\tfldcw %0" : : "m"(control));
+  } else {
+    asm volatile("fnclex\n\tfldcw %0" : : "m"(control));
+  }
+  if (sse) asm volatile("ldmxcsr %0" : : "m"(mxcsr));
+  if (!abandoned) return;
+  if (frame.code == EXCEPTION_STACK_OVERFLOW) RearmStackGuard();
+  RaiseFor(frame);
 }
 
 }  // namespace detail

@@ -44,8 +44,12 @@ class EExternalException : public EExternal {
 namespace detail {
 // Runs body(context) under a structured exception frame of ours and raises
 // EAccessViolation or EExternalException after the frame is left, when the
-// system raised an exception inside that nothing handled. The client's own
-// frames above ours are abandoned, not unwound.
+// system raised an exception inside that nothing handled, one it may not
+// resume included. The client's own frames above ours are abandoned, not
+// unwound; what they leave in the thread is put back as the program had it:
+// the floating-point unit (its stack emptied) and, after a stack overflow,
+// the stack's guard page. After every call, one that returned included, the
+// floating-point control words are as before it.
 // REQUIRES: body never throws a C++ exception.
 void RunGuarded(void (*body)(void*), void* context);
 }  // namespace detail

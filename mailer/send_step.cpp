@@ -72,8 +72,13 @@ TSendOutcome SendEmail(const TClientSelection& selection, const TParameterSource
   if (const auto subject = params.Find(kSubjectName)) mail.SetSubject(*subject);
   if (const auto body = params.Find(kBodyName)) mail.SetBody(*body);
   mail.SetBodyIsHtml(false);
-  if (const auto attachment = NonBlank(params, kAttachmentName))
-    mail.AddAttachment(*attachment, params.WasCut(kAttachmentName));
+  // A cut value is passed on even when its kept start is blank: the name
+  // may have stood after the cut, and the message must not go without it.
+  if (params.WasCut(kAttachmentName)) {
+    mail.AddAttachment(params.Find(kAttachmentName).value_or(""), true);
+  } else if (const auto attachment = NonBlank(params, kAttachmentName)) {
+    mail.AddAttachment(*attachment, false);
+  }
 
   try {
     return mail.Send(true) ? TSendOutcome::Sent : TSendOutcome::Abandoned;

@@ -114,6 +114,9 @@ TEST(SendEmail, PassesOnThatTheAttachmentPathWasCut) {
       {{{"RECIPIENT", "a@b.cz"}, {"ATTACHMENT", cut, true}}, "attach cut [" + cut + "]"},
       {{{"RECIPIENT", "a@b.cz"}, {"ATTACHMENT", cut, false}}, "attach [" + cut + "]"},
       {{{"RECIPIENT", "a@b.cz"}, {"ATTACHMENT", "C:\\f.pdf"}, {"ATTACHMENT", cut, true}}, "attach [C:\\f.pdf]"},
+      // Blank as far as it was kept: the name came after the cut.
+      {{{"RECIPIENT", "a@b.cz"}, {"ATTACHMENT", std::string(255, ' '), true}},
+       "attach cut [" + std::string(255, ' ') + "]"},
   };
   for (const auto& c : cases) {
     const SendRun run = RunSend(c.rows);

@@ -145,9 +145,9 @@ TEST_F(VambloRun, AsksForAMissingRecipientAndEndsOnCancel) {
   EXPECT_EQ(recording_.Record(), "");
 }
 
-// A missing file, a wildcard name that matches a present file, and a path
-// longer than the parameter table holds, whose start names a present file:
-// none is a file to attach.
+// A missing file, a wildcard name that matches a present file, and paths
+// longer than the parameter table holds, whose start names a present file
+// or is blank: none is a file to attach.
 TEST_F(VambloRun, ShowsAMissingAttachmentInTheErrorBox) {
   const std::string cutToOther = folder_ + std::string(255 - folder_.size(), 'f');
   for (const std::string& present : {folder_ + "faktura.pdf", cutToOther}) {
@@ -155,7 +155,8 @@ TEST_F(VambloRun, ShowsAMissingAttachmentInTheErrorBox) {
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     CloseHandle(file);
   }
-  for (const std::string& attachment : {folder_ + "chybí.pdf", folder_ + "*.pdf", cutToOther + "x.pdf"}) {
+  for (const std::string& attachment :
+       {folder_ + "chybí.pdf", folder_ + "*.pdf", cutToOther + "x.pdf", std::string(255, ' ') + folder_ + "x.pdf"}) {
     SCOPED_TRACE(attachment);
     auto app = Start("\"?RECIPIENT=a@b.cz?RECIPIENT\" \"?ATTACHMENT=" + attachment + "?ATTACHMENT\"");
     const testing::TUiDriver ui(app->Pid());
