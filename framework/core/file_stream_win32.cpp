@@ -21,8 +21,15 @@ DWORD ShareOf(std::uint16_t mode) {
 
 TFileStream::TFileStream(const std::string& fileName, std::uint16_t mode) : fileName_(fileName) {
   if ((mode & 0xFF00) == fmCreateNew || (mode & fmCreate) == fmCreate) {
+    const bool always = (mode & fmCreate) == fmCreate;
+    // The system refuses to create a hidden or system file anew over itself
+    // unless asked for those same attributes, which the file then keeps.
+    DWORD attributes = FILE_ATTRIBUTE_NORMAL;
+    const DWORD existing = always ? GetFileAttributesA(fileName.c_str()) : INVALID_FILE_ATTRIBUTES;
+    if (existing != INVALID_FILE_ATTRIBUTES && (existing & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0)
+      attributes = existing & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
     handle_ = CreateFileA(fileName.c_str(), GENERIC_READ | GENERIC_WRITE, ShareOf(mode), nullptr,
-                          (mode & fmCreate) == fmCreate ? CREATE_ALWAYS : CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+                          always ? CREATE_ALWAYS : CREATE_NEW, attributes, nullptr);
     if (handle_ == INVALID_HANDLE_VALUE) throw EFCreateError(Format("Cannot create file %s", fileName.c_str()));
     return;
   }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/ini_file.h"
 #include "framework/core/ini_parse.h"
 #include "framework/core/ini_unusual_files_test_cases.h"
 
@@ -153,6 +154,29 @@ TEST(IniProfileWin, WrittenTextReadsBackThroughTheProfileFunctions) {
     }
     EXPECT_EQ(ProfileString(file, "MAIN", "ClientType", ""), "3");
     EXPECT_EQ(ProfileString(file, "MAIN", "ClientDirectName", ""), "Poštovní klient");
+    DeleteFileA(file.c_str());
+  }
+  RemoveDirectoryA(folder.c_str());
+}
+
+// A hidden or system settings file is written as any other and keeps what
+// made it so: the system refuses to create such a file anew over itself
+// unless it is asked for the same attributes.
+TEST(IniProfileWin, HiddenAndSystemFilesAreWrittenAndKeepTheirAttributes) {
+  const std::string folder = TestFolder();
+  for (DWORD attributes : {DWORD{FILE_ATTRIBUTE_HIDDEN}, DWORD{FILE_ATTRIBUTE_SYSTEM},
+                           DWORD{FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM}}) {
+    SCOPED_TRACE(attributes);
+    const std::string file = folder + "vamblo.ini";
+    {
+      std::ofstream out(file, std::ios::binary);
+      out << "[MAIN]\r\nClientType=1\r\n";
+    }
+    ASSERT_TRUE(SetFileAttributesA(file.c_str(), attributes));
+    fw::TIniFile(file).WriteString("MAIN", "ClientType", "3");
+    EXPECT_EQ(ProfileString(file, "MAIN", "ClientType", ""), "3");
+    EXPECT_EQ(GetFileAttributesA(file.c_str()) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM), attributes);
+    SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFileA(file.c_str());
   }
   RemoveDirectoryA(folder.c_str());
