@@ -541,6 +541,10 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   // keeps to the read-only rules (the format readers and the table's own
   // writes of new-record values are exempt).
   bool WriteAllowed(const fw::TField& field, fw::TDataSetState state, const TorvRecord* record) const;
+  // Whether a write of field is the table's own (a format reader filling
+  // records, or a new record's default or master key): the read-only rules
+  // do not apply to it.
+  bool IsOwnWrite(const fw::TField& field) const { return loading_records_ || &field == own_write_field_; }
   void RegisterStream(TorvBlobStream* stream);
   void UnregisterStream(TorvBlobStream* stream);
   // Cuts every live blob stream loose from its record buffer.

@@ -173,6 +173,9 @@ TEST(NewRecordValues, ReadOnlyFieldsTakeDefaultsAndMasterKeys) {
   t.AddField<fw::TIntegerField>("MasterID").SetReadOnly(true);
   t.AddField<fw::TStringField>("S", 10).SetDefaultExpression("abc");
   t.FieldByName("S").SetReadOnly(true);
+  // A memo takes its value through a blob stream.
+  t.AddField<fw::TMemoField>("M").SetDefaultExpression("memo");
+  t.FieldByName("M").SetReadOnly(true);
   t.Open();
   t.SetDetailFields("MasterID");
   t.SetMasterFields("ID");
@@ -180,7 +183,9 @@ TEST(NewRecordValues, ReadOnlyFieldsTakeDefaultsAndMasterKeys) {
   t.Append();
   EXPECT_EQ(t.FieldByName("S").AsString(), "abc");
   EXPECT_EQ(t.FieldByName("MasterID").AsInteger(), 7);
-  EXPECT_EQ(ErrorOf([&] { t.FieldByName("S").SetAsString("user"); }), "Field S is read only");
+  EXPECT_EQ(t.FieldByName("M").AsString(), "memo");
+  for (const char* name : {"S", "M"})
+    EXPECT_EQ(ErrorOf([&] { t.FieldByName(name).SetAsString("user"); }), std::string("Field ") + name + " is read only");
   t.FieldByName("ID").SetAsInteger(1);
   t.Post();
   EXPECT_EQ(t.RecordCount(), 1);
