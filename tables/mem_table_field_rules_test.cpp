@@ -287,6 +287,23 @@ TEST_F(LookupFields, AreReadOnlyToTheUser) {
   EXPECT_EQ(Shown(), "(null)");
 }
 
+// A lookup table freed before the table that looks up in it is forgotten:
+// the lookup gives no value.
+TEST_F(LookupFields, AFreedLookupTableGivesNoValue) {
+  auto branches = std::make_unique<TorvMemTable>();
+  branches->AddField<fw::TIntegerField>("ID");
+  branches->AddField<fw::TStringField>("Name", 20);
+  branches->Open();
+  testing::AppendRow(*branches, 2, "Praha");
+  orders.FieldByName("CustName").SetLookupDataSet(branches.get());
+  Add(1, 2);
+  EXPECT_EQ(Shown(), "Praha / for Praha");
+  branches.reset();
+  orders.Refresh();
+  EXPECT_EQ(Shown(), "(null)");
+  EXPECT_EQ(orders.FieldByName("CustName").LookupDataSet(), nullptr);
+}
+
 // The text format saves lookup values when asked to.
 TEST_F(LookupFields, AreSavedWithTheirFlag) {
   Add(1, 2);

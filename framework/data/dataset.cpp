@@ -41,6 +41,13 @@ void TDataSet::Loaded() {
   }
 }
 
+void TDataSet::Notification(TComponent* component, TOperation operation) {
+  if (operation == TOperation::opRemove && component != nullptr)
+    for (auto& f : ownedFields_)
+      if (f->lookupDataSet_ == component) f->lookupDataSet_ = nullptr;
+  TComponent::Notification(component, operation);
+}
+
 // ---------------------------------------------------------------- state
 
 void TDataSet::CheckActive() {
@@ -743,6 +750,7 @@ TField& TDataSet::AddField(std::unique_ptr<TField> field) {
   ownedFields_.push_back(std::move(field));
   f->dataSet_ = this;
   fields_.push_back(f);
+  if (f->lookupDataSet_) FreeNotification(f->lookupDataSet_);
   DataEvent(deFieldListChange, 0);
   return *f;
 }

@@ -325,6 +325,9 @@ class TDataSet : public TComponent {
   void RemoveDataSource(TDataSource* source);
 
  protected:
+  // A freed lookup dataset is forgotten by the lookup fields that named it.
+  void Notification(TComponent* component, TOperation operation) override;
+
   // --- the operations a descendant overrides (see the header comment) -----
   virtual void CloseBlob(TField* field);
   virtual void DoAfterDelete();
