@@ -304,6 +304,25 @@ TEST_F(LookupFields, AFreedLookupTableGivesNoValue) {
   EXPECT_EQ(orders.FieldByName("CustName").LookupDataSet(), nullptr);
 }
 
+// A memo takes its value through a blob stream, which writes only in an
+// edit: a lookup field of a blob type stays null instead of making every
+// fetch and every change of its key fields fail.
+TEST_F(LookupFields, OfABlobTypeStayNullAndStopNothing) {
+  orders.Close();
+  auto& note = orders.AddField<fw::TMemoField>("CustNote");
+  note.SetFieldKind(fw::fkLookup);
+  note.SetKeyFields("CustID");
+  note.SetLookupDataSet(&customers);
+  note.SetLookupKeyFields("ID");
+  note.SetLookupResultField("Name");
+  orders.Open();
+  Add(1, 2);
+  Add(2, 1);
+  EXPECT_EQ(testing::WalkIDs(orders), (std::vector<int>{1, 2}));
+  EXPECT_TRUE(note.IsNull());
+  EXPECT_EQ(Shown(), "Alfa / for Alfa");
+}
+
 // The text format saves lookup values when asked to.
 TEST_F(LookupFields, AreSavedWithTheirFlag) {
   Add(1, 2);

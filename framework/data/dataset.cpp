@@ -860,6 +860,9 @@ void TDataSet::GetCalcFields(TRecordBuffer buffer) {
 void TDataSet::ClearCalcFields(TRecordBuffer) {}
 
 void TDataSet::CalcLookupValue(TField& field) {
+  // A blob value is written through a stream, and a stream writes only in
+  // an edit: a blob-type lookup field stays null.
+  if (field.IsBlob()) return;
   TDataSet* source = field.LookupDataSet();
   // A lookup that leads back here while one is being computed stays null
   // rather than computing without end.

@@ -409,8 +409,8 @@ class TDataSet : public TComponent {
   virtual void ClearCalcFields(TRecordBuffer buffer);
   // Sets a lookup field (state dsCalcFields) to the LookupResultField of
   // the first record of its LookupDataSet whose LookupKeyFields equal its
-  // KeyFields; leaves it null when none does, a key is null or the lookup
-  // dataset is closed.
+  // KeyFields; leaves it null when none does, a key is null, the lookup
+  // dataset is closed or the field is of a blob type.
   void CalcLookupValue(TField& field);
   int CalcFieldCount() const { return calcFieldCount_; }
   // Raises the field-required error for the first required data field that
