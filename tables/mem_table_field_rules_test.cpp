@@ -194,6 +194,15 @@ TEST(NewRecordValues, ReadOnlyFieldsTakeDefaultsAndMasterKeys) {
 
 // ---- lookup fields ------------------------------------------------------------------------
 
+// Makes field look up result in `in` where its keyField equals in's ID.
+void LookUp(fw::TField& field, const char* keyField, fw::TDataSet& in, const char* result) {
+  field.SetFieldKind(fw::fkLookup);
+  field.SetKeyFields(keyField);
+  field.SetLookupDataSet(&in);
+  field.SetLookupKeyFields("ID");
+  field.SetLookupResultField(result);
+}
+
 // Orders whose CustName looks up Name in customers by CustID = ID, and
 // whose calculated Label is computed from it.
 class LookupFields : public ::testing::Test {
@@ -214,12 +223,7 @@ class LookupFields : public ::testing::Test {
     orders.AddField<fw::TIntegerField>("ID");
     orders.AddField<fw::TIntegerField>("CustID");
     orders.AddField<fw::TIntegerField>("Branch");
-    auto& name = orders.AddField<fw::TStringField>("CustName", 20);
-    name.SetFieldKind(fw::fkLookup);
-    name.SetKeyFields("CustID");
-    name.SetLookupDataSet(&customers);
-    name.SetLookupKeyFields("ID");
-    name.SetLookupResultField("Name");
+    LookUp(orders.AddField<fw::TStringField>("CustName", 20), "CustID", customers, "Name");
     orders.AddField<fw::TStringField>("Label", 30).SetFieldKind(fw::fkCalculated);
     orders.OnCalcFields = [](fw::TDataSet& ds) {
       ds.FieldByName("Label").SetAsString("for " + ds.FieldByName("CustName").AsString());
@@ -310,11 +314,7 @@ TEST_F(LookupFields, AFreedLookupTableGivesNoValue) {
 TEST_F(LookupFields, OfABlobTypeStayNullAndStopNothing) {
   orders.Close();
   auto& note = orders.AddField<fw::TMemoField>("CustNote");
-  note.SetFieldKind(fw::fkLookup);
-  note.SetKeyFields("CustID");
-  note.SetLookupDataSet(&customers);
-  note.SetLookupKeyFields("ID");
-  note.SetLookupResultField("Name");
+  LookUp(note, "CustID", customers, "Name");
   orders.Open();
   Add(1, 2);
   Add(2, 1);
@@ -340,12 +340,7 @@ TEST(LookupInItself, ResolvesEvenInACircle) {
   staff.AddField<fw::TIntegerField>("ID");
   staff.AddField<fw::TIntegerField>("BossID");
   staff.AddField<fw::TStringField>("Name", 20);
-  auto& boss = staff.AddField<fw::TStringField>("BossName", 20);
-  boss.SetFieldKind(fw::fkLookup);
-  boss.SetKeyFields("BossID");
-  boss.SetLookupDataSet(&staff);
-  boss.SetLookupKeyFields("ID");
-  boss.SetLookupResultField("Name");
+  LookUp(staff.AddField<fw::TStringField>("BossName", 20), "BossID", staff, "Name");
   staff.Open();
   for (auto [id, bossID, name] : {std::tuple{1, 2, "Anna"}, std::tuple{2, 1, "Petr"}, std::tuple{3, 2, "Jan"}}) {
     staff.Append();
