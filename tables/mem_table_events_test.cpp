@@ -225,6 +225,10 @@ const std::vector<Operation>& Operations() {
       {"Edit+Cancel",
        [](TorvMemTable& t) { t.Edit(); t.FieldByName("Name").SetAsString("edited"); t.Cancel(); }, false},
       {"Delete", [](TorvMemTable& t) { t.Delete(); }, true},
+      {"MoveBy+2", [](TorvMemTable& t) { t.MoveBy(2); }, false},
+      {"MoveBy-2", [](TorvMemTable& t) { t.MoveBy(-2); }, false},
+      {"GotoBookmark", [](TorvMemTable& t) { const std::string b = t.GetBookmark(); t.First(); t.GotoBookmark(b); }, false},
+      {"Lookup", [](TorvMemTable& t) { t.Lookup("ID", fw::Variant(4), "Name"); }, false},
   };
   return ops;
 }
