@@ -386,7 +386,10 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   // ---- engine operations ----------------------------------------------------
   // Position in the current index of the first record matching the keys,
   // or -1 (see Locate for the arguments and errors).
-  int FindKeyRecord(const std::string& keyFields, const fw::Variant& keyValues, fw::TLocateOptions options);
+  // Without toBrowse the table stays in its state and its cursor is left
+  // as it is: a search that only reads.
+  int FindKeyRecord(const std::string& keyFields, const fw::Variant& keyValues, fw::TLocateOptions options,
+                    bool toBrowse = true);
   // Stores value, converted to the field's type, into record. Text is cut to
   // the field's size; an integer outside the field's range raises
   // EConvertError; a real number for a Largeint is truncated toward zero.
@@ -453,6 +456,10 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   void SetPositionAfterPost(int position) override { position_after_post_ = position; }
 
  protected:
+  // Lookup without bringing the table to browse mode and without setting
+  // Found: a lookup field of another table reads this one, nothing more.
+  fw::Variant LookupForField(const std::string& keyFields, const fw::Variant& keyValues,
+                             const std::string& resultFields) override;
   // ---- dataset operations ---------------------------------------------------
   void CloseBlob(fw::TField* field) override;
   void DoAfterOpen() override;
@@ -564,6 +571,9 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   void FreeFilter();
   bool RecordMatchesFilter(TorvRecord* record);
   void FreeMasterKeyRecord();
+  // The values of resultFields of the record at position found in the
+  // current index, its calculated fields computed in its own storage.
+  fw::Variant FoundRecordValues(int found, const std::string& resultFields);
   // Writes a new record's value as the table's own write (see WriteAllowed).
   void SetOwnValue(fw::TField& field, const fw::Variant& value);
   // Fills the master key record with the first n master values, for keys.

@@ -323,6 +323,32 @@ TEST_F(LookupFields, OfABlobTypeStayNullAndStopNothing) {
   EXPECT_EQ(Shown(), "Alfa / for Alfa");
 }
 
+// Resolving a lookup only reads the lookup table: an edit pending there is
+// neither posted nor cancelled, also when the looking table is its detail
+// and follows its every change.
+TEST_F(LookupFields, LeaveAnEditOfTheLookupTablePending) {
+  Add(1, 2);
+  Add(2, 1);
+  fw::TDataSource customerSource;
+  customerSource.SetDataSet(&customers);
+  for (bool detail : {false, true}) {
+    SCOPED_TRACE(detail ? "detail of the lookup table" : "not linked");
+    if (detail) {
+      orders.SetDetailFields("CustID");
+      orders.SetMasterFields("ID");
+      orders.SetMasterSource(&customerSource);
+    }
+    customers.First();
+    customers.Edit();
+    customers.FieldByName("Name").SetAsString("Zeta");
+    orders.Refresh();
+    EXPECT_EQ(customers.State(), fw::dsEdit);
+    EXPECT_EQ(Shown(), "Alfa / for Alfa");  // the stored name
+    customers.Cancel();
+    EXPECT_EQ(customers.FieldByName("Name").AsString(), "Alfa");
+  }
+}
+
 // The text format saves lookup values when asked to.
 TEST_F(LookupFields, AreSavedWithTheirFlag) {
   Add(1, 2);

@@ -880,13 +880,18 @@ void TDataSet::CalcLookupValue(TField& field) {
   lookingUp_ = true;
   Variant value;
   try {
-    value = source->Lookup(field.LookupKeyFields(), keys, field.LookupResultField());
+    value = source->LookupForField(field.LookupKeyFields(), keys, field.LookupResultField());
   } catch (...) {
     lookingUp_ = false;
     throw;
   }
   lookingUp_ = false;
   if (!value.IsNull() && !value.IsEmpty()) field.SetValue(value);
+}
+
+Variant TDataSet::LookupForField(const std::string& keyFields, const Variant& keyValues,
+                                 const std::string& resultFields) {
+  return Lookup(keyFields, keyValues, resultFields);
 }
 
 void TDataSet::WriteFieldValue(TField* field, const void*) {

@@ -412,6 +412,13 @@ class TDataSet : public TComponent {
   // KeyFields; leaves it null when none does, a key is null, the lookup
   // dataset is closed or the field is of a blob type.
   void CalcLookupValue(TField& field);
+  // The search behind another dataset's lookup field: Lookup, but reading
+  // only. A descendant whose Lookup first brings it to browse mode searches
+  // here without that step, so that an edit pending in this dataset is
+  // neither posted nor cancelled by a table displaying its values. Base:
+  // Lookup.
+  virtual Variant LookupForField(const std::string& keyFields, const Variant& keyValues,
+                                 const std::string& resultFields);
   int CalcFieldCount() const { return calcFieldCount_; }
   // Raises the field-required error for the first required data field that
   // is null.
