@@ -103,6 +103,9 @@ class RaisingEvents : public ::testing::Test {
     };
     m.FieldByName("Name").OnChange = [this](fw::TField&) { trap.Hit("OnChange"); };
     m.FieldByName("Name").OnValidate = [this](fw::TField&) { trap.Hit("OnValidate"); };
+    // What the table reports to the controls that show it.
+    source->OnStateChange = [this](fw::TDataSource&) { trap.Hit("OnStateChange"); };
+    source->OnDataChange = [this](fw::TDataSource&, fw::TField*) { trap.Hit("OnDataChange"); };
   }
 
   // What the storage holds, read through the view; a doubled ID fails.
@@ -237,7 +240,7 @@ const std::vector<const char*> kEvents = {
     "BeforeScroll", "AfterScroll",  "BeforeInsert", "AfterInsert",   "OnNewRecord",  "BeforeEdit",
     "AfterEdit",    "BeforePost",   "AfterPost",    "BeforeCancel",  "AfterCancel",  "BeforeDelete",
     "AfterDelete",  "BeforeRefresh", "AfterRefresh", "OnCalcFields", "OnFilterRecord", "OnChange",
-    "OnValidate"};
+    "OnValidate",   "OnStateChange", "OnDataChange"};
 
 // The records stored right after the operation: none lost, none doubled,
 // no change stored that was cancelled.
@@ -405,15 +408,15 @@ TEST_F(RaisingEvents, ANewRecordRefusedTwiceLeavesNoNewRecordShown) {
 }
 
 // The owner's close discards its records whatever the attached table's
-// events, or the owner's report of emptying, raise; their errors still
-// reach the caller.
-TEST_F(RaisingEvents, ClosingTheOwnerDiscardsItsRecordsWhateverAnAttachedTableRaises) {
+// events, the owner's report of emptying or the report of its new state to
+// a data source raise; their errors still reach the caller.
+TEST_F(RaisingEvents, ClosingTheOwnerDiscardsItsRecordsWhateverAnEventRaises) {
   struct Case {
     const char* event;
     bool editing;  // the attached table has an edit pending
   };
   for (const Case& c : {Case{"BeforeClose", false}, Case{"AfterClose", false}, Case{"BeforeCancel", true},
-                        Case{"AfterCancel", true}, Case{"OnProgress", false}}) {
+                        Case{"AfterCancel", true}, Case{"OnProgress", false}, Case{"OnStateChange", false}}) {
     SCOPED_TRACE(c.event);
     Build(1);
     auto on = [this](const char* event) { return [this, event](fw::TDataSet&) { trap.Hit(event); }; };
@@ -423,6 +426,9 @@ TEST_F(RaisingEvents, ClosingTheOwnerDiscardsItsRecordsWhateverAnAttachedTableRa
     view->AfterCancel = on("AfterCancel");
     t->SetProgressFlags(ProgressCode(mtpcEmpty));
     t->OnProgress = [this](fw::TDataSet&, int, TorvProgressCode) { trap.Hit("OnProgress"); };
+    source->OnStateChange = [this](fw::TDataSource& s) {
+      if (s.DataSet() != nullptr && s.DataSet()->State() == fw::dsInactive) trap.Hit("OnStateChange");
+    };
     view->Open();
     if (c.editing) {
       view->Edit();

@@ -88,16 +88,26 @@ void TDataSet::SetActive(bool value) {
     OpenCursor();
   } else {
     if (!IsDestroying()) DoBeforeClose();
-    SetState(dsInactive);
-    CloseCursor();
+    EnterInactiveState();
     if (!IsDestroying()) DoAfterClose();
   }
 }
 
+void TDataSet::EnterInactiveState() {
+  try {
+    SetState(dsInactive);
+  } catch (...) {
+    // A data source's report of the new state raised: a dataset that
+    // reads as closed holds no cursor (an owner's records go with it).
+    CloseCursor();
+    throw;
+  }
+  CloseCursor();
+}
+
 void TDataSet::CloseWithoutEvents() {
   if (state_ == dsInactive) return;
-  SetState(dsInactive);
-  CloseCursor();
+  EnterInactiveState();
 }
 
 void TDataSet::OpenCursor() {
@@ -645,8 +655,7 @@ void TDataSet::Post() {
   CheckRequiredFields();
   CheckOperation(&TDataSet::PostEditBuffer, OnPostError);
   FreeFieldBuffers();
-  SetState(dsBrowse);
-  Resync(0);
+  ReturnToBrowse();
   DoAfterPost();
 }
 
@@ -658,9 +667,24 @@ void TDataSet::Cancel() {
   UpdateCursorPos();
   if (state_ == dsEdit || wasInsert) CancelEditState();
   FreeFieldBuffers();
-  SetState(dsBrowse);
-  Resync(0);
+  ReturnToBrowse();
   DoAfterCancel();
+}
+
+void TDataSet::ReturnToBrowse() {
+  try {
+    SetState(dsBrowse);
+  } catch (...) {
+    // A data source's report of the state raised: the buffers still show
+    // the records as they are now, not the new, edited or deleted one.
+    try {
+      Resync(0);
+    } catch (...) {
+      // The first error is the one reported.
+    }
+    throw;
+  }
+  Resync(0);
 }
 
 void TDataSet::Delete() {
@@ -676,8 +700,7 @@ void TDataSet::Delete() {
   UpdateCursorPos();
   CheckOperation(&TDataSet::InternalDelete, OnDeleteError);
   FreeFieldBuffers();
-  SetState(dsBrowse);
-  Resync(0);
+  ReturnToBrowse();
   DoAfterDelete();
   DoAfterScroll();
 }

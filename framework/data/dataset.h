@@ -432,6 +432,9 @@ class TDataSet : public TComponent {
   // edit or insert is dropped. For a close that must happen whatever the
   // handlers do.
   virtual void CloseWithoutEvents();
+  // Sets the inactive state and closes the cursor, also when the report of
+  // the state to the data sources raises.
+  void EnterInactiveState();
   // A descendant's destructor marks the component as going away
   // (Destroying()) and then closes: closing then runs no events.
 
@@ -457,6 +460,9 @@ class TDataSet : public TComponent {
   // After a redisplay raised: shows the records around the descendant's
   // cursor afresh, or none when that raises too.
   void ShowCursorAfresh();
+  // After a post, cancel or delete: the browse state, and the records
+  // around the cursor shown afresh.
+  void ReturnToBrowse();
   int GetNextRecords();
   int GetPriorRecords();
   void SetCurrentRecord(int index);
