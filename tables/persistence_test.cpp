@@ -333,7 +333,8 @@ TEST_F(Persistence, AnOpenCutByARaisingEventLeavesTheTableClosed) {
     const char* event;
   };
   for (const Case& c : {Case{mtsfBinary, "OnCalcFields"}, Case{mtsfCSV, "OnCalcFields"},
-                        Case{mtsfBinary, "AfterScroll"}, Case{mtsfCSV, "AfterScroll"}}) {
+                        Case{mtsfBinary, "AfterScroll"}, Case{mtsfCSV, "AfterScroll"},
+                        Case{mtsfBinary, "OnStateChange"}, Case{mtsfCSV, "OnStateChange"}}) {
     SCOPED_TRACE(std::string(c.format == mtsfBinary ? "binary, " : "text, ") + c.event);
     const std::string file = Path(c.format == mtsfBinary ? "e.dat" : "e.csv");
     std::filesystem::remove(file);
@@ -352,6 +353,12 @@ TEST_F(Persistence, AnOpenCutByARaisingEventLeavesTheTableClosed) {
     };
     t.OnCalcFields = [&](fw::TDataSet&) { raise("OnCalcFields"); };
     t.AfterScroll = [&](fw::TDataSet&) { raise("AfterScroll"); };
+    // A control told of the opened table, before the file is read.
+    fw::TDataSource source;
+    source.SetDataSet(&t);
+    source.OnStateChange = [&](fw::TDataSource&) {
+      if (t.State() == fw::dsBrowse) raise("OnStateChange");
+    };
     EXPECT_THROW(t.Open(), fw::Exception);
     EXPECT_FALSE(t.Active());
     EXPECT_EQ(Content(file), before);

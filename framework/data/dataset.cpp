@@ -128,7 +128,20 @@ void TDataSet::OpenCursor() {
     }
     throw;
   }
-  SetState(dsBrowse);
+  try {
+    SetState(dsBrowse);
+  } catch (...) {
+    // A data source's report of the opened state raised before the
+    // descendant's after-open step (where a table may load its data): the
+    // open is cut short, and a dataset open without its data would lose
+    // it at its close. It closes as it stands.
+    try {
+      CloseWithoutEvents();
+    } catch (...) {
+      // The first error is the one reported.
+    }
+    throw;
+  }
   DoAfterOpen();
   if (!IsEmpty()) DoAfterScroll();
 }
