@@ -371,6 +371,37 @@ TEST_F(Persistence, AnOpenCutByARaisingEventLeavesTheTableClosed) {
   }
 }
 
+// The records a form holds load at the open before the file: a raise
+// there, too, leaves the table closed and the file as it was.
+TEST_F(Persistence, AnOpenCutWhileLoadingFormDataLeavesTheFileAlone) {
+  const std::string file = Path("f.dat");
+  Session(file, [](TorvMemTable&) {}, {1, 2, 3});
+  const std::string before = Content(file);
+  TorvMemTable held;
+  Declare(held);
+  held.SetStoreDataOnForm(true);
+  held.Open();
+  Add(held, 4);
+  fw::TMemoryStream data;
+  ASSERT_TRUE(WriteFormData(held, data));
+  TorvMemTable t;
+  Declare(t);
+  t.SetPersistent(true);
+  t.SetPersistentFile(file);
+  t.SetStoreDataOnForm(true);
+  data.SetPosition(0);
+  ReadFormData(t, data);
+  t.SetProgressFlags(ProgressCode(mtpcLoad));
+  t.OnProgress = [](fw::TDataSet&, int percent, TorvProgressCode) {
+    if (percent == 100) throw fw::Exception("raised");
+  };
+  EXPECT_THROW(t.Open(), fw::Exception);
+  EXPECT_FALSE(t.Active());
+  t.OnProgress = nullptr;
+  if (t.Active()) t.Close();
+  EXPECT_EQ(Content(file), before);
+}
+
 // An attached table loads its file into the storage it shares: cut short,
 // it takes back what it loaded, and the owner keeps its own records.
 TEST_F(Persistence, AnAttachedTablesOpenCutShortTakesBackWhatItLoaded) {
