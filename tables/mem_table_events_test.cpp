@@ -450,6 +450,51 @@ TEST_F(RaisingEvents, ClosingTheOwnerDiscardsItsRecordsWhateverAnEventRaises) {
   }
 }
 
+// A change of the owner reaches every attached table, also those after one
+// whose refresh raises: none keeps showing a record as it was.
+TEST(RaisingAttachedRefresh, EveryAttachedTableStillShowsTheChange) {
+  struct Case {
+    const char* change;
+    std::function<void(TorvMemTable&)> run;
+    std::vector<std::string> walk;  // the names the last table shows afterwards
+  };
+  const std::vector<Case> cases = {
+      {"Delete", [](TorvMemTable& o) { o.Delete(); }, {"n1", "n2", "n4", "n5"}},
+      {"Edit+Post", [](TorvMemTable& o) { o.Edit(); o.FieldByName("Name").SetAsString("x3"); o.Post(); },
+       {"n1", "n2", "x3", "n4", "n5"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    TorvMemTable owner, raising, last;
+    testing::DeclareFields(owner);
+    raising.SetAttachedTo(&owner);
+    last.SetAttachedTo(&owner);
+    owner.Open();
+    for (int id = 1; id <= 5; ++id) testing::AppendRow(owner, id, "n" + std::to_string(id));
+    raising.Open();
+    last.Open();
+    bool armed = false;
+    raising.OnFilterRecord = [&armed](fw::TDataSet&, bool&) {
+      if (armed) throw fw::Exception("raised in OnFilterRecord");
+    };
+    raising.SetFiltered(true);
+    for (TorvMemTable* m : {&owner, &raising, &last}) m->SetRecNo(3);
+    armed = true;
+    EXPECT_EQ(ErrorOf([&] { c.run(owner); }), "raised in OnFilterRecord");
+    armed = false;
+    EXPECT_NE(last.FieldByName("Name").AsString(), "n3");
+    const int shown = CurrentID(last);
+    last.Delete();  // the record it shows, and no other
+    std::vector<std::string> names;
+    for (owner.First(); !owner.Eof(); owner.Next()) names.push_back(owner.FieldByName("Name").AsString());
+    std::vector<std::string> expected = c.walk;
+    expected.erase(std::remove_if(expected.begin(), expected.end(),
+                                  [shown](const std::string& n) { return n.substr(1) == std::to_string(shown); }),
+                   expected.end());
+    EXPECT_EQ(names, expected);
+  }
+}
+
 // Random operations with one or two random events raising; after each, a
 // walk from First shows every stored record once.
 TEST_F(RaisingEvents, RandomRaisesNeverLoseOrDoubleARecordInAWalk) {
