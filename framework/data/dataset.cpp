@@ -967,8 +967,10 @@ void TDataSet::DataEvent(TDataEvent event, std::intptr_t info) {
 }
 
 void TDataSet::NotifySources(TDataEvent event, std::intptr_t info) {
-  std::vector<TDataSource*> sources = dataSources_;
-  for (TDataSource* s : sources) s->DataEvent(event, info);
+  // A source whose links raise keeps the others from no news: each shows
+  // the dataset as it is.
+  const std::vector<TDataSource*> sources = dataSources_;
+  ForEachToTheEnd(sources, [event, info](TDataSource* s) { s->DataEvent(event, info); });
 }
 
 void TDataSet::AddDataSource(TDataSource* source) {
