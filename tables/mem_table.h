@@ -496,7 +496,8 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   // master keys, default expressions and automatic value; a post moves the
   // last automatic value on.
   void DoAfterPost() override;
-  void DoAfterDelete() override;
+  // The other tables on the storage refresh when AttachedAutoRefresh is on.
+  void ShowStoredChangeElsewhere() override;
   void DoOnNewRecord() override;
   void DoBeforePost() override;
   void Notification(fw::TComponent* component, fw::TOperation operation) override;

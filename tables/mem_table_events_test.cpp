@@ -495,6 +495,36 @@ TEST(RaisingAttachedRefresh, EveryAttachedTableStillShowsTheChange) {
   }
 }
 
+// A post or delete reaches the attached tables also when the owner's own
+// redisplay raises after the change was stored.
+TEST_F(RaisingEvents, AttachedTablesShowAChangeWhoseRedisplayRaised) {
+  struct Case {
+    const char* change;
+    std::function<void(TorvMemTable&, Trap&)> run;
+    const char* shown;  // the name the view shows where record 3 was
+  };
+  const std::vector<Case> cases = {
+      {"Delete", [](TorvMemTable& m, Trap& trap) { trap.Arm("OnCalcFields", 1); m.Delete(); }, "n4"},
+      {"Edit+Post",
+       [](TorvMemTable& m, Trap& trap) {
+         m.Edit();
+         m.FieldByName("Name").SetAsString("x3");
+         trap.Arm("OnCalcFields", 1);
+         m.Post();
+       },
+       "x3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    Build(1);
+    view->Open();
+    view->SetRecNo(3);
+    EXPECT_EQ(ErrorOf([&] { c.run(*t, trap); }), "raised in OnCalcFields");
+    trap.Disarm();
+    EXPECT_EQ(view->FieldByName("Name").AsString(), c.shown);
+  }
+}
+
 // Random operations with one or two random events raising; after each, a
 // walk from First shows every stored record once.
 TEST_F(RaisingEvents, RandomRaisesNeverLoseOrDoubleARecordInAWalk) {

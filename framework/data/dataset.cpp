@@ -668,7 +668,7 @@ void TDataSet::Post() {
   CheckRequiredFields();
   CheckOperation(&TDataSet::PostEditBuffer, OnPostError);
   FreeFieldBuffers();
-  ReturnToBrowse();
+  ReturnToBrowseAfterStoring();
   DoAfterPost();
 }
 
@@ -700,6 +700,23 @@ void TDataSet::ReturnToBrowse() {
   Resync(0);
 }
 
+void TDataSet::ReturnToBrowseAfterStoring() {
+  try {
+    ReturnToBrowse();
+  } catch (...) {
+    // The change is stored although this dataset's redisplay raised: the
+    // others that show the records still show it. The first error passes.
+    try {
+      ShowStoredChangeElsewhere();
+    } catch (...) {
+    }
+    throw;
+  }
+  ShowStoredChangeElsewhere();
+}
+
+void TDataSet::ShowStoredChangeElsewhere() {}
+
 void TDataSet::Delete() {
   CheckActive();
   if (state_ == dsInsert || state_ == dsSetKey) {
@@ -713,7 +730,7 @@ void TDataSet::Delete() {
   UpdateCursorPos();
   CheckOperation(&TDataSet::InternalDelete, OnDeleteError);
   FreeFieldBuffers();
-  ReturnToBrowse();
+  ReturnToBrowseAfterStoring();
   DoAfterDelete();
   DoAfterScroll();
 }

@@ -327,6 +327,10 @@ class TDataSet : public TComponent {
  protected:
   // A freed lookup dataset is forgotten by the lookup fields that named it.
   void Notification(TComponent* component, TOperation operation) override;
+  // After a post or delete stored its change and the dataset showed it
+  // (or its redisplay raised), before the after-post or after-delete
+  // step: other views of the same records show it too. Base: nothing.
+  virtual void ShowStoredChangeElsewhere();
 
   // --- the operations a descendant overrides (see the header comment) -----
   virtual void CloseBlob(TField* field);
@@ -463,6 +467,9 @@ class TDataSet : public TComponent {
   // After a post, cancel or delete: the browse state, and the records
   // around the cursor shown afresh.
   void ReturnToBrowse();
+  // The same after a post or delete, which stored a change: then
+  // ShowStoredChangeElsewhere, also when the redisplay raised.
+  void ReturnToBrowseAfterStoring();
   int GetNextRecords();
   int GetPriorRecords();
   void SetCurrentRecord(int index);
