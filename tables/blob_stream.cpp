@@ -33,7 +33,7 @@ void TorvBlobStream::Load() {
   TorvCommon& storage = table.Storage();
   TorvStorageLock lock(storage);
   if (mode != fw::bmRead) {
-    if (!table.loading_records_ && field.ReadOnly())
+    if (!table.IsOwnWrite(field) && field.ReadOnly())
       throw fw::EDatabaseError(fw::Format("Field %s is read only", field.DisplayName().c_str()));
     if (table.State() != fw::dsEdit && table.State() != fw::dsInsert)
       fw::DatabaseError("Dataset is not in edit mode.", &table);
@@ -42,7 +42,7 @@ void TorvBlobStream::Load() {
   TorvRecord* record = table.RecordForState();
   // The rules of a field write: a stream writes no stored record, and
   // nothing into a table made read-only meanwhile.
-  if (mode != fw::bmRead && record != nullptr && !table.loading_records_ &&
+  if (mode != fw::bmRead && record != nullptr && !table.IsOwnWrite(field) &&
       !table.WriteAllowed(field, table.State(), record))
     throw fw::EDatabaseError(fw::Format("Field %s is read only", field.DisplayName().c_str()));
   ref_ = table.RefOf(field);

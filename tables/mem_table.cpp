@@ -419,17 +419,18 @@ void TorvCustomMemTable::DoAfterOpen() {
       SetIndexFieldNames(std::string(index_field_names_));
     else if (!index_name_.empty())
       SetIndexName(std::string(index_name_));
-    LoadHeldFormData(*this);
     // An attached table loads into records it shares: those there before
     // are not its to discard.
     std::vector<TorvRecord*> before;
     if (!IsStorageOwner() && Persistent()) before = StoredRecords();
     try {
+      LoadHeldFormData(*this);
       ReadPersistentFile(*this);
     } catch (...) {
-      // Open with part of its file, the table would at its close either
-      // write that part over the whole or drop what was added since: it
-      // closes, discarding what it loaded, and the file stays as it is.
+      // Open with the form's records or part of its file, the table would
+      // at its close either write them over the whole file or drop what was
+      // added since: it closes, discarding what it loaded, and the file
+      // stays as it is.
       // The load's error is the one to report. The storage then holds none
       // of the file, which the next open reads again.
       persistent_hold_ = TorvPersistentHold{};

@@ -391,7 +391,10 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   // ---- engine operations ----------------------------------------------------
   // Position in the current index of the first record matching the keys,
   // or -1 (see Locate for the arguments and errors).
-  int FindKeyRecord(const std::string& keyFields, const fw::Variant& keyValues, fw::TLocateOptions options);
+  // Without toBrowse the table stays in its state and its cursor is left
+  // as it is: a search that only reads.
+  int FindKeyRecord(const std::string& keyFields, const fw::Variant& keyValues, fw::TLocateOptions options,
+                    bool toBrowse = true);
   // Stores value, converted to the field's type, into record. Text is cut to
   // the field's size; an integer outside the field's range raises
   // EConvertError; a real number for a Largeint is truncated toward zero.
@@ -459,6 +462,10 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   void SetPositionAfterPost(int position) override { position_after_post_ = position; }
 
  protected:
+  // Lookup without bringing the table to browse mode and without setting
+  // Found: a lookup field of another table reads this one, nothing more.
+  fw::Variant LookupForField(const std::string& keyFields, const fw::Variant& keyValues,
+                             const std::string& resultFields) override;
   // ---- dataset operations ---------------------------------------------------
   void CloseBlob(fw::TField* field) override;
   void DoAfterOpen() override;
@@ -495,7 +502,8 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   // master keys, default expressions and automatic value; a post moves the
   // last automatic value on.
   void DoAfterPost() override;
-  void DoAfterDelete() override;
+  // The other tables on the storage refresh when AttachedAutoRefresh is on.
+  void ShowStoredChangeElsewhere() override;
   void DoOnNewRecord() override;
   void DoBeforePost() override;
   void Notification(fw::TComponent* component, fw::TOperation operation) override;
@@ -554,6 +562,10 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   // keeps to the read-only rules (the format readers and the table's own
   // writes of new-record values are exempt).
   bool WriteAllowed(const fw::TField& field, fw::TDataSetState state, const TorvRecord* record) const;
+  // Whether a write of field is the table's own (a format reader filling
+  // records, or a new record's default or master key): the read-only rules
+  // do not apply to it.
+  bool IsOwnWrite(const fw::TField& field) const { return loading_records_ || &field == own_write_field_; }
   void RegisterStream(TorvBlobStream* stream);
   void UnregisterStream(TorvBlobStream* stream);
   // Cuts every live blob stream loose from its record buffer.
@@ -573,6 +585,9 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   void FreeFilter();
   bool RecordMatchesFilter(TorvRecord* record);
   void FreeMasterKeyRecord();
+  // The values of resultFields of the record at position found in the
+  // current index, its calculated fields computed in its own storage.
+  fw::Variant FoundRecordValues(int found, const std::string& resultFields);
   // Writes a new record's value as the table's own write (see WriteAllowed).
   void SetOwnValue(fw::TField& field, const fw::Variant& value);
   // Fills the master key record with the first n master values, for keys.

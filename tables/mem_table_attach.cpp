@@ -119,8 +119,11 @@ fw::TField* TorvCustomMemTable::CreateFieldLike(const fw::TField& source) {
 
 // ---- refresh after changes ------------------------------------------------------------
 
-void TorvCustomMemTable::DoAfterPost() {
+void TorvCustomMemTable::ShowStoredChangeElsewhere() {
   if (attached_auto_refresh_) storage_->RefreshAttachedTables(this);
+}
+
+void TorvCustomMemTable::DoAfterPost() {
   if (auto_reposition_ && position_after_post_ >= 0) {
     position_ = position_after_post_;
     position_after_post_ = -1;
@@ -130,10 +133,7 @@ void TorvCustomMemTable::DoAfterPost() {
   fw::TDataSet::DoAfterPost();
 }
 
-void TorvCustomMemTable::DoAfterDelete() {
-  if (attached_auto_refresh_) storage_->RefreshAttachedTables(this);
-  fw::TDataSet::DoAfterDelete();
-}
+
 
 // ---- transactions -------------------------------------------------------------------------
 

@@ -103,6 +103,9 @@ class RaisingEvents : public ::testing::Test {
     };
     m.FieldByName("Name").OnChange = [this](fw::TField&) { trap.Hit("OnChange"); };
     m.FieldByName("Name").OnValidate = [this](fw::TField&) { trap.Hit("OnValidate"); };
+    // What the table reports to the controls that show it.
+    source->OnStateChange = [this](fw::TDataSource&) { trap.Hit("OnStateChange"); };
+    source->OnDataChange = [this](fw::TDataSource&, fw::TField*) { trap.Hit("OnDataChange"); };
   }
 
   // What the storage holds, read through the view; a doubled ID fails.
@@ -225,6 +228,10 @@ const std::vector<Operation>& Operations() {
       {"Edit+Cancel",
        [](TorvMemTable& t) { t.Edit(); t.FieldByName("Name").SetAsString("edited"); t.Cancel(); }, false},
       {"Delete", [](TorvMemTable& t) { t.Delete(); }, true},
+      {"MoveBy+2", [](TorvMemTable& t) { t.MoveBy(2); }, false},
+      {"MoveBy-2", [](TorvMemTable& t) { t.MoveBy(-2); }, false},
+      {"GotoBookmark", [](TorvMemTable& t) { const std::string b = t.GetBookmark(); t.First(); t.GotoBookmark(b); }, false},
+      {"Lookup", [](TorvMemTable& t) { t.Lookup("ID", fw::Variant(4), "Name"); }, false},
   };
   return ops;
 }
@@ -233,7 +240,7 @@ const std::vector<const char*> kEvents = {
     "BeforeScroll", "AfterScroll",  "BeforeInsert", "AfterInsert",   "OnNewRecord",  "BeforeEdit",
     "AfterEdit",    "BeforePost",   "AfterPost",    "BeforeCancel",  "AfterCancel",  "BeforeDelete",
     "AfterDelete",  "BeforeRefresh", "AfterRefresh", "OnCalcFields", "OnFilterRecord", "OnChange",
-    "OnValidate"};
+    "OnValidate",   "OnStateChange", "OnDataChange"};
 
 // The records stored right after the operation: none lost, none doubled,
 // no change stored that was cancelled.
@@ -401,15 +408,15 @@ TEST_F(RaisingEvents, ANewRecordRefusedTwiceLeavesNoNewRecordShown) {
 }
 
 // The owner's close discards its records whatever the attached table's
-// events, or the owner's report of emptying, raise; their errors still
-// reach the caller.
-TEST_F(RaisingEvents, ClosingTheOwnerDiscardsItsRecordsWhateverAnAttachedTableRaises) {
+// events, the owner's report of emptying or the report of its new state to
+// a data source raise; their errors still reach the caller.
+TEST_F(RaisingEvents, ClosingTheOwnerDiscardsItsRecordsWhateverAnEventRaises) {
   struct Case {
     const char* event;
     bool editing;  // the attached table has an edit pending
   };
   for (const Case& c : {Case{"BeforeClose", false}, Case{"AfterClose", false}, Case{"BeforeCancel", true},
-                        Case{"AfterCancel", true}, Case{"OnProgress", false}}) {
+                        Case{"AfterCancel", true}, Case{"OnProgress", false}, Case{"OnStateChange", false}}) {
     SCOPED_TRACE(c.event);
     Build(1);
     auto on = [this](const char* event) { return [this, event](fw::TDataSet&) { trap.Hit(event); }; };
@@ -419,6 +426,9 @@ TEST_F(RaisingEvents, ClosingTheOwnerDiscardsItsRecordsWhateverAnAttachedTableRa
     view->AfterCancel = on("AfterCancel");
     t->SetProgressFlags(ProgressCode(mtpcEmpty));
     t->OnProgress = [this](fw::TDataSet&, int, TorvProgressCode) { trap.Hit("OnProgress"); };
+    source->OnStateChange = [this](fw::TDataSource& s) {
+      if (s.DataSet() != nullptr && s.DataSet()->State() == fw::dsInactive) trap.Hit("OnStateChange");
+    };
     view->Open();
     if (c.editing) {
       view->Edit();
@@ -437,6 +447,81 @@ TEST_F(RaisingEvents, ClosingTheOwnerDiscardsItsRecordsWhateverAnAttachedTableRa
       t->Post();  // no "Duplicate index value"
     }
     EXPECT_EQ(StoredRecords(), (Stored{{1, "n1"}, {2, "n2"}, {3, "n3"}}));
+  }
+}
+
+// A change of the owner reaches every attached table, also those after one
+// whose refresh raises: none keeps showing a record as it was.
+TEST(RaisingAttachedRefresh, EveryAttachedTableStillShowsTheChange) {
+  struct Case {
+    const char* change;
+    std::function<void(TorvMemTable&)> run;
+    std::vector<std::string> walk;  // the names the last table shows afterwards
+  };
+  const std::vector<Case> cases = {
+      {"Delete", [](TorvMemTable& o) { o.Delete(); }, {"n1", "n2", "n4", "n5"}},
+      {"Edit+Post", [](TorvMemTable& o) { o.Edit(); o.FieldByName("Name").SetAsString("x3"); o.Post(); },
+       {"n1", "n2", "x3", "n4", "n5"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    TorvMemTable owner, raising, last;
+    testing::DeclareFields(owner);
+    raising.SetAttachedTo(&owner);
+    last.SetAttachedTo(&owner);
+    owner.Open();
+    for (int id = 1; id <= 5; ++id) testing::AppendRow(owner, id, "n" + std::to_string(id));
+    raising.Open();
+    last.Open();
+    bool armed = false;
+    raising.OnFilterRecord = [&armed](fw::TDataSet&, bool&) {
+      if (armed) throw fw::Exception("raised in OnFilterRecord");
+    };
+    raising.SetFiltered(true);
+    for (TorvMemTable* m : {&owner, &raising, &last}) m->SetRecNo(3);
+    armed = true;
+    EXPECT_EQ(ErrorOf([&] { c.run(owner); }), "raised in OnFilterRecord");
+    armed = false;
+    EXPECT_NE(last.FieldByName("Name").AsString(), "n3");
+    const int shown = CurrentID(last);
+    last.Delete();  // the record it shows, and no other
+    std::vector<std::string> names;
+    for (owner.First(); !owner.Eof(); owner.Next()) names.push_back(owner.FieldByName("Name").AsString());
+    std::vector<std::string> expected = c.walk;
+    expected.erase(std::remove_if(expected.begin(), expected.end(),
+                                  [shown](const std::string& n) { return n.substr(1) == std::to_string(shown); }),
+                   expected.end());
+    EXPECT_EQ(names, expected);
+  }
+}
+
+// A post or delete reaches the attached tables also when the owner's own
+// redisplay raises after the change was stored.
+TEST_F(RaisingEvents, AttachedTablesShowAChangeWhoseRedisplayRaised) {
+  struct Case {
+    const char* change;
+    std::function<void(TorvMemTable&, Trap&)> run;
+    const char* shown;  // the name the view shows where record 3 was
+  };
+  const std::vector<Case> cases = {
+      {"Delete", [](TorvMemTable& m, Trap& trap) { trap.Arm("OnCalcFields", 1); m.Delete(); }, "n4"},
+      {"Edit+Post",
+       [](TorvMemTable& m, Trap& trap) {
+         m.Edit();
+         m.FieldByName("Name").SetAsString("x3");
+         trap.Arm("OnCalcFields", 1);
+         m.Post();
+       },
+       "x3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    Build(1);
+    view->Open();
+    view->SetRecNo(3);
+    EXPECT_EQ(ErrorOf([&] { c.run(*t, trap); }), "raised in OnCalcFields");
+    trap.Disarm();
+    EXPECT_EQ(view->FieldByName("Name").AsString(), c.shown);
   }
 }
 

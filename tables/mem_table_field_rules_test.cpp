@@ -173,6 +173,9 @@ TEST(NewRecordValues, ReadOnlyFieldsTakeDefaultsAndMasterKeys) {
   t.AddField<fw::TIntegerField>("MasterID").SetReadOnly(true);
   t.AddField<fw::TStringField>("S", 10).SetDefaultExpression("abc");
   t.FieldByName("S").SetReadOnly(true);
+  // A memo takes its value through a blob stream.
+  t.AddField<fw::TMemoField>("M").SetDefaultExpression("memo");
+  t.FieldByName("M").SetReadOnly(true);
   t.Open();
   t.SetDetailFields("MasterID");
   t.SetMasterFields("ID");
@@ -180,7 +183,9 @@ TEST(NewRecordValues, ReadOnlyFieldsTakeDefaultsAndMasterKeys) {
   t.Append();
   EXPECT_EQ(t.FieldByName("S").AsString(), "abc");
   EXPECT_EQ(t.FieldByName("MasterID").AsInteger(), 7);
-  EXPECT_EQ(ErrorOf([&] { t.FieldByName("S").SetAsString("user"); }), "Field S is read only");
+  EXPECT_EQ(t.FieldByName("M").AsString(), "memo");
+  for (const char* name : {"S", "M"})
+    EXPECT_EQ(ErrorOf([&] { t.FieldByName(name).SetAsString("user"); }), std::string("Field ") + name + " is read only");
   t.FieldByName("ID").SetAsInteger(1);
   t.Post();
   EXPECT_EQ(t.RecordCount(), 1);
@@ -188,6 +193,15 @@ TEST(NewRecordValues, ReadOnlyFieldsTakeDefaultsAndMasterKeys) {
 }
 
 // ---- lookup fields ------------------------------------------------------------------------
+
+// Makes field look up result in `in` where its keyField equals in's ID.
+void LookUp(fw::TField& field, const char* keyField, fw::TDataSet& in, const char* result) {
+  field.SetFieldKind(fw::fkLookup);
+  field.SetKeyFields(keyField);
+  field.SetLookupDataSet(&in);
+  field.SetLookupKeyFields("ID");
+  field.SetLookupResultField(result);
+}
 
 // Orders whose CustName looks up Name in customers by CustID = ID, and
 // whose calculated Label is computed from it.
@@ -209,12 +223,7 @@ class LookupFields : public ::testing::Test {
     orders.AddField<fw::TIntegerField>("ID");
     orders.AddField<fw::TIntegerField>("CustID");
     orders.AddField<fw::TIntegerField>("Branch");
-    auto& name = orders.AddField<fw::TStringField>("CustName", 20);
-    name.SetFieldKind(fw::fkLookup);
-    name.SetKeyFields("CustID");
-    name.SetLookupDataSet(&customers);
-    name.SetLookupKeyFields("ID");
-    name.SetLookupResultField("Name");
+    LookUp(orders.AddField<fw::TStringField>("CustName", 20), "CustID", customers, "Name");
     orders.AddField<fw::TStringField>("Label", 30).SetFieldKind(fw::fkCalculated);
     orders.OnCalcFields = [](fw::TDataSet& ds) {
       ds.FieldByName("Label").SetAsString("for " + ds.FieldByName("CustName").AsString());
@@ -282,6 +291,64 @@ TEST_F(LookupFields, AreReadOnlyToTheUser) {
   EXPECT_EQ(Shown(), "(null)");
 }
 
+// A lookup table freed before the table that looks up in it is forgotten:
+// the lookup gives no value.
+TEST_F(LookupFields, AFreedLookupTableGivesNoValue) {
+  auto branches = std::make_unique<TorvMemTable>();
+  branches->AddField<fw::TIntegerField>("ID");
+  branches->AddField<fw::TStringField>("Name", 20);
+  branches->Open();
+  testing::AppendRow(*branches, 2, "Praha");
+  orders.FieldByName("CustName").SetLookupDataSet(branches.get());
+  Add(1, 2);
+  EXPECT_EQ(Shown(), "Praha / for Praha");
+  branches.reset();
+  orders.Refresh();
+  EXPECT_EQ(Shown(), "(null)");
+  EXPECT_EQ(orders.FieldByName("CustName").LookupDataSet(), nullptr);
+}
+
+// A memo takes its value through a blob stream, which writes only in an
+// edit: a lookup field of a blob type stays null instead of making every
+// fetch and every change of its key fields fail.
+TEST_F(LookupFields, OfABlobTypeStayNullAndStopNothing) {
+  orders.Close();
+  auto& note = orders.AddField<fw::TMemoField>("CustNote");
+  LookUp(note, "CustID", customers, "Name");
+  orders.Open();
+  Add(1, 2);
+  Add(2, 1);
+  EXPECT_EQ(testing::WalkIDs(orders), (std::vector<int>{1, 2}));
+  EXPECT_TRUE(note.IsNull());
+  EXPECT_EQ(Shown(), "Alfa / for Alfa");
+}
+
+// Resolving a lookup only reads the lookup table: an edit pending there is
+// neither posted nor cancelled, also when the looking table is its detail
+// and follows its every change.
+TEST_F(LookupFields, LeaveAnEditOfTheLookupTablePending) {
+  Add(1, 2);
+  Add(2, 1);
+  fw::TDataSource customerSource;
+  customerSource.SetDataSet(&customers);
+  for (bool detail : {false, true}) {
+    SCOPED_TRACE(detail ? "detail of the lookup table" : "not linked");
+    if (detail) {
+      orders.SetDetailFields("CustID");
+      orders.SetMasterFields("ID");
+      orders.SetMasterSource(&customerSource);
+    }
+    customers.First();
+    customers.Edit();
+    customers.FieldByName("Name").SetAsString("Zeta");
+    orders.Refresh();
+    EXPECT_EQ(customers.State(), fw::dsEdit);
+    EXPECT_EQ(Shown(), "Alfa / for Alfa");  // the stored name
+    customers.Cancel();
+    EXPECT_EQ(customers.FieldByName("Name").AsString(), "Alfa");
+  }
+}
+
 // The text format saves lookup values when asked to.
 TEST_F(LookupFields, AreSavedWithTheirFlag) {
   Add(1, 2);
@@ -299,12 +366,7 @@ TEST(LookupInItself, ResolvesEvenInACircle) {
   staff.AddField<fw::TIntegerField>("ID");
   staff.AddField<fw::TIntegerField>("BossID");
   staff.AddField<fw::TStringField>("Name", 20);
-  auto& boss = staff.AddField<fw::TStringField>("BossName", 20);
-  boss.SetFieldKind(fw::fkLookup);
-  boss.SetKeyFields("BossID");
-  boss.SetLookupDataSet(&staff);
-  boss.SetLookupKeyFields("ID");
-  boss.SetLookupResultField("Name");
+  LookUp(staff.AddField<fw::TStringField>("BossName", 20), "BossID", staff, "Name");
   staff.Open();
   for (auto [id, bossID, name] : {std::tuple{1, 2, "Anna"}, std::tuple{2, 1, "Petr"}, std::tuple{3, 2, "Jan"}}) {
     staff.Append();

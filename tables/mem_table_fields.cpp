@@ -146,7 +146,7 @@ void TorvCustomMemTable::WriteFieldValue(fw::TField* field, const void* buffer) 
   if (ref.FieldNo <= 0 && ref.CalcOffset + 1 > storage_->CalcSize()) return;
   std::uint8_t* place = FieldDataPtr(*storage_, record, ref);
   if (place == nullptr) return;
-  if (!loading_records_ && field != own_write_field_ && !WriteAllowed(*field, state, record))
+  if (!IsOwnWrite(*field) && !WriteAllowed(*field, state, record))
     throw fw::EDatabaseError(fw::Format("Field %s is read only", field->DisplayName().c_str()));
   // Validation first: a rejected value leaves the record as it was.
   if (field->FieldKind() == fw::fkData || field->FieldKind() == fw::fkCalculated ||

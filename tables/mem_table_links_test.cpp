@@ -775,6 +775,40 @@ TEST_F(MasterDetail, DetailFollowsTheMastersRecord) {
   EXPECT_EQ(detail.RecordCount(), 6);
 }
 
+// Every detail follows the master, also one told after another detail
+// whose refresh raised: none shows the records of the master's last record.
+TEST_F(MasterDetail, EveryDetailFollowsAlthoughAnotherRaises) {
+  TorvMemTable second;
+  second.AddField<fw::TIntegerField>("ID");
+  second.AddField<fw::TIntegerField>("MasterID");
+  second.Open();
+  for (detail.First(); !detail.Eof(); detail.Next()) {
+    second.Append();
+    second.FieldByName("ID").SetAsInteger(detail.FieldByName("ID").AsInteger());
+    second.FieldByName("MasterID").SetAsInteger(detail.FieldByName("MasterID").AsInteger());
+    second.Post();
+  }
+  bool armed = false;
+  detail.OnFilterRecord = [&armed](fw::TDataSet&, bool&) {
+    if (armed) throw fw::Exception("raised in OnFilterRecord");
+  };
+  detail.SetFiltered(true);
+  for (TorvMemTable* d : {&detail, &second}) {
+    d->SetDetailFields("MasterID");
+    d->SetMasterFields("ID");
+    d->SetMasterSource(&source);
+  }
+  master.First();
+  armed = true;
+  EXPECT_EQ(testing::ErrorOf([&] { master.Next(); }), "raised in OnFilterRecord");
+  armed = false;
+  EXPECT_EQ(master.FieldByName("ID").AsInteger(), 2);
+  std::vector<int> ids;
+  for (second.First(); !second.Eof(); second.Next()) ids.push_back(second.FieldByName("ID").AsInteger());
+  EXPECT_EQ(ids, std::vector<int>{2});
+  EXPECT_EQ(Ids(), std::vector<int>{2});
+}
+
 TEST_F(MasterDetail, FieldCountsAndMissingKeys) {
   // More master fields than key fields: only the first pair is used.
   detail.SetDetailFields("MasterID");

@@ -25,11 +25,13 @@ class KeyRecord {
 }  // namespace
 
 int TorvCustomMemTable::FindKeyRecord(const std::string& keyFields, const fw::Variant& keyValues,
-                                      fw::TLocateOptions options) {
+                                      fw::TLocateOptions options, bool toBrowse) {
   if (keyValues.IsArray() && keyValues.DimCount() > 1)
     throw EMemTableError("Values variant array has invalid dimension count");
-  CheckBrowseMode();
-  CursorPosChanged();
+  if (toBrowse) {
+    CheckBrowseMode();
+    CursorPosChanged();
+  }
   TorvFieldList list;
   ParseFieldNames(*this, list, keyFields);
   int extra = 0;
@@ -63,6 +65,15 @@ fw::Variant TorvCustomMemTable::Lookup(const std::string& keyFields, const fw::V
                                        const std::string& resultFields) {
   const int found = FindKeyRecord(keyFields, keyValues, 0);
   SetFound(found >= 0);
+  return FoundRecordValues(found, resultFields);
+}
+
+fw::Variant TorvCustomMemTable::LookupForField(const std::string& keyFields, const fw::Variant& keyValues,
+                                               const std::string& resultFields) {
+  return FoundRecordValues(FindKeyRecord(keyFields, keyValues, 0, false), resultFields);
+}
+
+fw::Variant TorvCustomMemTable::FoundRecordValues(int found, const std::string& resultFields) {
   if (found < 0) return fw::Variant::Null();
   TorvRecord* record = current_index_->Record(found);
   TorvRecord* saved = override_record_;

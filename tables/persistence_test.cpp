@@ -333,7 +333,8 @@ TEST_F(Persistence, AnOpenCutByARaisingEventLeavesTheTableClosed) {
     const char* event;
   };
   for (const Case& c : {Case{mtsfBinary, "OnCalcFields"}, Case{mtsfCSV, "OnCalcFields"},
-                        Case{mtsfBinary, "AfterScroll"}, Case{mtsfCSV, "AfterScroll"}}) {
+                        Case{mtsfBinary, "AfterScroll"}, Case{mtsfCSV, "AfterScroll"},
+                        Case{mtsfBinary, "OnStateChange"}, Case{mtsfCSV, "OnStateChange"}}) {
     SCOPED_TRACE(std::string(c.format == mtsfBinary ? "binary, " : "text, ") + c.event);
     const std::string file = Path(c.format == mtsfBinary ? "e.dat" : "e.csv");
     std::filesystem::remove(file);
@@ -352,6 +353,12 @@ TEST_F(Persistence, AnOpenCutByARaisingEventLeavesTheTableClosed) {
     };
     t.OnCalcFields = [&](fw::TDataSet&) { raise("OnCalcFields"); };
     t.AfterScroll = [&](fw::TDataSet&) { raise("AfterScroll"); };
+    // A control told of the opened table, before the file is read.
+    fw::TDataSource source;
+    source.SetDataSet(&t);
+    source.OnStateChange = [&](fw::TDataSource&) {
+      if (t.State() == fw::dsBrowse) raise("OnStateChange");
+    };
     EXPECT_THROW(t.Open(), fw::Exception);
     EXPECT_FALSE(t.Active());
     EXPECT_EQ(Content(file), before);
@@ -362,6 +369,37 @@ TEST_F(Persistence, AnOpenCutByARaisingEventLeavesTheTableClosed) {
     t.Close();
     EXPECT_EQ(Session(file, format, {}), (std::vector<int>{1, 2, 3, 4}));
   }
+}
+
+// The records a form holds load at the open before the file: a raise
+// there, too, leaves the table closed and the file as it was.
+TEST_F(Persistence, AnOpenCutWhileLoadingFormDataLeavesTheFileAlone) {
+  const std::string file = Path("f.dat");
+  Session(file, [](TorvMemTable&) {}, {1, 2, 3});
+  const std::string before = Content(file);
+  TorvMemTable held;
+  Declare(held);
+  held.SetStoreDataOnForm(true);
+  held.Open();
+  Add(held, 4);
+  fw::TMemoryStream data;
+  ASSERT_TRUE(WriteFormData(held, data));
+  TorvMemTable t;
+  Declare(t);
+  t.SetPersistent(true);
+  t.SetPersistentFile(file);
+  t.SetStoreDataOnForm(true);
+  data.SetPosition(0);
+  ReadFormData(t, data);
+  t.SetProgressFlags(ProgressCode(mtpcLoad));
+  t.OnProgress = [](fw::TDataSet&, int percent, TorvProgressCode) {
+    if (percent == 100) throw fw::Exception("raised");
+  };
+  EXPECT_THROW(t.Open(), fw::Exception);
+  EXPECT_FALSE(t.Active());
+  t.OnProgress = nullptr;
+  if (t.Active()) t.Close();
+  EXPECT_EQ(Content(file), before);
 }
 
 // An attached table loads its file into the storage it shares: cut short,

@@ -352,15 +352,20 @@ bool TorvCommon::IsAnyAttachedActive() {
   return false;
 }
 
-void TorvCommon::CloseAttachedTables(TorvTableHost* except) {
+void TorvCommon::ForEveryAttachedTable(TorvTableHost* except, bool lastFirst,
+                                       const std::function<void(TorvTableHost&)>& step) {
   TorvStorageLock guard(*this);
-  // Every table closes; the first error passes on after the last.
+  // Every table takes the step, also those after one whose step raised;
+  // the first error passes on after the last.
   std::exception_ptr failure;
-  for (std::size_t p = attach_list_.size(); p-- > 0;) {
+  const std::size_t n = attach_list_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t p = lastFirst ? n - 1 - i : i;
+    if (p >= attach_list_.size()) continue;
     TorvTableHost* t = attach_list_[p];
     if (t == nullptr || t == except) continue;
     try {
-      t->CloseTable();
+      step(*t);
     } catch (...) {
       if (!failure) failure = std::current_exception();
     }
@@ -368,12 +373,13 @@ void TorvCommon::CloseAttachedTables(TorvTableHost* except) {
   if (failure) std::rethrow_exception(failure);
 }
 
+void TorvCommon::CloseAttachedTables(TorvTableHost* except) {
+  ForEveryAttachedTable(except, true, [](TorvTableHost& t) { t.CloseTable(); });
+}
+
 void TorvCommon::RefreshAttachedTables(TorvTableHost* except) {
-  TorvStorageLock guard(*this);
-  for (std::size_t p = 0; p < attach_list_.size(); ++p) {
-    TorvTableHost* t = attach_list_[p];
-    if (t != nullptr && t != except) t->RefreshIfBrowsing();
-  }
+  // None may go on showing a record that is gone or changed.
+  ForEveryAttachedTable(except, false, [](TorvTableHost& t) { t.RefreshIfBrowsing(); });
 }
 
 void TorvCommon::EmptyAttachedTables() {
@@ -400,18 +406,9 @@ void TorvCommon::EmptyAttachedTables() {
 }
 
 void TorvCommon::ForEachOpenTableToTheEnd(const std::function<void(TorvTableHost&)>& f) {
-  TorvStorageLock guard(*this);
-  std::exception_ptr failure;
-  for (std::size_t p = 0; p < attach_list_.size(); ++p) {
-    TorvTableHost* t = attach_list_[p];
-    if (t == nullptr || !t->IsActive()) continue;
-    try {
-      f(*t);
-    } catch (...) {
-      if (!failure) failure = std::current_exception();
-    }
-  }
-  if (failure) std::rethrow_exception(failure);
+  ForEveryAttachedTable(nullptr, false, [&f](TorvTableHost& t) {
+    if (t.IsActive()) f(t);
+  });
 }
 
 void TorvCommon::RebuildAttachedIndexes() {

@@ -248,6 +248,11 @@ class TorvCommon {
   // Runs f for every open listed table, each in turn although an earlier
   // one fails; then the first failure passes on.
   void ForEachOpenTableToTheEnd(const std::function<void(TorvTableHost&)>& f);
+  // Runs step for every listed table but except, last listed first when
+  // asked, each in turn although an earlier one fails; then the first
+  // failure passes on.
+  void ForEveryAttachedTable(TorvTableHost* except, bool lastFirst,
+                             const std::function<void(TorvTableHost&)>& step);
   void LayoutPass1(const TorvLayoutDef& def, int& index, int& running);
   void LayoutPass2(const TorvLayoutDef& def, int& index);
   int CountLaidOut(const TorvLayoutDef& def) const;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <exception>
 #include <stdexcept>
 #include <string>
 
@@ -144,5 +145,21 @@ class EOSError : public Exception {
 // Raises EOSError for the given system error code, with the system's own text
 // where the platform has one.
 [[noreturn]] void RaiseLastOSError(unsigned long code);
+
+// Calls step for every item in turn, also for those after one whose step
+// raised; then the first error passes on. For news every receiver must
+// get, whatever another one does with it.
+template <class Items, class Step>
+void ForEachToTheEnd(const Items& items, Step&& step) {
+  std::exception_ptr failure;
+  for (const auto& item : items) {
+    try {
+      step(item);
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  }
+  if (failure) std::rethrow_exception(failure);
+}
 
 }  // namespace fw

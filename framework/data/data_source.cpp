@@ -98,13 +98,15 @@ void TDataSource::DataEvent(TDataEvent event, std::intptr_t info) {
 }
 
 void TDataSource::NotifyLinks(TDataEvent event, std::intptr_t info) {
-  std::vector<TDataLink*> links = dataLinks_;
-  for (TDataLink* l : links) {
+  // Every link hears the news although one raises (a detail whose refresh
+  // failed): none goes on showing what no longer is.
+  const std::vector<TDataLink*> links = dataLinks_;
+  ForEachToTheEnd(links, [event, info](TDataLink* l) {
     if (event == deUpdateState)
       l->UpdateState();
     else
       l->DataEvent(event, info);
-  }
+  });
 }
 
 TDataLink::~TDataLink() {

@@ -41,6 +41,13 @@ void TDataSet::Loaded() {
   }
 }
 
+void TDataSet::Notification(TComponent* component, TOperation operation) {
+  if (operation == TOperation::opRemove && component != nullptr)
+    for (auto& f : ownedFields_)
+      if (f->lookupDataSet_ == component) f->lookupDataSet_ = nullptr;
+  TComponent::Notification(component, operation);
+}
+
 // ---------------------------------------------------------------- state
 
 void TDataSet::CheckActive() {
@@ -81,16 +88,26 @@ void TDataSet::SetActive(bool value) {
     OpenCursor();
   } else {
     if (!IsDestroying()) DoBeforeClose();
-    SetState(dsInactive);
-    CloseCursor();
+    EnterInactiveState();
     if (!IsDestroying()) DoAfterClose();
   }
 }
 
+void TDataSet::EnterInactiveState() {
+  try {
+    SetState(dsInactive);
+  } catch (...) {
+    // A data source's report of the new state raised: a dataset that
+    // reads as closed holds no cursor (an owner's records go with it).
+    CloseCursor();
+    throw;
+  }
+  CloseCursor();
+}
+
 void TDataSet::CloseWithoutEvents() {
   if (state_ == dsInactive) return;
-  SetState(dsInactive);
-  CloseCursor();
+  EnterInactiveState();
 }
 
 void TDataSet::OpenCursor() {
@@ -111,7 +128,20 @@ void TDataSet::OpenCursor() {
     }
     throw;
   }
-  SetState(dsBrowse);
+  try {
+    SetState(dsBrowse);
+  } catch (...) {
+    // A data source's report of the opened state raised before the
+    // descendant's after-open step (where a table may load its data): the
+    // open is cut short, and a dataset open without its data would lose
+    // it at its close. It closes as it stands.
+    try {
+      CloseWithoutEvents();
+    } catch (...) {
+      // The first error is the one reported.
+    }
+    throw;
+  }
   DoAfterOpen();
   if (!IsEmpty()) DoAfterScroll();
 }
@@ -638,8 +668,7 @@ void TDataSet::Post() {
   CheckRequiredFields();
   CheckOperation(&TDataSet::PostEditBuffer, OnPostError);
   FreeFieldBuffers();
-  SetState(dsBrowse);
-  Resync(0);
+  ReturnToBrowseAfterStoring();
   DoAfterPost();
 }
 
@@ -651,10 +680,42 @@ void TDataSet::Cancel() {
   UpdateCursorPos();
   if (state_ == dsEdit || wasInsert) CancelEditState();
   FreeFieldBuffers();
-  SetState(dsBrowse);
-  Resync(0);
+  ReturnToBrowse();
   DoAfterCancel();
 }
+
+void TDataSet::ReturnToBrowse() {
+  try {
+    SetState(dsBrowse);
+  } catch (...) {
+    // A data source's report of the state raised: the buffers still show
+    // the records as they are now, not the new, edited or deleted one.
+    try {
+      Resync(0);
+    } catch (...) {
+      // The first error is the one reported.
+    }
+    throw;
+  }
+  Resync(0);
+}
+
+void TDataSet::ReturnToBrowseAfterStoring() {
+  try {
+    ReturnToBrowse();
+  } catch (...) {
+    // The change is stored although this dataset's redisplay raised: the
+    // others that show the records still show it. The first error passes.
+    try {
+      ShowStoredChangeElsewhere();
+    } catch (...) {
+    }
+    throw;
+  }
+  ShowStoredChangeElsewhere();
+}
+
+void TDataSet::ShowStoredChangeElsewhere() {}
 
 void TDataSet::Delete() {
   CheckActive();
@@ -669,8 +730,7 @@ void TDataSet::Delete() {
   UpdateCursorPos();
   CheckOperation(&TDataSet::InternalDelete, OnDeleteError);
   FreeFieldBuffers();
-  SetState(dsBrowse);
-  Resync(0);
+  ReturnToBrowseAfterStoring();
   DoAfterDelete();
   DoAfterScroll();
 }
@@ -743,6 +803,7 @@ TField& TDataSet::AddField(std::unique_ptr<TField> field) {
   ownedFields_.push_back(std::move(field));
   f->dataSet_ = this;
   fields_.push_back(f);
+  if (f->lookupDataSet_) FreeNotification(f->lookupDataSet_);
   DataEvent(deFieldListChange, 0);
   return *f;
 }
@@ -852,6 +913,9 @@ void TDataSet::GetCalcFields(TRecordBuffer buffer) {
 void TDataSet::ClearCalcFields(TRecordBuffer) {}
 
 void TDataSet::CalcLookupValue(TField& field) {
+  // A blob value is written through a stream, and a stream writes only in
+  // an edit: a blob-type lookup field stays null.
+  if (field.IsBlob()) return;
   TDataSet* source = field.LookupDataSet();
   // A lookup that leads back here while one is being computed stays null
   // rather than computing without end.
@@ -869,13 +933,18 @@ void TDataSet::CalcLookupValue(TField& field) {
   lookingUp_ = true;
   Variant value;
   try {
-    value = source->Lookup(field.LookupKeyFields(), keys, field.LookupResultField());
+    value = source->LookupForField(field.LookupKeyFields(), keys, field.LookupResultField());
   } catch (...) {
     lookingUp_ = false;
     throw;
   }
   lookingUp_ = false;
   if (!value.IsNull() && !value.IsEmpty()) field.SetValue(value);
+}
+
+Variant TDataSet::LookupForField(const std::string& keyFields, const Variant& keyValues,
+                                 const std::string& resultFields) {
+  return Lookup(keyFields, keyValues, resultFields);
 }
 
 void TDataSet::WriteFieldValue(TField* field, const void*) {
@@ -915,8 +984,10 @@ void TDataSet::DataEvent(TDataEvent event, std::intptr_t info) {
 }
 
 void TDataSet::NotifySources(TDataEvent event, std::intptr_t info) {
-  std::vector<TDataSource*> sources = dataSources_;
-  for (TDataSource* s : sources) s->DataEvent(event, info);
+  // A source whose links raise keeps the others from no news: each shows
+  // the dataset as it is.
+  const std::vector<TDataSource*> sources = dataSources_;
+  ForEachToTheEnd(sources, [event, info](TDataSource* s) { s->DataEvent(event, info); });
 }
 
 void TDataSet::AddDataSource(TDataSource* source) {

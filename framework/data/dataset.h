@@ -325,6 +325,13 @@ class TDataSet : public TComponent {
   void RemoveDataSource(TDataSource* source);
 
  protected:
+  // A freed lookup dataset is forgotten by the lookup fields that named it.
+  void Notification(TComponent* component, TOperation operation) override;
+  // After a post or delete stored its change and the dataset showed it
+  // (or its redisplay raised), before the after-post or after-delete
+  // step: other views of the same records show it too. Base: nothing.
+  virtual void ShowStoredChangeElsewhere();
+
   // --- the operations a descendant overrides (see the header comment) -----
   virtual void CloseBlob(TField* field);
   virtual void DoAfterDelete();
@@ -406,9 +413,16 @@ class TDataSet : public TComponent {
   virtual void ClearCalcFields(TRecordBuffer buffer);
   // Sets a lookup field (state dsCalcFields) to the LookupResultField of
   // the first record of its LookupDataSet whose LookupKeyFields equal its
-  // KeyFields; leaves it null when none does, a key is null or the lookup
-  // dataset is closed.
+  // KeyFields; leaves it null when none does, a key is null, the lookup
+  // dataset is closed or the field is of a blob type.
   void CalcLookupValue(TField& field);
+  // The search behind another dataset's lookup field: Lookup, but reading
+  // only. A descendant whose Lookup first brings it to browse mode searches
+  // here without that step, so that an edit pending in this dataset is
+  // neither posted nor cancelled by a table displaying its values. Base:
+  // Lookup.
+  virtual Variant LookupForField(const std::string& keyFields, const Variant& keyValues,
+                                 const std::string& resultFields);
   int CalcFieldCount() const { return calcFieldCount_; }
   // Raises the field-required error for the first required data field that
   // is null.
@@ -422,6 +436,9 @@ class TDataSet : public TComponent {
   // edit or insert is dropped. For a close that must happen whatever the
   // handlers do.
   virtual void CloseWithoutEvents();
+  // Sets the inactive state and closes the cursor, also when the report of
+  // the state to the data sources raises.
+  void EnterInactiveState();
   // A descendant's destructor marks the component as going away
   // (Destroying()) and then closes: closing then runs no events.
 
@@ -447,6 +464,12 @@ class TDataSet : public TComponent {
   // After a redisplay raised: shows the records around the descendant's
   // cursor afresh, or none when that raises too.
   void ShowCursorAfresh();
+  // After a post, cancel or delete: the browse state, and the records
+  // around the cursor shown afresh.
+  void ReturnToBrowse();
+  // The same after a post or delete, which stored a change: then
+  // ShowStoredChangeElsewhere, also when the redisplay raised.
+  void ReturnToBrowseAfterStoring();
   int GetNextRecords();
   int GetPriorRecords();
   void SetCurrentRecord(int index);

@@ -188,4 +188,9 @@ void TField::SetValue(const Variant& v) {
     SetVarValue(v);
 }
 
+void TField::SetLookupDataSet(TDataSet* v) {
+  lookupDataSet_ = v;
+  if (dataSet_ && v) dataSet_->FreeNotification(v);
+}
+
 }  // namespace fw

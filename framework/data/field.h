@@ -106,7 +106,9 @@ class TField {
   const std::string& KeyFields() const { return keyFields_; }
   void SetKeyFields(const std::string& v) { keyFields_ = v; }
   TDataSet* LookupDataSet() const { return lookupDataSet_; }
-  void SetLookupDataSet(TDataSet* v) { lookupDataSet_ = v; }
+  // The field's dataset asks to be told when the lookup dataset is freed,
+  // and then forgets it.
+  void SetLookupDataSet(TDataSet* v);
   const std::string& LookupKeyFields() const { return lookupKeyFields_; }
   void SetLookupKeyFields(const std::string& v) { lookupKeyFields_ = v; }
   const std::string& LookupResultField() const { return lookupResultField_; }
