@@ -117,7 +117,7 @@ void TorvCustomMemTable::SetEnableIndexes(bool v) {
   // current one keeps the cursor on its record, whose place may differ
   // now, and the records shown are fetched again with their new numbers.
   bool currentLoaded = false;
-  try {
+  ReloadOrCloseOverEqualKeys([&] {
     TorvStorageLock lock(*storage_);
     for (int i = 0; i < indexes_->Count(); ++i) {
       TorvIndex* index = indexes_->Items(i);
@@ -125,11 +125,17 @@ void TorvCustomMemTable::SetEnableIndexes(bool v) {
       currentLoaded = currentLoaded || index == current_index_;
       index->ReloadIndex();
     }
+  });
+  if (currentLoaded) RefreshIfBrowsing();
+}
+
+void TorvCustomMemTable::ReloadOrCloseOverEqualKeys(const std::function<void()>& reload) {
+  try {
+    reload();
   } catch (...) {
     CloseOverEqualKeys();
     throw;
   }
-  if (currentLoaded) RefreshIfBrowsing();
 }
 
 void TorvCustomMemTable::CloseOverEqualKeys() {
@@ -245,13 +251,10 @@ void TorvCustomMemTable::UpdateIndexesForOther() {
 
 bool TorvCustomMemTable::UpdateIndexesFromDefs() {
   TorvIndexes::UpdateResult result;
-  try {
+  ReloadOrCloseOverEqualKeys([&] {
     TorvStorageLock lock(*storage_);
     result = indexes_->UpdateFromDefs(IndexDefInfos());
-  } catch (...) {
-    CloseOverEqualKeys();
-    throw;
-  }
+  });
   if (result.currentRemoved) {
     index_field_names_.clear();
     index_name_.clear();
@@ -261,12 +264,7 @@ bool TorvCustomMemTable::UpdateIndexesFromDefs() {
 }
 
 void TorvCustomMemTable::RebuildIndexes() {
-  try {
-    indexes_->ReBuildAll();
-  } catch (...) {
-    CloseOverEqualKeys();
-    throw;
-  }
+  ReloadOrCloseOverEqualKeys([this] { indexes_->ReBuildAll(); });
 }
 
 void TorvCustomMemTable::SwitchToIndex(TorvIndex* index) {

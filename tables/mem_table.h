@@ -546,6 +546,9 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   // storage when one of its maintained unique indexes, with indexes
   // enabled, holds equal keys. Raises nothing.
   void CloseOverEqualKeys();
+  // Runs reload, an update of indexes; when it raises, closes as
+  // CloseOverEqualKeys does, then passes the error on.
+  void ReloadOrCloseOverEqualKeys(const std::function<void()>& reload);
   // The owner's close discards the storage's records: an open attached
   // table that would refuse its own close over them (a change after a
   // partial persistent load) refuses the owner's with its error, before

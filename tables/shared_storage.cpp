@@ -383,26 +383,26 @@ void TorvCommon::RefreshAttachedTables(TorvTableHost* except) {
 }
 
 void TorvCommon::EmptyAttachedTables() {
-  TorvStorageLock guard(*this);
   // The records go whatever a table's events raise on the way: no index
   // is left holding a freed record, and the first error passes on.
-  std::exception_ptr failure;
-  for (std::size_t p = 0; p < attach_list_.size(); ++p) {
-    TorvTableHost* t = attach_list_[p];
-    if (t == nullptr) continue;
-    try {
-      // A closed table forgets the row order it kept for its next open.
-      if (t->IsActive())
-        t->EmptyCursorAndIndexes();
-      else
-        t->Indexes().EmptyAll();
-    } catch (...) {
-      if (!failure) failure = std::current_exception();
-      t->Indexes().EmptyAll();
-    }
+  try {
+    ForEveryAttachedTable(nullptr, false, [](TorvTableHost& t) {
+      try {
+        // A closed table forgets the row order it kept for its next open.
+        if (t.IsActive())
+          t.EmptyCursorAndIndexes();
+        else
+          t.Indexes().EmptyAll();
+      } catch (...) {
+        t.Indexes().EmptyAll();
+        throw;
+      }
+    });
+  } catch (...) {
+    ClearRecords();
+    throw;
   }
   ClearRecords();
-  if (failure) std::rethrow_exception(failure);
 }
 
 void TorvCommon::ForEachOpenTableToTheEnd(const std::function<void(TorvTableHost&)>& f) {
