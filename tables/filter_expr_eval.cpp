@@ -54,12 +54,23 @@ bool Holds(int op, fw::TVariantRelationship r) {
   }
 }
 
+// A text met with a date or time: the date-time it reads as under the
+// table's format settings, as the parser reads a text compared with a date
+// field. Any other value, and a text that does not read so, stays for the
+// variant rules.
+fw::Variant DateOfText(const fw::Variant& v, const fw::Variant& other, const fw::TFormatSettings& fs) {
+  fw::TDateTime value;
+  if (v.IsString() && other.VarType() == fw::varDate && fw::TryStrToDateTime(v.AsString(), value, fs))
+    return fw::Variant::FromDate(value);
+  return v;
+}
+
 // The variant comparison decides, null included (null equals null and has
 // no order against a value, so only "<>" holds there): a filter never
 // disagrees with the same comparison made on the values, and not of a
 // comparison is its negation.
-bool CompareBy(int op, const fw::Variant& a, const fw::Variant& b) {
-  return Holds(op, fw::VarCompareValue(a, b));
+bool CompareBy(int op, const fw::Variant& a, const fw::Variant& b, const fw::TFormatSettings& fs) {
+  return Holds(op, fw::VarCompareValue(DateOfText(a, b, fs), DateOfText(b, a, fs)));
 }
 
 // Argument i of a function: the list's slot, or the single value for i 0.
@@ -68,7 +79,9 @@ fw::Variant Arg(const fw::Variant& args, int i) {
   return i == 0 ? args : fw::Variant();
 }
 
-fw::TDateTime ArgDateTime(const fw::Variant& args) { return Arg(args, 0).AsDateTime(); }
+fw::TDateTime ArgDateTime(const fw::Variant& args, const fw::TFormatSettings& fs) {
+  return Arg(args, 0).AsDateTime(fs);
+}
 
 // Whether any argument of a function is null: the function then gives null.
 bool AnyNull(const fw::Variant& args) {
@@ -155,6 +168,7 @@ void TorvFilterEvaluator::Eval(int node, fw::Variant& out, int depth) {
         case 2: { std::int16_t v; std::memcpy(&v, fixed(2), 2); out = fw::Variant(static_cast<int>(v)); return; }
         case 4: { std::uint16_t v; std::memcpy(&v, fixed(2), 2); out = fw::Variant(static_cast<int>(v)); return; }
         case 3: case 14: { std::int32_t v; std::memcpy(&v, fixed(4), 4); out = fw::Variant(v); return; }
+        case kWholeNumberCode: { std::int64_t v; std::memcpy(&v, fixed(8), 8); out = fw::Variant(v); return; }
         case 5: { std::int16_t v; std::memcpy(&v, fixed(2), 2); out = fw::Variant(v != 0); return; }
         case 6: case 7: { double v; std::memcpy(&v, fixed(8), 8); out = fw::Variant(v); return; }
         case 8: {
@@ -288,7 +302,8 @@ void TorvFilterEvaluator::EvalBinary(int node, fw::Variant& out, int depth) {
   out = std::move(value);
 }
 
-fw::Variant TorvFilterEvaluator::Combine(int op, const fw::Variant& a, const fw::Variant& b) {
+fw::Variant TorvFilterEvaluator::Combine(int op, const fw::Variant& a, const fw::Variant& b) const {
+  const fw::TFormatSettings& fs = dataSet_.FormatSettings();
   switch (op) {
     case eoAdd: return a + b;
     case eoSub: return a - b;
@@ -297,20 +312,23 @@ fw::Variant TorvFilterEvaluator::Combine(int op, const fw::Variant& a, const fw:
     case eoMod: case eoRem: return fw::Mod(a, b);
     case eoLike: return fw::Variant(MatchesMask(fw::VarToStr(a), fw::VarToStr(b)));
     case eoIn: {
-      if (!b.IsArray()) return fw::Variant(CompareBy(eoEQ, a, b));
+      if (!b.IsArray()) return fw::Variant(CompareBy(eoEQ, a, b, fs));
       for (int i = b.LowBound(); i <= b.HighBound() && !b[i].IsEmpty(); ++i)
-        if (CompareBy(eoEQ, a, b[i])) return fw::Variant(true);
+        if (CompareBy(eoEQ, a, b[i], fs)) return fw::Variant(true);
       return fw::Variant(false);
     }
-    default: return fw::Variant(CompareBy(op, a, b));
+    default: return fw::Variant(CompareBy(op, a, b, fs));
   }
 }
 
 // The values of a chain of list elements, walked in a loop. Each element
 // of a longer chain stands for the array of its own value followed by the
 // next element's values up to the first empty one; the last element stands
-// for its value as text (null stays null). An array beyond its 51 slots is
-// the array-bounds error wherever in the chain it arises.
+// for its value as text (null stays null, and a date or time stays itself:
+// as text it would lose its milliseconds, or read back as another day
+// under a date format other than the one it was written in). An array
+// beyond its 51 slots is the array-bounds error wherever in the chain it
+// arises.
 void TorvFilterEvaluator::EvalList(int node, fw::Variant& out, int depth) {
   std::vector<fw::Variant> values;
   for (int n = node;;) {
@@ -324,7 +342,7 @@ void TorvFilterEvaluator::EvalList(int node, fw::Variant& out, int depth) {
     if (data_[nextAt + 4] != eoListElem) NotSupported(data_[nextAt + 4]);
   }
   fw::Variant& last = values.back();
-  if (!last.IsNull()) last = fw::Variant(fw::VarToStr(last));
+  if (!last.IsNull() && last.VarType() != fw::varDate) last = fw::Variant(fw::VarToStr(last));
   if (values.size() == 1) {
     out = std::move(last);
     return;
@@ -391,13 +409,13 @@ void TorvFilterEvaluator::EvalFunction(int node, fw::Variant& out, int depth) {
   }
   if (name == "YEAR" || name == "MONTH" || name == "DAY") {
     int y, m, d;
-    fw::DecodeDate(ArgDateTime(args), y, m, d);
+    fw::DecodeDate(ArgDateTime(args, dataSet_.FormatSettings()), y, m, d);
     out = fw::Variant(name == "YEAR" ? y : (name == "MONTH" ? m : d));
     return;
   }
   if (name == "HOUR" || name == "MINUTE" || name == "SECOND") {
     int h, n, s, ms;
-    fw::DecodeTime(ArgDateTime(args), h, n, s, ms);
+    fw::DecodeTime(ArgDateTime(args, dataSet_.FormatSettings()), h, n, s, ms);
     out = fw::Variant(name == "HOUR" ? h : (name == "MINUTE" ? n : s));
     return;
   }
@@ -427,7 +445,7 @@ void TorvFilterEvaluator::EvalFunction(int node, fw::Variant& out, int depth) {
       }
       return;
     }
-    const fw::TDateTime value = ArgDateTime(args);
+    const fw::TDateTime value = ArgDateTime(args, dataSet_.FormatSettings());
     if (name == "DATE") {
       out = fw::Variant(static_cast<int>(std::trunc(value)));
     } else {

@@ -36,6 +36,8 @@ class TorvFilterEvaluator {
   // and the text comparisons included) gives a Boolean by
   // fw::VarCompareValue, null operands too: null equals null and is
   // unequal to any value; text comparisons fold case and cut only texts.
+  // A text compared with a date or time, or given to a date or time
+  // function, reads under the dataset's format settings.
   // Raises EMemTableError "Unknown operator (%d)", "Unknown fieldtype
   // (%d)", "Operator not supported (%d).", "Invalid or missing parameter
   // for function %s", "Invalid function name %s", and "Invalid filter
@@ -48,7 +50,7 @@ class TorvFilterEvaluator {
   void EvalFunction(int node, fw::Variant& out, int depth);
   void EvalList(int node, fw::Variant& out, int depth);
   void EvalBinary(int node, fw::Variant& out, int depth);
-  static fw::Variant Combine(int op, const fw::Variant& a, const fw::Variant& b);
+  fw::Variant Combine(int op, const fw::Variant& a, const fw::Variant& b) const;
   std::uint8_t Byte(std::size_t at) const;
   std::uint16_t Word(std::size_t at) const;
   std::size_t NodeAt(int node) const;

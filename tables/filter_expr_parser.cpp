@@ -2,6 +2,8 @@
 
 #include <cctype>
 #include <algorithm>
+#include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -428,6 +430,10 @@ class Parser {
     const auto u = static_cast<std::uint32_t>(x);
     for (int i = 0; i < 4; ++i) v.push_back(static_cast<std::uint8_t>(u >> (8 * i)));
   }
+  static void PutInt64(std::vector<std::uint8_t>& v, std::int64_t x) {
+    const auto u = static_cast<std::uint64_t>(x);
+    for (int i = 0; i < 8; ++i) v.push_back(static_cast<std::uint8_t>(u >> (8 * i)));
+  }
 
   static NodePtr TextConst(const std::string& s) {
     NodePtr n = Make(enConst, eoConst);
@@ -456,10 +462,17 @@ class Parser {
         const std::string t = tok_.text;
         Next();
         NodePtr n = Make(enConst, eoConst);
-        const bool whole = t.find_first_of(".eE") == std::string::npos;
-        if (whole && t.size() <= 10 && std::stoll(t) <= 2147483647LL) {
+        std::int64_t whole = 0;
+        const char* const end = t.data() + t.size();
+        const auto [stop, error] = std::from_chars(t.data(), end, whole);
+        if (error == std::errc() && stop == end && whole <= INT32_MAX) {
           n->typeCode = 3;
-          PutInt32(n->value, static_cast<std::int32_t>(std::stoll(t)));
+          PutInt32(n->value, static_cast<std::int32_t>(whole));
+        } else if (error == std::errc() && stop == end) {
+          // A real would round it: beyond 2^53 two stored values would
+          // equal the same literal.
+          n->typeCode = kWholeNumberCode;
+          PutInt64(n->value, whole);
         } else {
           const double d = std::strtod(t.c_str(), nullptr);
           if (!std::isfinite(d)) Fail("number out of range");

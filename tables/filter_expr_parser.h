@@ -60,6 +60,10 @@ enum TorvExprOperator : std::uint8_t {
   eoUpper = 33, eoLower = 34, eoFunc = 35, eoListElem = 36,
 };
 
+// The type code of a constant holding a 64-bit whole number (8 bytes): a
+// whole-number literal beyond the 32-bit range.
+inline constexpr int kWholeNumberCode = 25;
+
 // Size of the header; nodes start here.
 inline constexpr int kExprHeaderSize = 10;
 

@@ -294,6 +294,143 @@ TEST(FilterLargeint, ComparesExactlyWithReals) {
   }
 }
 
+// A whole number beyond the 32-bit range stays a whole number up to the end
+// of the 64-bit range, so a filter that names a stored Largeint value shows
+// that record and no other; beyond 64 bits it is a real.
+TEST(FilterLargeint, WholeNumberLiteralsStayWhole) {
+  TorvMemTable t;
+  t.AddField<fw::TIntegerField>("ID");
+  t.AddField<fw::TLargeintField>("L");
+  t.Open();
+  const std::int64_t values[] = {9007199254740992, 9007199254740993, 9007199254740994, 9223372036854775806,
+                                 -9223372036854775807, 2147483648};
+  for (int id = 1; id <= 6; ++id) {
+    t.Append();
+    t.FieldByName("ID").SetAsInteger(id);
+    t.FieldByName("L").SetAsLargeInt(values[id - 1]);
+    t.Post();
+  }
+  const struct {
+    const char* filter;
+    Ids ids;
+  } cases[] = {
+      {"L = 9007199254740993", {2}},
+      {"L = 9007199254740992", {1}},
+      {"L <> 9007199254740993 and ID < 4", {1, 3}},
+      {"L = 9223372036854775806", {4}},
+      {"L = -9223372036854775807", {5}},
+      {"L = 2147483648", {6}},
+      {"L in (9007199254740993)", {2}},
+      {"L in (9007199254740993, 9223372036854775806)", {2, 4}},
+      {"L in (9223372036854775806, 9007199254740993)", {2, 4}},
+      {"L > 9007199254740992 and L < 9007199254740994", {2}},
+      {"L >= 9007199254740993 and L <= 9223372036854775806", {2, 3, 4}},
+      {"L - 1 = 9007199254740992", {2}},
+      {"L = 9007199254740992 + 1", {2}},
+      // Beyond 64 bits: a real, which no stored whole number equals.
+      {"L = 9223372036854775808", {}},
+      {"L < 9223372036854775808 and ID = 4", {4}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.filter);
+    t.SetFilterText(c.filter);
+    t.SetFiltered(true);
+    EXPECT_EQ(testing::WalkIDs(t), c.ids);
+  }
+}
+
+// Dates and times written as text read under the table's format settings
+// wherever a filter compares them with a date or time or converts them to
+// one: in a comparison, in an in-list of one or several values, and in the
+// date and time functions, with whatever date format the table has. {d1},
+// {t1}, {dt1} stand for row 1's date, time and date-time as that format
+// writes them.
+TEST(FilterDatesAsText, ReadUnderTheTablesFormat) {
+  const struct {
+    const char* format;
+    char separator;
+  } formats[] = {
+      {"dd.mm.yyyy", '.'}, {"d.m.yyyy", '.'}, {"mm/dd/yyyy", '/'}, {"dd/mm/yyyy", '/'},
+      {"yyyy-mm-dd", '-'}, {"d.m.yy", '.'},
+  };
+  const fw::TDateTime days[] = {fw::EncodeDate(2024, 2, 29), fw::EncodeDate(2024, 3, 2), fw::EncodeDate(2023, 12, 31)};
+  const fw::TDateTime times[] = {fw::EncodeTime(12, 0, 0, 0), fw::EncodeTime(8, 30, 15, 0),
+                                 fw::EncodeTime(23, 59, 59, 0)};
+  const struct {
+    const char* filter;
+    Ids ids;
+  } cases[] = {
+      {"D = '{d1}'", {1}},
+      {"'{d1}' = D", {1}},
+      {"D in ('{d1}')", {1}},
+      {"D in ('{d1}', '{d2}')", {1, 2}},
+      {"D in ('{d2}', '{d1}')", {1, 2}},
+      {"D not in ('{d1}', '{d3}')", {2}},
+      {"D + 0 = '{d2}'", {2}},
+      {"D > '{d1}'", {2}},
+      {"T = '{t2}'", {2}},
+      {"T in ('{t1}')", {1}},
+      {"T in ('{t2}', '{t1}')", {1, 2}},
+      {"DT = '{dt2}'", {2}},
+      {"DT in ('{dt1}')", {1}},
+      {"DT in ('{dt3}', '{dt2}')", {2, 3}},
+      {"YEAR('{d1}') = YEAR(D)", {1, 2}},
+      {"MONTH('{d2}') = MONTH(D)", {2}},
+      {"DAY('{d1}') = DAY(D)", {1}},
+      {"MONTH(D) = 3", {2}},
+      {"YEAR(D) = 2023", {3}},
+      {"DAY(DT) = 31", {3}},
+      {"HOUR('{t2}') = HOUR(T)", {2}},
+      {"SECOND('{t2}') = SECOND(T)", {2}},
+      {"MINUTE(T) = 59", {3}},
+      {"HOUR('{dt1}') = HOUR(DT)", {1}},
+      {"DATE('{d2}') = D", {2}},
+      {"TIME('{t1}') = T", {1}},
+  };
+  for (const auto& f : formats) {
+    fw::TFormatSettings fs = fw::FixedFormatSettings();
+    fs.ShortDateFormat = f.format;
+    fs.DateSeparator = f.separator;
+    TorvMemTable t;
+    t.AddField<fw::TIntegerField>("ID");
+    t.AddField<fw::TDateField>("D");
+    t.AddField<fw::TTimeField>("T");
+    t.AddField<fw::TDateTimeField>("DT");
+    t.SetFormatSettings(fs);
+    t.Open();
+    for (int id = 1; id <= 3; ++id) {
+      t.Append();
+      t.FieldByName("ID").SetAsInteger(id);
+      t.FieldByName("D").SetAsDateTime(days[id - 1]);
+      t.FieldByName("T").SetAsDateTime(times[id - 1]);
+      t.FieldByName("DT").SetAsDateTime(days[id - 1] + times[id - 1]);
+      t.Post();
+    }
+    for (const auto& c : cases) {
+      std::string filter = c.filter;
+      for (int row = 1; row <= 3; ++row) {
+        const std::string n = std::to_string(row);
+        const fw::TDateTime day = days[row - 1], time = times[row - 1];
+        for (const auto& [name, text] :
+             {std::pair{"{d" + n + "}", fw::DateToStr(day, fs)}, std::pair{"{t" + n + "}", fw::TimeToStr(time, fs)},
+              std::pair{"{dt" + n + "}", fw::DateTimeToStr(day + time, fs)}})
+          for (std::size_t at; (at = filter.find(name)) != std::string::npos;) filter.replace(at, name.size(), text);
+      }
+      SCOPED_TRACE(std::string(f.format) + ": " + filter);
+      std::string error = "no error";
+      Ids ids;
+      error = ErrorOf([&] {
+        t.SetFilterText(filter);
+        t.SetFiltered(true);
+        ids = testing::WalkIDs(t);
+      });
+      EXPECT_EQ(error, "no error");
+      EXPECT_EQ(ids, c.ids);
+      t.SetFiltered(false);
+    }
+  }
+}
+
 TEST_F(FilterTable, FunctionErrors) {
   EXPECT_EQ(ErrorOf([&] { Value("SUBSTRING(Name)"); }), "Invalid or missing parameter for function SUBSTRING");
   EXPECT_EQ(ErrorOf([&] { Value("nosuch(Name)"); }), "Invalid function name NOSUCH");
