@@ -38,6 +38,9 @@ int TorvCustomMemTable::FindKeyRecord(const std::string& keyFields, const fw::Va
   if ((options & fw::loCaseInsensitive) != 0) extra |= mtcoCaseInsensitive;
   if ((options & fw::loPartialKey) != 0) extra |= mtcoPartialKey;
   for (int i = 0; i < list.Count(); ++i) list.SetOptions(i, list.Options(i) | extra);
+  // Another thread's post changes the field flags the key fill reads and
+  // the index the search and its answer read: all of it in one hold.
+  TorvStorageLock lock(*storage_);
   KeyRecord key(*storage_);
   // A key that no value of its field can equal matches no record.
   if (!StoreVariantsInFields(key.get(), keyFields, keyValues)) return -1;
@@ -49,20 +52,28 @@ int TorvCustomMemTable::FindKeyRecord(const std::string& keyFields, const fw::Va
   return found;
 }
 
+// The found position is a place in the index that another thread's post
+// shifts: the search and what is read or shown at that place share one hold
+// of the storage's lock.
+
 bool TorvCustomMemTable::Locate(const std::string& keyFields, const fw::Variant& keyValues,
                                 fw::TLocateOptions options) {
   DoBeforeScroll();
-  const int found = FindKeyRecord(keyFields, keyValues, options);
-  SetFound(found >= 0);
-  if (found < 0) return false;
-  position_ = found;
-  Resync(fw::rmExact | fw::rmCenter);
+  {
+    TorvStorageLock lock(*storage_);
+    const int found = FindKeyRecord(keyFields, keyValues, options);
+    SetFound(found >= 0);
+    if (found < 0) return false;
+    position_ = found;
+    Resync(fw::rmExact | fw::rmCenter);
+  }
   DoAfterScroll();
   return true;
 }
 
 fw::Variant TorvCustomMemTable::Lookup(const std::string& keyFields, const fw::Variant& keyValues,
                                        const std::string& resultFields) {
+  TorvStorageLock lock(*storage_);
   const int found = FindKeyRecord(keyFields, keyValues, 0);
   SetFound(found >= 0);
   return FoundRecordValues(found, resultFields);
@@ -70,6 +81,7 @@ fw::Variant TorvCustomMemTable::Lookup(const std::string& keyFields, const fw::V
 
 fw::Variant TorvCustomMemTable::LookupForField(const std::string& keyFields, const fw::Variant& keyValues,
                                                const std::string& resultFields) {
+  TorvStorageLock lock(*storage_);
   return FoundRecordValues(FindKeyRecord(keyFields, keyValues, 0, false), resultFields);
 }
 

@@ -434,7 +434,11 @@ void TorvCustomMemTable::InternalGotoBookmark(const void* bookmark) {
 
 bool TorvCustomMemTable::BookmarkValid(const void* bookmark) {
   CursorPosChanged();
-  return bookmark != nullptr && ReachableRecordOf(bookmark) != nullptr;
+  if (bookmark == nullptr) return false;
+  // Another thread's post may grow the slot list (and free its old block)
+  // or empty the slot.
+  TorvStorageLock lock(*storage_);
+  return ReachableRecordOf(bookmark) != nullptr;
 }
 
 int TorvCustomMemTable::CompareBookmarks(const void* a, const void* b) {

@@ -1,0 +1,138 @@
+// Tables attached to one storage on several threads: while some threads
+// post and delete through their own tables, holding the storage's lock
+// around their steps, others check bookmarks and search for records that
+// stay the whole time, each check and search one call of the table's own.
+// Every answer is right, and a build with the thread sanitizer finds no
+// read outside the lock.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tables/mem_table_test_support.h"
+#include "tables/shared_storage.h"
+
+namespace tables {
+namespace {
+
+using testing::AppendRow;
+using testing::CurrentID;
+using testing::DeclareFields;
+
+// Records that stay: their IDs sort after every passing record's, so each
+// deletion and most appends move them in the index.
+constexpr int kKeptFirst = 1000000, kKept = 8;
+constexpr int kWriters = 2, kReaders = 2;
+constexpr int kRounds = 1500;  // each writer's appends; each deletes as many
+constexpr int kPassing = 40;   // records each writer keeps in passing
+
+std::string KeptName(int id) { return "keep" + std::to_string(id); }
+
+// The first few wrong answers a thread met, for the report.
+struct Mistakes {
+  std::mutex lock;
+  std::vector<std::string> seen;
+  std::atomic<int> count{0};
+  void Add(const std::string& what) {
+    if (count++ >= 10) return;
+    std::lock_guard<std::mutex> hold(lock);
+    seen.push_back(what);
+  }
+};
+
+TEST(TableThreads, BookmarksAndSearchesStayRightWhileOthersPost) {
+  TorvMemTable owner;
+  DeclareFields(owner);
+  owner.SetAttachedAutoRefresh(false);
+  owner.SetAttachMaxCount(1 + kWriters + kReaders);
+  std::vector<std::unique_ptr<TorvMemTable>> tables;
+  for (int i = 0; i < kWriters + kReaders; ++i) {
+    auto t = std::make_unique<TorvMemTable>();
+    t->SetAttachedTo(&owner);
+    // A refresh from another thread would move this thread's cursor.
+    t->SetAttachedAutoRefresh(false);
+    tables.push_back(std::move(t));
+  }
+  owner.Open();
+  for (int k = 0; k < kKept; ++k) AppendRow(owner, kKeptFirst + k, KeptName(kKeptFirst + k));
+  for (auto& t : tables) {
+    t->Open();
+    // Over twenty records the search bisects the index.
+    t->SetIndexFieldNames("ID");
+  }
+  // Each reader's bookmarks of the records that stay.
+  std::vector<std::vector<std::string>> marks(kReaders);
+  for (int r = 0; r < kReaders; ++r) {
+    TorvMemTable& t = *tables[static_cast<std::size_t>(kWriters + r)];
+    for (int k = 0; k < kKept; ++k) {
+      ASSERT_TRUE(t.Locate("ID", fw::Variant(kKeptFirst + k), 0));
+      marks[static_cast<std::size_t>(r)].push_back(t.GetBookmark());
+    }
+  }
+
+  Mistakes mistakes;
+  std::atomic<int> writing{kWriters};
+  std::vector<std::thread> threads;
+  for (int w = 0; w < kWriters; ++w) {
+    threads.emplace_back([&, w] {
+      TorvMemTable& t = *tables[static_cast<std::size_t>(w)];
+      try {
+        for (int i = 0; i < kRounds; ++i) {
+          // A careful caller: its steps, from the append to the post, in
+          // one hold of the lock.
+          TorvStorageLock hold(t.Storage());
+          AppendRow(t, w * kRounds + i, "passing");
+          if (i >= kPassing) {
+            const int gone = w * kRounds + i - kPassing;
+            if (!t.Locate("ID", fw::Variant(gone), 0)) {
+              mistakes.Add("writer lost " + std::to_string(gone));
+              continue;
+            }
+            t.Delete();
+          }
+        }
+      } catch (const fw::Exception& e) {
+        mistakes.Add(std::string("writer: ") + e.what());
+      }
+      --writing;
+    });
+  }
+  for (int r = 0; r < kReaders; ++r) {
+    threads.emplace_back([&, r] {
+      TorvMemTable& t = *tables[static_cast<std::size_t>(kWriters + r)];
+      const std::vector<std::string>& mine = marks[static_cast<std::size_t>(r)];
+      try {
+        for (int round = 0; writing > 0 || round < 100; ++round) {
+          const int k = round % kKept;
+          const int id = kKeptFirst + k;
+          if (!t.BookmarkValid(mine[static_cast<std::size_t>(k)]))
+            mistakes.Add("bookmark of " + std::to_string(id) + " not valid");
+          if (!t.Locate("ID", fw::Variant(id), 0)) {
+            mistakes.Add("Locate missed " + std::to_string(id));
+          } else {
+            TorvStorageLock hold(t.Storage());
+            if (CurrentID(t) != id)
+              mistakes.Add("Locate of " + std::to_string(id) + " stood on " + std::to_string(CurrentID(t)));
+          }
+          const fw::Variant name = t.Lookup("ID", fw::Variant(id), "Name");
+          if (name.IsNull() || name.AsString() != KeptName(id))
+            mistakes.Add("Lookup of " + std::to_string(id) + " gave " + (name.IsNull() ? "null" : name.AsString()));
+        }
+      } catch (const fw::Exception& e) {
+        mistakes.Add(std::string("reader: ") + e.what());
+      }
+    });
+  }
+  for (std::thread& th : threads) th.join();
+  EXPECT_EQ(mistakes.count.load(), 0);
+  for (const std::string& m : mistakes.seen) ADD_FAILURE() << m;
+  // Each writer's last records in passing are there, with the ones that stay.
+  EXPECT_EQ(owner.RecordCount(), kKept + kWriters * kPassing);
+}
+
+}  // namespace
+}  // namespace tables
