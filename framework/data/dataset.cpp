@@ -660,6 +660,9 @@ void TDataSet::CheckOperation(void (TDataSet::*operation)(), const TDataSetError
 }
 
 void TDataSet::Post() {
+  // An edit or a new record begun before the dataset became read-only is
+  // stored no more; it stays pending, to be cancelled.
+  if (state_ == dsEdit || state_ == dsInsert) CheckCanModify();
   UpdateRecord();
   if (state_ != dsEdit && state_ != dsInsert) return;
   DataEvent(deCheckBrowseMode, 0);
@@ -723,6 +726,7 @@ void TDataSet::Delete() {
     Cancel();
     return;
   }
+  CheckCanModify();
   if (recordCount_ == 0) DatabaseError("Cannot perform this operation on an empty dataset", this);
   DataEvent(deCheckBrowseMode, 0);
   DoBeforeDelete();

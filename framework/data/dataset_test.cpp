@@ -430,7 +430,8 @@ TEST_F(DataSetOrder, FailingNewRecordHandlerLeavesNoInsert) {
 TEST_F(DataSetOrder, ReadOnlyDatasetRefusesChanges) {
   OpenWith({"a"});
   ds.canModify = false;
-  for (auto op : {&TDataSet::Append, &TDataSet::Insert, &TDataSet::Edit}) {
+  for (auto op : {&TDataSet::Append, &TDataSet::Insert, &TDataSet::Edit, &TDataSet::Delete}) {
+    ds.TakeLog();
     try {
       (ds.*op)();
       FAIL();
@@ -438,7 +439,18 @@ TEST_F(DataSetOrder, ReadOnlyDatasetRefusesChanges) {
       EXPECT_EQ(e.Message(), "rec: Cannot modify a read-only dataset");
     }
     EXPECT_EQ(ds.State(), dsBrowse);
+    EXPECT_EQ(ds.TakeLog(), "");  // refused before any event or change
+    EXPECT_EQ(ds.RecordCount(), 1);
   }
+  // An edit begun before is not stored; it stays pending.
+  ds.canModify = true;
+  ds.Edit();
+  ds.FieldByName("Nazev").SetAsString("x");
+  ds.canModify = false;
+  EXPECT_THROW(ds.Post(), EDatabaseError);
+  EXPECT_EQ(ds.State(), dsEdit);
+  ds.Cancel();
+  EXPECT_EQ(Name(), "a");
 }
 
 TEST_F(DataSetOrder, RequiredFieldStopsPostBeforeTheDescendantStores) {
