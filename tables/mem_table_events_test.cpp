@@ -566,6 +566,23 @@ TEST(RaisingLinks, TheSourceStillReportsItsStates) {
   EXPECT_EQ(m.reported, (std::vector<fw::TDataSetState>{fw::dsEdit, fw::dsBrowse}));
 }
 
+// The master's source freed first (a form freeing its components): the
+// detail, losing its master, moves to its first record and its
+// BeforeScroll raises. Nothing can take that error from a destructor; the
+// program goes on and the detail follows no master.
+TEST(RaisingLinks, FreeingTheSourceUnderARaisingDetail) {
+  auto m = std::make_unique<MasterAndDetail>();
+  m->detail.BeforeScroll = [](fw::TDataSet&) { throw fw::Exception("raised in BeforeScroll"); };
+  TorvMemTable& detail = m->detail;
+  std::unique_ptr<fw::TDataSource> source(new fw::TDataSource(&m->master));
+  detail.SetMasterSource(source.get());
+  source.reset();
+  EXPECT_EQ(detail.MasterSource(), nullptr);
+  detail.BeforeScroll = nullptr;
+  detail.SetFiltered(false);
+  EXPECT_EQ(detail.RecordCount(), 3);
+}
+
 // A post or delete reaches the attached tables also when the owner's own
 // redisplay raises after the change was stored.
 TEST_F(RaisingEvents, AttachedTablesShowAChangeWhoseRedisplayRaised) {

@@ -7,9 +7,18 @@
 namespace fw {
 
 TDataSource::~TDataSource() {
-  std::vector<TDataLink*> links = dataLinks_;
-  for (TDataLink* l : links) l->SetDataSource(nullptr);
-  SetDataSet(nullptr);
+  // Every link lets go, also after one whose reaction raised (a detail's
+  // event as it loses its master): each has let go before it reacts, and a
+  // destructor cannot pass the error on.
+  const std::vector<TDataLink*> links = dataLinks_;
+  try {
+    ForEachToTheEnd(links, [](TDataLink* l) { l->SetDataSource(nullptr); });
+  } catch (...) {
+  }
+  try {
+    SetDataSet(nullptr);
+  } catch (...) {
+  }
 }
 
 void TDataSource::SetDataSet(TDataSet* dataSet) {

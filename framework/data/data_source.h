@@ -24,7 +24,8 @@ class TDataSource : public TComponent {
   explicit TDataSource(TDataSet* dataSet) : TComponent(nullptr) { SetDataSet(dataSet); }
   TDataSource(const TDataSource&) = delete;
   TDataSource& operator=(const TDataSource&) = delete;
-  // Leaves the dataset and detaches every link.
+  // Leaves the dataset and detaches every link; what a link raises as it
+  // is detached (a detail losing its master) is dropped.
   ~TDataSource() override;
 
   TDataSet* DataSet() const { return dataSet_; }

@@ -25,7 +25,12 @@ TDataSet::~TDataSet() {
   // CloseCursor; here only the fields and data sources remain.
   std::vector<TDataSource*> sources = dataSources_;
   dataSources_.clear();
-  for (TDataSource* s : sources) s->DataSetGone();
+  // Each source forgets the dataset before it reports that; a report that
+  // raises cannot leave a destructor.
+  try {
+    ForEachToTheEnd(sources, [](TDataSource* s) { s->DataSetGone(); });
+  } catch (...) {
+  }
   for (auto& f : ownedFields_) f->dataSet_ = nullptr;
   fields_.clear();
   ownedFields_.clear();

@@ -758,4 +758,23 @@ TEST(DataSourceLife, FreeingTheDatasetDeactivatesItsLinks) {
   EXPECT_EQ(source.State(), dsInactive);
 }
 
+// A dataset freed while a source shows it: the source forgets it and runs
+// OnStateChange, and a handler that raises there cannot take the error out
+// of the dataset's destructor; the source is left without a dataset.
+TEST(DataSourceOfAFreedDataSet, ForgetsItWhateverItsHandlerRaises) {
+  auto ds = std::make_unique<TRecordingDataSet>();
+  ds->defs = {{"Nazev", ftString, 10}};
+  ds->Open();
+  ds->Close();
+  TDataSource src(ds.get());
+  TDataSource other(ds.get());
+  int told = 0;
+  src.OnStateChange = [](TDataSource&) { throw EDatabaseError("raised in OnStateChange"); };
+  other.OnStateChange = [&told](TDataSource&) { ++told; };
+  ds.reset();
+  EXPECT_EQ(src.DataSet(), nullptr);
+  EXPECT_EQ(other.DataSet(), nullptr);
+  EXPECT_EQ(told, 1);
+}
+
 }  // namespace
