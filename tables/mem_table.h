@@ -176,6 +176,9 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   void SetSortFields(const std::string& v) { sort_fields_ = v; }
   TorvMemTableCompareOptions SortOptions() const { return sort_options_; }
   void SetSortOptions(TorvMemTableCompareOptions v) { sort_options_ = v; }
+  // A ReadOnly table refuses every change of its records (see TDataSet's
+  // changing operations and TransactionDiscard) and every field write; it
+  // still loads from a file, a stream or the form's data.
   bool ReadOnly() const { return read_only_; }
   void SetReadOnly(bool v) { read_only_ = v; }
   TorvPerformance Performance() const { return storage_->Performance(); }
@@ -283,7 +286,8 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   // keeps every version (mtvmAllSinceCheckPoint).
   void TransactionBegin();
   // Keeps / undoes the changes of the current level and closes it; nothing
-  // on a closed table or at level 0. Every open table on the storage
+  // on a closed table or at level 0. A ReadOnly table undoes nothing: the
+  // discard raises "Cannot modify a read-only dataset" and the level stays. Every open table on the storage
   // reloads its indexes and refreshes. A discard cancels this table's
   // pending change and another table's pending edit of a record the level
   // changed; other tables' pending new records and edits stay pending.
@@ -475,7 +479,8 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   void CloseWithoutEvents() override;
   void DoBeforeInsert() override;
   bool FindRecord(bool restart, bool goForward) override;
-  bool GetCanModify() override { return !read_only_; }
+  // Not while ReadOnly, except for the format readers' own filling.
+  bool GetCanModify() override { return !read_only_ || loading_records_; }
   void CancelEditState() override;
   void SetBlockReadSize(int value) override;
   fw::TRecordBuffer AllocRecordBuffer() override;

@@ -183,6 +183,7 @@ int TorvCustomMemTable::EditedRecordLevel() {
 void TorvCustomMemTable::TransactionDiscard() {
   TorvStorageLock lock(*storage_);
   if (!cursor_open_ || storage_->TransactionLevel() <= 0) return;
+  CheckCanModify();
   // This table goes back to browsing; another table's pending edit of a
   // record the discard takes back would be posted over the version it
   // restores. Other pending work has nothing undone under it: a new record

@@ -495,6 +495,94 @@ TEST(RaisingAttachedRefresh, EveryAttachedTableStillShowsTheChange) {
   }
 }
 
+// A master (ID 1 to 3) shown through its source, with a detail that
+// follows it and whatever else the source drives.
+struct MasterAndDetail {
+  TorvMemTable master, detail;
+  fw::TDataSource source;
+  std::vector<int> shown;                   // the master's ID each OnDataChange saw
+  std::vector<fw::TDataSetState> reported;  // each OnStateChange's state
+  bool detailRaises = false;                // the detail's OnFilterRecord raises
+
+  // One integer field holding 1, 2 and 3.
+  static void Fill(TorvMemTable& t, const char* field) {
+    t.AddField<fw::TIntegerField>(field);
+    t.Open();
+    for (int id = 1; id <= 3; ++id) {
+      t.Append();
+      t.FieldByName(field).SetAsInteger(id);
+      t.Post();
+    }
+  }
+
+  MasterAndDetail() {
+    Fill(master, "ID");
+    source.SetDataSet(&master);
+    Fill(detail, "MasterID");
+    detail.SetMasterSource(&source);
+    detail.SetMasterFields("ID");
+    detail.SetDetailFields("MasterID");
+    detail.OnFilterRecord = [this](fw::TDataSet&, bool&) {
+      if (detailRaises) throw fw::Exception("raised in OnFilterRecord");
+    };
+    detail.SetFiltered(true);
+    master.First();
+    source.OnDataChange = [this](fw::TDataSource& s, fw::TField*) {
+      shown.push_back(s.DataSet()->FieldByName("ID").AsInteger());
+    };
+    source.OnStateChange = [this](fw::TDataSource& s) { reported.push_back(s.State()); };
+  }
+};
+
+// The detail's refresh raises as the master moves on: the master still
+// tells what it drives that it stands on record 2.
+TEST(RaisingLinks, TheSourceStillReportsTheMove) {
+  MasterAndDetail m;
+  m.detailRaises = true;
+  EXPECT_EQ(ErrorOf([&] { m.master.Next(); }), "raised in OnFilterRecord");
+  m.detailRaises = false;
+  EXPECT_EQ(CurrentID(m.master), 2);
+  ASSERT_FALSE(m.shown.empty());
+  EXPECT_EQ(m.shown.back(), 2);
+}
+
+// A control whose link raises as the master goes into edit: the source
+// still reports the edit state, and the cancel after it.
+TEST(RaisingLinks, TheSourceStillReportsItsStates) {
+  struct RaisingEditor : fw::TDataLink {
+    bool raise = true;
+    void EditingChanged() override {
+      if (raise) throw fw::Exception("raised in EditingChanged");
+    }
+  };
+  MasterAndDetail m;
+  RaisingEditor editor;
+  editor.SetDataSource(&m.source);
+  EXPECT_EQ(ErrorOf([&] { m.master.Edit(); }), "raised in EditingChanged");
+  EXPECT_EQ(m.source.State(), fw::dsEdit);
+  EXPECT_EQ(m.reported, (std::vector<fw::TDataSetState>{fw::dsEdit}));
+  editor.raise = false;
+  m.master.Cancel();
+  EXPECT_EQ(m.reported, (std::vector<fw::TDataSetState>{fw::dsEdit, fw::dsBrowse}));
+}
+
+// The master's source freed first (a form freeing its components): the
+// detail, losing its master, moves to its first record and its
+// BeforeScroll raises. Nothing can take that error from a destructor; the
+// program goes on and the detail follows no master.
+TEST(RaisingLinks, FreeingTheSourceUnderARaisingDetail) {
+  auto m = std::make_unique<MasterAndDetail>();
+  m->detail.BeforeScroll = [](fw::TDataSet&) { throw fw::Exception("raised in BeforeScroll"); };
+  TorvMemTable& detail = m->detail;
+  std::unique_ptr<fw::TDataSource> source(new fw::TDataSource(&m->master));
+  detail.SetMasterSource(source.get());
+  source.reset();
+  EXPECT_EQ(detail.MasterSource(), nullptr);
+  detail.BeforeScroll = nullptr;
+  detail.SetFiltered(false);
+  EXPECT_EQ(detail.RecordCount(), 3);
+}
+
 // A post or delete reaches the attached tables also when the owner's own
 // redisplay raises after the change was stored.
 TEST_F(RaisingEvents, AttachedTablesShowAChangeWhoseRedisplayRaised) {

@@ -12,6 +12,7 @@
 #include "framework/data/data_source.h"
 #include "framework/core/streams.h"
 #include "tables/mem_table_test_support.h"
+#include "tables/binary_format.h"
 #include "tables/text_format.h"
 
 namespace tables {
@@ -154,6 +155,133 @@ TEST(ReadOnlyTable, TakesNoWriteOnceSetDuringAnEdit) {
     EXPECT_EQ(ErrorOf([&] { t.FieldByName(name).SetAsString("x"); }), std::string("Field ") + name + " is read only");
   t.Cancel();
   EXPECT_EQ(t.FieldByName("Name").AsString(), "a");
+}
+
+// Records 1 "n1", 2 "n2", 3 "n3" of a table named mtR, memo "m<ID>",
+// versions kept for transactions.
+void FillReadOnlyCase(TorvMemTable& t) {
+  t.SetName("mtR");
+  testing::DeclareFields(t);
+  t.SetEnableVersioning(true);
+  t.SetVersioningMode(mtvmAllSinceCheckPoint);
+  t.Open();
+  for (int id = 1; id <= 3; ++id) {
+    testing::AppendRow(t, id, "n" + std::to_string(id));
+    t.Edit();
+    t.FieldByName("Memo").SetAsString("m" + std::to_string(id));
+    t.Post();
+  }
+}
+
+// What a walk shows: ID, Name and Memo of each record.
+std::vector<std::string> Shown(TorvMemTable& t) {
+  std::vector<std::string> rows;
+  for (t.First(); !t.Eof(); t.Next())
+    rows.push_back(t.FieldByName("ID").AsString() + " " + t.FieldByName("Name").AsString() + " " +
+                   t.FieldByName("Memo").AsString());
+  return rows;
+}
+
+// A read-only table changes none of its records, whichever way is tried,
+// also where an edit or a new record was begun before it became read-only:
+// each way is refused and the records stay as they were.
+TEST(ReadOnlyTable, RefusesEveryChangeOfItsRecords) {
+  const std::string readOnly = "mtR: Cannot modify a read-only dataset";
+  const std::string notEditing = "mtR: Dataset is not in edit mode.";
+  struct Case {
+    const char* name;
+    std::function<void(TorvMemTable&)> before;  // while it may still be modified
+    std::function<void(TorvMemTable&)> run;     // once it is read-only
+    std::string error;
+    std::vector<std::string> shown = {"1 n1 m1", "2 n2 m2", "3 n3 m3"};  // afterwards
+  };
+  auto nothing = [](TorvMemTable&) {};
+  auto editName = [](TorvMemTable& t) {
+    t.Edit();
+    t.FieldByName("Name").SetAsString("edited");
+  };
+  auto appendNew = [](TorvMemTable& t) {
+    t.Append();
+    t.FieldByName("ID").SetAsInteger(9);
+  };
+  const std::vector<Case> cases = {
+      {"First, Delete", nothing, [](TorvMemTable& t) { t.First(); t.Delete(); }, readOnly},
+      {"Delete on the last record", nothing, [](TorvMemTable& t) { t.Last(); t.Delete(); }, readOnly},
+      {"Edit", nothing, [](TorvMemTable& t) { t.Edit(); }, readOnly},
+      {"Append", nothing, [](TorvMemTable& t) { t.Append(); }, readOnly},
+      {"Insert", nothing, [](TorvMemTable& t) { t.Insert(); }, readOnly},
+      {"Post of an edit", editName, [](TorvMemTable& t) { t.Post(); }, readOnly},
+      {"Post of a new record", appendNew, [](TorvMemTable& t) { t.Post(); }, readOnly},
+      {"Next after an edit", editName, [](TorvMemTable& t) { t.Next(); }, readOnly},
+      {"Delete during an edit", editName, [](TorvMemTable& t) { t.Delete(); }, readOnly},
+      {"Post of a memo written by a stream",
+       [](TorvMemTable& t) {
+         t.Edit();
+         t.CreateBlobStream(&t.FieldByName("Memo"), fw::bmWrite)->WriteBuffer("w", 1);
+       },
+       [](TorvMemTable& t) { t.Post(); }, readOnly},
+      {"Clear of a field", nothing, [](TorvMemTable& t) { t.FieldByName("Name").Clear(); }, notEditing},
+      {"Clear of a memo", nothing, [](TorvMemTable& t) { t.FieldByName("Memo").Clear(); }, notEditing},
+      {"write stream", nothing, [](TorvMemTable& t) { t.CreateBlobStream(&t.FieldByName("Memo"), fw::bmWrite); },
+       notEditing},
+      {"TransactionDiscard",
+       [](TorvMemTable& t) {
+         t.TransactionBegin();
+         testing::AppendRow(t, 4, "n4");
+       },
+       [](TorvMemTable& t) { t.TransactionDiscard(); }, readOnly, {"1 n1 m1", "2 n2 m2", "3 n3 m3", "4 n4 "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TorvMemTable t;
+    FillReadOnlyCase(t);
+    t.SetRecNo(2);
+    c.before(t);
+    t.SetReadOnly(true);
+    EXPECT_EQ(ErrorOf([&] { c.run(t); }), c.error);
+    // A refused post leaves the change pending, to be cancelled.
+    t.Cancel();
+    EXPECT_EQ(Shown(t), c.shown);
+    EXPECT_EQ(t.RecordCount(), static_cast<int>(c.shown.size()));
+  }
+}
+
+// Loading is the table's own filling, as the persistent file or the
+// form's data fill a table at its open: a read-only table loads from
+// either format, and stays read-only.
+TEST(ReadOnlyTable, StillLoadsFromEitherFormat) {
+  struct Case {
+    const char* name;
+    std::function<void(TorvMemTable&, fw::TStream&)> write;
+    std::function<void(TorvMemTable&, fw::TStream&)> read;
+  };
+  const TorvMemTableSaveFlags withDefinitions = SaveFlag(mtfSaveData) | SaveFlag(mtfSaveBlobs) | SaveFlag(mtfSaveDef);
+  const std::vector<Case> cases = {
+      {"text", [](TorvMemTable& t, fw::TStream& s) { WriteTextFormat(t, s, SaveFlag(mtfSaveData) | SaveFlag(mtfSaveBlobs)); },
+       ReadTextFormat},
+      {"text with its definitions",
+       [withDefinitions](TorvMemTable& t, fw::TStream& s) { WriteTextFormat(t, s, withDefinitions); },
+       ReadTextFormat},
+      {"binary", [withDefinitions](TorvMemTable& t, fw::TStream& s) { WriteBinaryFormat(t, s, withDefinitions); },
+       ReadBinaryFormat},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TorvMemTable source;
+    FillReadOnlyCase(source);
+    fw::TMemoryStream stream;
+    c.write(source, stream);
+    TorvMemTable t;
+    t.SetName("mtR");
+    testing::DeclareFields(t);
+    t.Open();
+    t.SetReadOnly(true);
+    stream.SetPosition(0);
+    c.read(t, stream);
+    EXPECT_EQ(Shown(t), (std::vector<std::string>{"1 n1 m1", "2 n2 m2", "3 n3 m3"}));
+    EXPECT_EQ(ErrorOf([&] { t.Delete(); }), "mtR: Cannot modify a read-only dataset");
+    EXPECT_EQ(t.RecordCount(), 3);
+  }
 }
 
 // Default expressions and master keys are the table's own writes: a

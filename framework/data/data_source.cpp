@@ -7,9 +7,18 @@
 namespace fw {
 
 TDataSource::~TDataSource() {
-  std::vector<TDataLink*> links = dataLinks_;
-  for (TDataLink* l : links) l->SetDataSource(nullptr);
-  SetDataSet(nullptr);
+  // Every link lets go, also after one whose reaction raised (a detail's
+  // event as it loses its master): each has let go before it reacts, and a
+  // destructor cannot pass the error on.
+  const std::vector<TDataLink*> links = dataLinks_;
+  try {
+    ForEachToTheEnd(links, [](TDataLink* l) { l->SetDataSource(nullptr); });
+  } catch (...) {
+  }
+  try {
+    SetDataSet(nullptr);
+  } catch (...) {
+  }
 }
 
 void TDataSource::SetDataSet(TDataSet* dataSet) {
@@ -39,8 +48,9 @@ void TDataSource::DataSetGone() {
   RemoveFreeNotification(dataSet_);
   dataSet_ = nullptr;
   lastState_ = dsInactive;
-  NotifyLinks(deUpdateState, 0);
-  if (OnStateChange) OnStateChange(*this);
+  NotifyLinksThen(deUpdateState, 0, [this] {
+    if (OnStateChange) OnStateChange(*this);
+  });
 }
 
 void TDataSource::Notification(TComponent* component, TOperation operation) {
@@ -69,16 +79,29 @@ void TDataSource::RemoveDataLink(TDataLink* link) {
 
 void TDataSource::DataEvent(TDataEvent event, std::intptr_t info) {
   if (event == deUpdateState) {
-    NotifyLinks(event, info);
-    TDataSetState s = State();
-    if (s != lastState_) {
-      lastState_ = s;
-      if (OnStateChange) OnStateChange(*this);
-    }
+    NotifyLinksThen(event, info, [this] { ReportState(); });
     return;
   }
   if (!enabled_) return;
-  NotifyLinks(event, info);
+  NotifyLinksThen(event, info, [this, event, info] { RunDataEvents(event, info); });
+}
+
+void TDataSource::NotifyLinksThen(TDataEvent event, std::intptr_t info, const std::function<void()>& ownSteps) {
+  // What the source drives itself hears the news as its links do, also when
+  // one of them raises (a detail whose refresh failed); the first error
+  // passes on once all have heard it.
+  const std::function<void()> steps[] = {[this, event, info] { NotifyLinks(event, info); }, ownSteps};
+  ForEachToTheEnd(steps, [](const std::function<void()>& step) { step(); });
+}
+
+void TDataSource::ReportState() {
+  const TDataSetState s = State();
+  if (s == lastState_) return;
+  lastState_ = s;
+  if (OnStateChange) OnStateChange(*this);
+}
+
+void TDataSource::RunDataEvents(TDataEvent event, std::intptr_t info) {
   switch (event) {
     case deFieldChange:
       if (OnDataChange) OnDataChange(*this, reinterpret_cast<TField*>(info));

@@ -24,7 +24,8 @@ class TDataSource : public TComponent {
   explicit TDataSource(TDataSet* dataSet) : TComponent(nullptr) { SetDataSet(dataSet); }
   TDataSource(const TDataSource&) = delete;
   TDataSource& operator=(const TDataSource&) = delete;
-  // Leaves the dataset and detaches every link.
+  // Leaves the dataset and detaches every link; what a link raises as it
+  // is detached (a detail losing its master) is dropped.
   ~TDataSource() override;
 
   TDataSet* DataSet() const { return dataSet_; }
@@ -53,8 +54,17 @@ class TDataSource : public TComponent {
 
  private:
   friend class TDataSet;
+  // Tells the links, then runs the source's own events, also when a link
+  // raises; the first error passes on.
   void DataEvent(TDataEvent event, std::intptr_t info);
   void NotifyLinks(TDataEvent event, std::intptr_t info);
+  // NotifyLinks, then ownSteps also when a link raises; the first error
+  // passes on.
+  void NotifyLinksThen(TDataEvent event, std::intptr_t info, const std::function<void()>& ownSteps);
+  // Remembers the state and runs OnStateChange when it changed.
+  void ReportState();
+  // OnDataChange or OnUpdateData for the event.
+  void RunDataEvents(TDataEvent event, std::intptr_t info);
   // The dataset is being freed: forget it and tell the links.
   void DataSetGone();
   TDataSet* dataSet_ = nullptr;

@@ -25,7 +25,12 @@ TDataSet::~TDataSet() {
   // CloseCursor; here only the fields and data sources remain.
   std::vector<TDataSource*> sources = dataSources_;
   dataSources_.clear();
-  for (TDataSource* s : sources) s->DataSetGone();
+  // Each source forgets the dataset before it reports that; a report that
+  // raises cannot leave a destructor.
+  try {
+    ForEachToTheEnd(sources, [](TDataSource* s) { s->DataSetGone(); });
+  } catch (...) {
+  }
   for (auto& f : ownedFields_) f->dataSet_ = nullptr;
   fields_.clear();
   ownedFields_.clear();
@@ -660,6 +665,9 @@ void TDataSet::CheckOperation(void (TDataSet::*operation)(), const TDataSetError
 }
 
 void TDataSet::Post() {
+  // An edit or a new record begun before the dataset became read-only is
+  // stored no more; it stays pending, to be cancelled.
+  if (state_ == dsEdit || state_ == dsInsert) CheckCanModify();
   UpdateRecord();
   if (state_ != dsEdit && state_ != dsInsert) return;
   DataEvent(deCheckBrowseMode, 0);
@@ -723,6 +731,7 @@ void TDataSet::Delete() {
     Cancel();
     return;
   }
+  CheckCanModify();
   if (recordCount_ == 0) DatabaseError("Cannot perform this operation on an empty dataset", this);
   DataEvent(deCheckBrowseMode, 0);
   DoBeforeDelete();

@@ -17,7 +17,8 @@
 //   FindRecord(restart, fwd)  FindFirst/Last/Next/Prior: move, then call
 //                             Resync(rmExact|rmCenter) and SetFound; base
 //                             returns false.
-//   GetCanModify              false refuses Edit/Insert/Append/Delete.
+//   GetCanModify              false refuses Edit/Insert/Append/Delete,
+//                             and Post of a change begun before.
 //   GetDataSource             the master source, or none (base).
 //   GetIsIndexField(field)    base false.
 //   GetRecordCount            records the cursor can visit; base -1.
@@ -268,6 +269,10 @@ class TDataSet : public TComponent {
   int BookmarkSize() const { return bookmarkSize_; }
 
   // --- changing records --------------------------------------------------
+  // Each raises "Cannot modify a read-only dataset", with nothing changed,
+  // on a dataset that cannot be modified (GetCanModify false); so does Post
+  // of a change begun before it became so, which stays pending to be
+  // cancelled. Delete of a new record only cancels it.
   void Append();
   void Insert();
   void Edit();

@@ -430,7 +430,8 @@ TEST_F(DataSetOrder, FailingNewRecordHandlerLeavesNoInsert) {
 TEST_F(DataSetOrder, ReadOnlyDatasetRefusesChanges) {
   OpenWith({"a"});
   ds.canModify = false;
-  for (auto op : {&TDataSet::Append, &TDataSet::Insert, &TDataSet::Edit}) {
+  for (auto op : {&TDataSet::Append, &TDataSet::Insert, &TDataSet::Edit, &TDataSet::Delete}) {
+    ds.TakeLog();
     try {
       (ds.*op)();
       FAIL();
@@ -438,7 +439,18 @@ TEST_F(DataSetOrder, ReadOnlyDatasetRefusesChanges) {
       EXPECT_EQ(e.Message(), "rec: Cannot modify a read-only dataset");
     }
     EXPECT_EQ(ds.State(), dsBrowse);
+    EXPECT_EQ(ds.TakeLog(), "");  // refused before any event or change
+    EXPECT_EQ(ds.RecordCount(), 1);
   }
+  // An edit begun before is not stored; it stays pending.
+  ds.canModify = true;
+  ds.Edit();
+  ds.FieldByName("Nazev").SetAsString("x");
+  ds.canModify = false;
+  EXPECT_THROW(ds.Post(), EDatabaseError);
+  EXPECT_EQ(ds.State(), dsEdit);
+  ds.Cancel();
+  EXPECT_EQ(Name(), "a");
 }
 
 TEST_F(DataSetOrder, RequiredFieldStopsPostBeforeTheDescendantStores) {
@@ -744,6 +756,25 @@ TEST(DataSourceLife, FreeingTheDatasetDeactivatesItsLinks) {
   EXPECT_EQ(source.DataSet(), nullptr);
   EXPECT_FALSE(link.Active());
   EXPECT_EQ(source.State(), dsInactive);
+}
+
+// A dataset freed while a source shows it: the source forgets it and runs
+// OnStateChange, and a handler that raises there cannot take the error out
+// of the dataset's destructor; the source is left without a dataset.
+TEST(DataSourceOfAFreedDataSet, ForgetsItWhateverItsHandlerRaises) {
+  auto ds = std::make_unique<TRecordingDataSet>();
+  ds->defs = {{"Nazev", ftString, 10}};
+  ds->Open();
+  ds->Close();
+  TDataSource src(ds.get());
+  TDataSource other(ds.get());
+  int told = 0;
+  src.OnStateChange = [](TDataSource&) { throw EDatabaseError("raised in OnStateChange"); };
+  other.OnStateChange = [&told](TDataSource&) { ++told; };
+  ds.reset();
+  EXPECT_EQ(src.DataSet(), nullptr);
+  EXPECT_EQ(other.DataSet(), nullptr);
+  EXPECT_EQ(told, 1);
 }
 
 }  // namespace
