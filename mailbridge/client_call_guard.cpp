@@ -33,8 +33,9 @@ EXCEPTION_DISPOSITION __cdecl MclGuardHandler(EXCEPTION_RECORD* record, void* es
                                               void* dispatcher);
 }
 
-// MclGuardedCall registers the frame, calls body(context) and unregisters
-// it, returning 0. When an exception reaches the frame, the handler goes on
+// MclGuardedCall registers the frame, calls body(context), clears the
+// direction flag the body may have left set and unregisters the frame,
+// returning 0. When an exception reaches the frame, the handler goes on
 // at MclGuardLanding through MclGuardResume, with the stack as
 // MclGuardedCall had it, and never returns to the system's dispatcher: an
 // exception raised as one that may not be resumed would come back as
@@ -58,6 +59,7 @@ __attribute__((naked)) int MclGuardedCall(TGuardFrame*, void (*)(void*), void*) 
     movl %eax, %fs:0
     pushl 16(%ebp)
     call *12(%ebp)
+    cld
     addl $4, %esp
     movl 8(%ebp), %eax
     movl 0(%eax), %ecx
@@ -179,13 +181,10 @@ void RunGuarded(void (*body)(void*), void* context) {
 
   TGuardFrame frame{};
   const bool abandoned = MclGuardedCall(&frame, body, context) != 0;
-  // Nothing of the call's result lies on the floating-point stack: the body
-  // stored it before it returned.
-  if (abandoned) {
-    asm volatile("fninit\n\tfldcw %0" : : "m"(control));
-  } else {
-    asm volatile("fnclex\n\tfldcw %0" : : "m"(control));
-  }
+  // The unit starts afresh, its stack emptied, also after a call that
+  // returned: a client may return with values still pushed. Nothing of the
+  // call's result lies on that stack: the body stored it before it returned.
+  asm volatile("fninit\n\tfldcw %0" : : "m"(control));
   if (sse) asm volatile("ldmxcsr %0" : : "m"(mxcsr));
   if (!abandoned) return;
   if (frame.code == EXCEPTION_STACK_OVERFLOW) RearmStackGuard();

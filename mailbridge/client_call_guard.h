@@ -49,7 +49,8 @@ namespace detail {
 // unwound; what they leave in the thread is put back as the program had it:
 // the floating-point unit (its stack emptied) and, after a stack overflow,
 // the stack's guard page. After every call, one that returned included, the
-// floating-point control words are as before it.
+// floating-point stack is empty, its control words are as before the call
+// and the direction flag is clear.
 // REQUIRES: body never throws a C++ exception.
 void RunGuarded(void (*body)(void*), void* context);
 }  // namespace detail

@@ -12,6 +12,8 @@
 #include <string>
 #include <thread>
 
+#include "testing/processor_state.h"
+
 namespace mailbridge {
 namespace {
 
@@ -49,6 +51,12 @@ void ChangeControlWords() {
   asm volatile("ldmxcsr %0" ::"m"(mxcsr));
 }
 
+// Returns normally with the direction flag set.
+void SetDirectionFlag() { asm volatile("std" ::: "memory"); }
+
+// Returns normally with eight values on the floating-point stack.
+void FillFloatingPointStack() { asm volatile("fld1\n fld1\n fld1\n fld1\n fld1\n fld1\n fld1\n fld1" ::: "memory"); }
+
 // Crashes with the direction flag set: string instructions of ours would
 // then run backwards.
 void CrashWithDirectionFlagSet() {
@@ -56,11 +64,7 @@ void CrashWithDirectionFlagSet() {
   WriteThroughNull();
 }
 
-bool DirectionFlagSet() {
-  unsigned int flags = 0;
-  asm volatile("pushfl\n\tpopl %0" : "=r"(flags));
-  return (flags & 0x400) != 0;
-}
+using ::testing::DirectionFlagSet;
 
 // Recurses until the stack is gone.
 int Deep(int n) {
@@ -125,11 +129,24 @@ TEST(ClientCallGuard, EveryKindOfFaultComesBackAsAnExceptionOfOurs) {
   }
 }
 
-// A client owes the caller its control words back; a client library's
-// start-up code has been known not to pay.
-TEST(ClientCallGuard, AClientThatReturnsGivesBackTheFloatingPointControlWords) {
-  EXPECT_EQ(CodeRaisedFor(ChangeControlWords), 0u);
-  ExpectFloatingPointAsKept();
+// A client owes the caller its control words, an empty floating-point stack
+// and a clear direction flag back; clients have been known not to pay.
+TEST(ClientCallGuard, AClientThatReturnsLeavesTheProcessorAsTheProgramKeepsIt) {
+  const struct {
+    const char* name;
+    void (*body)();
+  } cases[] = {
+      {"control words changed", ChangeControlWords},
+      {"direction flag set", SetDirectionFlag},
+      {"floating-point stack full", FillFloatingPointStack},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(CodeRaisedFor(c.body), 0u);
+    EXPECT_FALSE(DirectionFlagSet());
+    EXPECT_EQ(::testing::OneThird(), 1.0 / 3.0);
+    ExpectFloatingPointAsKept();
+  }
 }
 
 TEST(ClientCallGuard, NestedGuardsEachTakeTheFaultInsideThem) {

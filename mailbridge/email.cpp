@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "mailbridge/client_call_guard.h"
 #include "mailbridge/mcl_errors.h"
 #include "mailbridge/mcl_file_utils.h"
 #include "mailbridge/mcl_strings.h"
@@ -81,7 +80,7 @@ void TMclEmail::Logoff() {
   Session = 0;
   if (LPMAPILOGOFF logoff = MAPILogoff()) {
     const auto parent = reinterpret_cast<ULONG_PTR>(GetParentWindow());
-    CheckMapiResult(static_cast<int>(GuardedClientCall([&] { return logoff(session, parent, 0, 0); })), true);
+    CheckMapiResult(static_cast<int>(CallClient([&] { return logoff(session, parent, 0, 0); })), true);
   }
 }
 
@@ -113,12 +112,12 @@ bool TMclEmail::SendOrSave(bool save, bool showDialog) {
     char messageId[kMessageIdSize] = {};
     std::strncpy(messageId, MessageId.c_str(), kMessageIdSize - 1);
     const LPMAPISAVEMAIL saveMail = MAPISaveMail();
-    result = GuardedClientCall([&] { return saveMail(Session, parent, message.Get(), flags, 0, messageId); });
+    result = CallClient([&] { return saveMail(Session, parent, message.Get(), flags, 0, messageId); });
     messageId[kMessageIdSize - 1] = '\0';
     if (result == 0) MessageId = messageId;
   } else {
     const LPMAPISENDMAIL sendMail = MAPISendMail();
-    result = GuardedClientCall([&] { return sendMail(Session, parent, message.Get(), flags, 0); });
+    result = CallClient([&] { return sendMail(Session, parent, message.Get(), flags, 0); });
   }
   return CheckMapiResult(static_cast<int>(result), true) == 0;
 }

@@ -14,6 +14,7 @@
 #include "mailbridge/mcl_file_utils.h"
 #include "mailbridge/mcl_sys_info.h"
 #include "testing/mapi/test_mail_clients.h"
+#include "testing/processor_state.h"
 
 namespace mailbridge {
 namespace {
@@ -168,6 +169,109 @@ TEST_F(EmailTest, AClientThatCrashesRaisesAnAccessViolation) {
     EXPECT_NE(recording_.Record().find("result: crash\n"), std::string::npos);
     recording_.SetCrash(false);
     EXPECT_TRUE(mail.SendOrSave(save, true));
+  }
+}
+
+// Handles this thread's messages for a while, as the program's own loop
+// does after a call.
+void RunMessageLoopFor(DWORD milliseconds) {
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < milliseconds) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+}
+
+// A client that leaves a window or a timer of its own on the calling thread,
+// or its procedure in place of our window's, and then fails or crashes:
+// once the call is over none of its code runs from this thread's messages
+// (its procedures would crash), our window is there with its own procedure,
+// and the library stays loaded for the next message. Through the system
+// library too, which loads the client itself.
+TEST_F(EmailTest, NothingAClientLeftOnTheThreadRunsAfterTheCall) {
+  const struct {
+    const char* leftovers;
+    TMclConnectKind kind;
+  } cases[] = {
+      {"window", ConnectSelectedClient},
+      {"message window", ConnectSelectedClient},
+      {"timer", ConnectSelectedClient},
+      {"parent subclassed", ConnectSelectedClient},
+      {"window,message window,timer,parent subclassed", ConnectSelectedClient},
+      {"window,message window,timer,parent subclassed", ConnectSystemMapi},
+  };
+  const HWND parent = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  ASSERT_NE(parent, nullptr);
+  const LONG_PTR parentProc = GetWindowLongPtrW(parent, GWLP_WNDPROC);
+  for (const auto& c : cases) {
+    for (const bool crash : {false, true}) {
+      SCOPED_TRACE(std::string(c.leftovers) + (crash ? ", crash" : ", error 2") +
+                   (c.kind == ConnectSystemMapi ? ", system library" : ""));
+      tm::RecordingSession recording(2);
+      recording.SetLeftovers(c.leftovers);
+      recording.SetCrash(crash);
+      TMclEmail mail;
+      mail.SetConnectKind(c.kind);
+      mail.ParentWindow = parent;
+      mail.ParentWindowSet = true;
+      FillMessage(mail);
+      try {
+        mail.Send(true);
+        ADD_FAILURE() << "no error";
+      } catch (const EAccessViolation& e) {
+        EXPECT_TRUE(crash) << e.Message();
+      } catch (const EMclMapiError& e) {
+        EXPECT_FALSE(crash);
+        EXPECT_EQ(e.Message(), "MAPI Error: (2) \"General MAPI failure\"");
+      }
+      RunMessageLoopFor(300);
+      const std::string record = recording.Record();
+      EXPECT_EQ(record.find("WindowProc"), std::string::npos) << record;
+      EXPECT_EQ(record.find("TimerProc"), std::string::npos) << record;
+      EXPECT_NE(record.find(crash ? "result: crash\n" : "result: 2\n"), std::string::npos) << record;
+      EXPECT_NE(record.find("window: present\n"), std::string::npos) << record;
+      EXPECT_TRUE(IsWindow(parent));
+      EXPECT_EQ(GetWindowLongPtrW(parent, GWLP_WNDPROC), parentProc);
+      recording.SetLeftovers("");
+      recording.SetCrash(false);
+      recording.SetResult(0);
+      EXPECT_TRUE(mail.Send(true));
+    }
+  }
+  DestroyWindow(parent);
+}
+
+// A client that returns, successfully or not, with the direction flag set or
+// values left on the floating-point stack: the program's string copies and
+// arithmetic right after the call come out as ever.
+TEST_F(EmailTest, AfterTheCallStringsCopyForwardsAndArithmeticIsExact) {
+  for (const char* leftovers : {"direction flag", "floating-point stack", "direction flag,floating-point stack"}) {
+    for (const int result : {0, 2}) {
+      SCOPED_TRACE(std::string(leftovers) + ", result " + std::to_string(result));
+      tm::RecordingSession recording(result);
+      recording.SetLeftovers(leftovers);
+      TMclEmail mail;
+      mail.SetConnectKind(ConnectSelectedClient);
+      FillMessage(mail);
+      std::string error;
+      bool sent = false;
+      try {
+        sent = mail.Send(true);
+      } catch (const EMclMapiError& e) {
+        error = e.Message();
+      }
+      const bool backwards = ::testing::DirectionFlagSet();
+      const double third = ::testing::OneThird();
+      EXPECT_FALSE(backwards);
+      EXPECT_EQ(third, 1.0 / 3.0);
+      EXPECT_EQ(sent, result == 0);
+      EXPECT_EQ(error, result == 0 ? "" : "MAPI Error: (2) \"General MAPI failure\"");
+      EXPECT_NE(recording.Record().find("result: " + std::to_string(result) + "\n"), std::string::npos);
+    }
   }
 }
 

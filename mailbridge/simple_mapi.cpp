@@ -148,6 +148,7 @@ void TMclSimpleMapi::LoadClientDll() {
   if (IsClientLoaded()) return;
   const std::string name = GetClientDllName();
   // Loading runs the library's start-up code.
+  auto fence = std::make_unique<TClientFence>();
   DWORD code = 0;
   HMODULE module = GuardedClientCall([&] {
     HMODULE loaded = LoadLibraryA(name.c_str());
@@ -159,6 +160,10 @@ void TMclSimpleMapi::LoadClientDll() {
     fw::RaiseLastOSError(code);
   }
   client_library_ = module;
+  // What the library's start-up code left on this thread goes at once.
+  fence->Adopt(module);
+  fence->Settle();
+  fence_ = std::move(fence);
   for (int i = 0; i < meEntryCount; ++i) {
     void* address = ExportOf(module, kMapiEntryNames[static_cast<size_t>(i)]);
     if (address == nullptr) {
@@ -180,9 +185,10 @@ void TMclSimpleMapi::UnloadClientDll() {
       // The library's clean-up code runs here; a crash in it cannot be
       // reported from a destructor, and the library is gone all the same.
       try {
-        GuardedClientCall([this] { return FreeLibrary(self.client_library_); });
+        self.CallClient([this] { return FreeLibrary(self.client_library_); });
       } catch (const EExternal&) {
       }
+      self.fence_.reset();
       self.client_library_ = nullptr;
       self.entry_point_table_.fill(nullptr);
     }

@@ -7,9 +7,12 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "mailbridge/client_call_guard.h"
+#include "mailbridge/client_fence.h"
 #include "mailbridge/mapi_client.h"
 #include "mailbridge/mapi_defs.h"
 
@@ -41,7 +44,8 @@ inline constexpr const char* kSystemMapiLibrary = "mapi32.dll";
 // entry points without running its code), the default client and the
 // current user's messaging profiles. Later loads the library that the
 // connect kind and the selected client choose, and keeps it until either
-// changes or the object goes. Not thread-safe: one thread only.
+// changes or the object goes; while it is loaded, its code runs only inside
+// calls (client_fence.h). Not thread-safe: one thread only.
 class TMclSimpleMapi {
  public:
   // Kind ConnectAutomatic, then the scan. Registry errors of the scan
@@ -110,6 +114,16 @@ class TMclSimpleMapi {
   // Runs just before the library goes: calls OnBeforeUnload when set.
   virtual void NotifyClientUnload();
 
+  // The result of call(), a call into the loaded library, under the guard
+  // (client_call_guard.h, whose requirements call() meets); afterwards,
+  // returned or faulted, nothing the library left on this thread runs its
+  // code (client_fence.h).
+  template <typename Call>
+  auto CallClient(Call&& call) {
+    if (!fence_) return GuardedClientCall(call);
+    return fence_->Call([&] { return GuardedClientCall(call); });
+  }
+
   // The current user's messaging profiles key for this system.
   static std::string ProfilesKeyPath();
   // Sets client.Usable: the library opens without running its code and
@@ -123,6 +137,7 @@ class TMclSimpleMapi {
   std::vector<TMclMapiClient> client_list_;  // in the registry's enumeration order
   TMclConnectKind connect_kind_ = ConnectAutomatic;
   HMODULE client_library_ = nullptr;  // owned: released by UnloadClientDll
+  std::unique_ptr<TClientFence> fence_;  // around client_library_ while it is held
   int default_client_ = -1;
   std::string default_profile_;
   std::array<void*, meEntryCount> entry_point_table_{};  // all null while no library is held

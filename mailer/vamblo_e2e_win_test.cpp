@@ -228,6 +228,51 @@ TEST_F(VambloRun, AClientThatCrashesIsShownInTheErrorBox) {
   EXPECT_NE(recording_.Record().find("result: crash\n"), std::string::npos);
 }
 
+// A client that leaves behind windows and a timer of its own on Vamblo's
+// thread, its procedure in place of Vamblo's window's, the processor's
+// direction flag set or values on its floating-point stack, and fails or
+// crashes: the error box shows the call's outcome in full while none of the
+// client's code runs any more, and the program ends with 0.
+TEST_F(VambloRun, NothingAClientLeavesBehindEndsTheProgramOrChangesTheErrorText) {
+  const std::string head = "Při generování karty e-mailu došlo k následující chybě:\n";
+  const std::string tail = "\n\nZkontrolujte, zda je správně vybraný klient pro odesílání e-mailových zpráv.";
+  const struct {
+    const char* leftovers;
+    bool crash;
+  } cases[] = {
+      {"window,message window,timer,parent subclassed", false},
+      {"window,message window,timer,parent subclassed", true},
+      {"direction flag", false},
+      {"floating-point stack", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.leftovers) + (c.crash ? ", crash" : ", error 2"));
+    testing::mapi::RecordingSession recording(2);
+    recording.SetLeftovers(c.leftovers);
+    recording.SetCrash(c.crash);
+    auto app = Start("?RECIPIENT=a@b.cz?RECIPIENT");
+    const testing::TUiDriver ui(app->Pid());
+    ASSERT_TRUE(ui.Wait("Error"));
+    // Time for the client's timers to come due many times over.
+    Sleep(500);
+    const std::string text = ui.Text("Error", "name:Message");
+    if (c.crash) {
+      const std::string module = " in module 'mcl_recording_client.dll'. Write of address 00000000";
+      EXPECT_EQ(text.rfind(head + "Access violation at address ", 0), 0u) << text;
+      EXPECT_NE(text.find(module + tail), std::string::npos) << text;
+    } else {
+      EXPECT_EQ(text, head + "MAPI Error: (2) \"General MAPI failure\"" + tail);
+    }
+    ASSERT_TRUE(ui.Run({"answer", "Error", "OK"}).Ok());
+    DWORD code = 99;
+    ASSERT_TRUE(app->WaitExit(kExitTimeoutMs, &code));
+    EXPECT_EQ(code, 0u);
+    const std::string record = recording.Record();
+    EXPECT_EQ(record.find("WindowProc"), std::string::npos) << record;
+    EXPECT_EQ(record.find("TimerProc"), std::string::npos) << record;
+  }
+}
+
 TEST_F(VambloRun, EndsQuietlyWhenTheUserAbortsInTheClient) {
   recording_.SetResult(1);
   EXPECT_EQ(RunToEnd("?RECIPIENT=a@b.cz?RECIPIENT"), 0u);

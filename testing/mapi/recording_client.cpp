@@ -11,6 +11,25 @@
 //   MCL_MAPI_CRASH   not empty: MAPISendMail and MAPISaveMail record the
 //                    call with the result "crash" and then write through a
 //                    null pointer, as a broken client does.
+//   MCL_MAPI_LEAVE   what MAPISendMail and MAPISaveMail leave behind on the
+//                    calling thread, as clients have been seen to; a list
+//                    separated by commas of:
+//                    "window"          a visible window of the client's, with
+//                                      a message posted to it and a timer
+//                                      of its own running
+//                    "message window"  the same as a message-only window
+//                    "timer"           a timer of the thread with a callback
+//                                      of the client's
+//                    "parent subclassed"  the caller's window, passed as the
+//                                      parent, with the client's procedure
+//                                      in place of its own and a message
+//                                      posted to it
+//                    "direction flag"  the direction flag set, on return
+//                    "floating-point stack"  eight values on the x87 stack,
+//                                      on return
+//                    The windows' procedure and the timer's callback, when
+//                    they run after the call, record it (a "WindowProc" or
+//                    "TimerProc" block) and write through a null pointer.
 // Every other function records its call and returns 26 (not supported),
 // MAPIFreeBuffer 0.
 //
@@ -164,13 +183,80 @@ ULONG PlainCall(const char* function, ULONG result) {
   return result;
 }
 
-}  // namespace
+// --- what a send or save leaves behind (MCL_MAPI_LEAVE)
 
-extern "C" {
+constexpr UINT kPostedMessage = WM_APP + 1;
+constexpr UINT_PTR kWindowTimer = 1;
+constexpr UINT kTimerMs = 10;
 
-ULONG WINAPI MAPISendMail(LHANDLE session, ULONG_PTR window, lpMapiMessage message, FLAGS flags,
-                          ULONG) {
+bool LeaveRequested(const std::string& what) {
+  const std::string list = "," + Env("MCL_MAPI_LEAVE") + ",";
+  return list.find("," + what + ",") != std::string::npos;
+}
+
+WNDPROC staticProc = nullptr;  // the system's procedure of the windows made below
+
+LRESULT CALLBACK ClientWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kPostedMessage || message == WM_TIMER) {
+    Append("WindowProc\nmessage: " + Hex(message) + "\nend\n");
+    Crash();
+  }
+  return CallWindowProcA(staticProc, window, message, wParam, lParam);
+}
+
+WNDPROC parentProc = nullptr;  // the caller's window's own procedure
+
+LRESULT CALLBACK ClientParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kPostedMessage) {
+    Append("WindowProc\nmessage: " + Hex(message) + "\nend\n");
+    Crash();
+  }
+  return CallWindowProcA(parentProc, window, message, wParam, lParam);
+}
+
+VOID CALLBACK ClientTimerProc(HWND, UINT, UINT_PTR, DWORD) {
+  Append("TimerProc\nend\n");
+  Crash();
+}
+
+// A window of the system's plain class, with the client's procedure in its
+// place; a message posted to it and a timer of its own.
+void LeaveWindow(HWND parent, DWORD style) {
+  HWND window = CreateWindowExA(0, "STATIC", "Mcl client window", style, 0, 0, 200, 100, parent, nullptr,
+                                nullptr, nullptr);
+  if (window == nullptr) return;
+  staticProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ClientWindowProc)));
+  PostMessageA(window, kPostedMessage, 0, 0);
+  SetTimer(window, kWindowTimer, kTimerMs, nullptr);
+}
+
+void LeaveThings(ULONG_PTR parent) {
+  if (LeaveRequested("parent subclassed") && parent != 0) {
+    const auto window = reinterpret_cast<HWND>(parent);
+    parentProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ClientParentProc)));
+    PostMessageA(window, kPostedMessage, 0, 0);
+  }
+  if (LeaveRequested("window")) LeaveWindow(nullptr, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  if (LeaveRequested("message window")) LeaveWindow(HWND_MESSAGE, 0);
+  if (LeaveRequested("timer")) SetTimer(nullptr, 0, kTimerMs, ClientTimerProc);
+}
+
+// Returns result with the processor state MCL_MAPI_LEAVE asks for. Nothing
+// after the instructions below may copy strings or compute; the environment
+// is read before them.
+__attribute__((noinline)) ULONG ReturnLeaving(ULONG result) {
+  const bool stackFull = LeaveRequested("floating-point stack");
+  const bool directionFlag = LeaveRequested("direction flag");
+  if (stackFull) asm volatile("fld1\n fld1\n fld1\n fld1\n fld1\n fld1\n fld1\n fld1" ::: "memory");
+  if (directionFlag) asm volatile("std" ::: "memory");
+  return result;
+}
+
+ULONG SendMail(LHANDLE session, ULONG_PTR window, lpMapiMessage message, FLAGS flags) {
   const std::string block = MessageBlock("MAPISendMail", session, window, message, flags);
+  LeaveThings(window);
   if (CrashRequested()) {
     Append(block + "result: crash\nend\n");
     Crash();
@@ -180,10 +266,10 @@ ULONG WINAPI MAPISendMail(LHANDLE session, ULONG_PTR window, lpMapiMessage messa
   return result;
 }
 
-ULONG WINAPI MAPISaveMail(LHANDLE session, ULONG_PTR window, lpMapiMessage message, FLAGS flags,
-                          ULONG, LPSTR messageId) {
+ULONG SaveMail(LHANDLE session, ULONG_PTR window, lpMapiMessage message, FLAGS flags, LPSTR messageId) {
   std::string b = MessageBlock("MAPISaveMail", session, window, message, flags);
   b += "message id: " + Quoted(messageId) + "\n";
+  LeaveThings(window);
   if (CrashRequested()) {
     Append(b + "result: crash\nend\n");
     Crash();
@@ -192,6 +278,22 @@ ULONG WINAPI MAPISaveMail(LHANDLE session, ULONG_PTR window, lpMapiMessage messa
   Append(b + "result: " + Number(result) + "\nend\n");
   if (result == 0 && messageId != nullptr) lstrcpyA(messageId, "MclRecorded-1");
   return result;
+}
+
+}  // namespace
+
+extern "C" {
+
+// The state MCL_MAPI_LEAVE asks for is left once everything of the call
+// (its destructors included) has run.
+ULONG WINAPI MAPISendMail(LHANDLE session, ULONG_PTR window, lpMapiMessage message, FLAGS flags,
+                          ULONG) {
+  return ReturnLeaving(SendMail(session, window, message, flags));
+}
+
+ULONG WINAPI MAPISaveMail(LHANDLE session, ULONG_PTR window, lpMapiMessage message, FLAGS flags,
+                          ULONG, LPSTR messageId) {
+  return ReturnLeaving(SaveMail(session, window, message, flags, messageId));
 }
 
 ULONG WINAPI MAPIAddress(LHANDLE, ULONG_PTR, LPSTR, ULONG, LPSTR, ULONG, lpMapiRecipDesc, FLAGS,

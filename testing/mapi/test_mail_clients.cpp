@@ -104,10 +104,15 @@ RecordingSession::~RecordingSession() {
   SetEnvironmentVariableA("MCL_MAPI_RECORD", nullptr);
   SetEnvironmentVariableA("MCL_MAPI_RESULT", nullptr);
   SetEnvironmentVariableA("MCL_MAPI_CRASH", nullptr);
+  SetEnvironmentVariableA("MCL_MAPI_LEAVE", nullptr);
   DeleteFileA(path_.c_str());
 }
 
 void RecordingSession::SetCrash(bool crash) { SetEnvironmentVariableA("MCL_MAPI_CRASH", crash ? "1" : nullptr); }
+
+void RecordingSession::SetLeftovers(const std::string& list) {
+  SetEnvironmentVariableA("MCL_MAPI_LEAVE", list.empty() ? nullptr : list.c_str());
+}
 
 void RecordingSession::SetResult(int result) {
   SetEnvironmentVariableA("MCL_MAPI_RESULT", std::to_string(result).c_str());

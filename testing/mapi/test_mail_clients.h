@@ -68,6 +68,9 @@ class RecordingSession {
   void SetResult(int result);
   // Has the client crash inside its send and save calls, or not.
   void SetCrash(bool crash);
+  // What the client's send and save calls leave behind (MCL_MAPI_LEAVE in
+  // recording_client.cpp); empty for nothing.
+  void SetLeftovers(const std::string& list);
   const std::string& Path() const { return path_; }
   // The record so far; empty when nothing was called.
   std::string Record() const;
