@@ -792,10 +792,10 @@ INSTANTIATE_TEST_SUITE_P(EveryKeyedType, IndexEntryKeys, ::testing::ValuesIn(Key
                            return name;
                          });
 
-// A field whose option cuts the other text to the key's length orders by a
-// comparison that takes "bCh1" and "bCh11" for equal: no key of a text's
-// first letters can agree with it, so such an index keeps none. Its order
-// must be the one a table without keys gives.
+// A field whose option cuts the other text to the key's length is searched
+// by a comparison that takes "bCh1" and "bCh11" for equal, but the index
+// orders whole texts and keys its entries as any other. Its order must be
+// the one a table without keys gives.
 TEST(IndexEntryKeysCut, AnIndexThatCutsTextsOrdersAsWithoutKeys) {
   const std::vector<FieldSpec> fields = {{"B", fw::ftString, 20}, {"ID", fw::ftInteger}};
   FakeTable keyed(fields), plain(fields);
