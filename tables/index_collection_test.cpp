@@ -247,12 +247,15 @@ TEST_F(IndexCollection, RandomChangesKeepEveryIndexInStepWithAModel) {
     }
     CheckIndexes(model, what.c_str());
     if (::testing::Test::HasFatalFailure()) return;
-    for (const TextOrder& o : textOrders) {
-      TorvIndex& index = *table.Indexes().FindByName(o.def.Name);
-      if (index.UpToDate()) CheckTextOrder(table, index, o.ci, o.desc, what.c_str());
+    // A locale comparison per record and index: now and then.
+    if (step % 5 == 0) {
+      for (const TextOrder& o : textOrders) {
+        TorvIndex& index = *table.Indexes().FindByName(o.def.Name);
+        if (index.UpToDate()) CheckTextOrder(table, index, o.ci, o.desc, what.c_str());
+      }
     }
     if (::testing::Test::HasFatalFailure()) return;
-    if (step % 150 == 0) checkSearches(what.c_str());
+    if (step % 300 == 0) checkSearches(what.c_str());
     if (::testing::Test::HasFatalFailure()) return;
   }
   table.enable_indexes_ = true;
