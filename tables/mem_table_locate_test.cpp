@@ -258,11 +258,11 @@ TEST(KeyedIndexes, KeysThatArePrefixesOfOneAnotherKeepTheIndexSorted) {
 
 // A table of an ID and a text S in a locale, with one index on S current.
 struct KeyedTexts {
-  KeyedTexts(int locale, const char* fields) {
+  KeyedTexts(int locale, const char* fields, fw::TIndexOptions options = 0) {
     t.AddField<fw::TIntegerField>("ID");
     t.AddField<fw::TStringField>("S", 20);
     t.SetLocaleID(locale);
-    t.IndexDefs().Add("ixS", fields, 0);
+    t.IndexDefs().Add("ixS", fields, options);
     t.Open();
     t.SetIndexName("ixS");
   }
@@ -365,6 +365,25 @@ TEST(KeyedIndexes, AnIgnoreNullIndexMovesAKeyThatLeavesOrBecomesNull) {
     k.CheckOrderAndSearches(texts, false);
     k.t.GetIndexes().FindByName("ixS")->ReloadIndex();
     k.CheckOrderAndSearches(texts, false);
+  }
+}
+
+// A unique index judges whole keys, as its order does: with the partial or
+// the ignore-null option a text and a longer one that starts with it, or a
+// null and a text, are no duplicates; equal texts and two nulls are.
+TEST(KeyedIndexes, AUniqueIndexWithSearchOptionsJudgesWholeKeys) {
+  for (const char* fields : {"S:P", "S:N", "S:PN"}) {
+    SCOPED_TRACE(fields);
+    KeyedTexts k(1029, fields, fw::ixUnique);
+    k.Append(1, "ch");
+    k.Append(2, "cha");
+    k.Append(3, "c");
+    k.Append(4, nullptr);
+    EXPECT_EQ(testing::ErrorOf([&] { k.Append(5, "cha"); }), "Duplicate index value. Operation aborted.");
+    k.t.Cancel();
+    EXPECT_EQ(testing::ErrorOf([&] { k.Append(6, nullptr); }), "Duplicate index value. Operation aborted.");
+    k.t.Cancel();
+    EXPECT_EQ(k.t.RecordCount(), 4);
   }
 }
 
