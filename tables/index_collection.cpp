@@ -149,7 +149,7 @@ int TorvIndexes::FindKey(const TorvFieldList& list, const TorvRecord* key, int& 
   TorvIndex* current = table_.CurrentIndex();
   if (current == nullptr) return 0;
   TorvStorageLock lock(table_.Storage());
-  if (SearchesInOrder(list, current->FieldList(), partial)) {
+  if (SearchesInOrder(list, current->OrderList(), partial)) {
     const int result = current->FindInIndex(&list, key, partial, acceptedOnly, found);
     // A bisection leaves the insertion point in found; that is no match.
     if (result != 0 && !(partial && result < 0)) found = -1;
@@ -165,7 +165,7 @@ void TorvIndexes::CheckUnique(const TorvRecord* values, const TorvRecord* stored
   TorvStorageLock lock(storage);
   auto isDuplicate = [&](TorvIndex& index, TorvRecord* other) {
     return other != stored && other->UpdateStatus != kStatusDeleted &&
-           index.CompareIndexRecords(index.FieldList(), values, other, false, false) == 0;
+           index.CompareIndexRecords(index.OrderList(), values, other, false, false) == 0;
   };
   for (const auto& owned : list_) {
     TorvIndex& index = *owned;
@@ -186,7 +186,7 @@ void TorvIndexes::CheckUnique(const TorvRecord* values, const TorvRecord* stored
     if (result != 0 || found < 0) continue;
     for (int i = found; i < index.Count(); ++i) {
       TorvRecord* other = index.Record(i);
-      if (index.CompareIndexRecords(index.FieldList(), values, other, false, false) != 0) {
+      if (index.CompareIndexRecords(index.OrderList(), values, other, false, false) != 0) {
         if (!index.RowOrder()) break;
         continue;
       }
@@ -240,7 +240,7 @@ void TorvIndexes::ReflectRecordChange(int kind, TorvRecord* stored, int position
     }
     steps[n].plan = index.UpToDate() ? Plan::Patch : Plan::Reload;
     if (steps[n].plan != Plan::Patch || kind != kChangeModify || index.RowOrder()) continue;
-    if (index.CompareIndexRecords(index.FieldList(), stored, values, false, false) == 0) continue;
+    if (index.CompareIndexRecords(index.OrderList(), stored, values, false, false) == 0) continue;
     steps[n].moves = true;
     int place = -1;
     const bool isCurrent = &index == current;

@@ -10,6 +10,7 @@
 #include <random>
 #include <set>
 
+#include "tables/collation.h"
 #include "tables/mem_table_error.h"
 #include "tables/record_storage.h"
 #include "tables/test_table_host.h"
@@ -39,7 +40,7 @@ void CheckIndexes(FakeTable& table, const std::vector<TorvRecord*>& model, const
     }
     if (ordered && !ordered(index)) continue;
     for (std::size_t i = 1; i < refs.size(); ++i)
-      ASSERT_LE(index.CompareIndexRecords(index.FieldList(), refs[i - 1], refs[i], false, false), 0)
+      ASSERT_LE(index.CompareIndexRecords(index.OrderList(), refs[i - 1], refs[i], false, false), 0)
           << index.Name() << " at " << i << " after " << step;
   }
 }
@@ -74,12 +75,95 @@ class IndexCollection : public ::testing::Test {
   FakeTable table;
 };
 
+// An index over B in the order brute force gives: nulls first, then the
+// texts as the locale compares them (descending when desc), without regard
+// to case when ci. Whatever options shape its searches, its records stand
+// so; the fields behind B are not looked at.
+void CheckTextOrder(FakeTable& table, TorvIndex& index, bool ci, bool desc, const char* step) {
+  const int locale = table.Storage().LocaleID();
+  for (int i = 1; i < index.Count(); ++i) {
+    const std::optional<std::string> a = table.Text(index.Record(i - 1), "B");
+    const std::optional<std::string> b = table.Text(index.Record(i), "B");
+    if (!a) continue;
+    ASSERT_TRUE(b) << index.Name() << " at " << i << " after " << step;
+    const int c = CompareLocaleText(locale, ci, a->data(), a->size(), b->data(), b->size());
+    ASSERT_NE(c, desc ? 1 : 3) << index.Name() << " at " << i << " (" << *a << ", " << *b << ") after " << step;
+  }
+}
+
+// Whether a record holding text (none: null) matches key over a key list of
+// B with these options, as brute force: a null key matches a null, or
+// anything with the ignore-null option; a partial key matches a text whose
+// first letters (as many as the key's) equal it in the locale.
+bool KeyMatches(int locale, const std::optional<std::string>& key, const std::optional<std::string>& text,
+                int options) {
+  if (!key) return !text || (options & mtcoIgnoreNullKey) != 0;
+  if (!text) return false;
+  std::string other = *text;
+  if ((options & mtcoPartialKey) != 0 && other.size() > key->size()) other.resize(key->size());
+  return CompareLocaleText(locale, (options & mtcoCaseInsensitive) != 0, key->data(), key->size(), other.data(),
+                           other.size()) == 2;
+}
+
 TEST_F(IndexCollection, RandomChangesKeepEveryIndexInStepWithAModel) {
-  // Keys that are prefixes of one another in letter cases that differ.
+  // Keys that are prefixes of one another in letter cases that differ; in
+  // Czech "ch" is one letter after "h", so a text cut to one letter ("c")
+  // sorts elsewhere than the whole text.
   const char* words[] = {"příjemce", "PŘÍJEMCE", "čert", "Cert", "chata", "hrad", "Žába", "zubr", "šum",
                          "Sůl",      "abc",      "ABC",  "",     "Ab",    "Abc",  "a",    "AB",   "novak",
-                         "Nov",      "NOVÁK",    "nov"};
+                         "Nov",      "NOVÁK",    "nov",  "h",    "ch",    "Ch",   "cha",  "chat", "c",
+                         "ha",       "CHATA",    "cx"};
   constexpr unsigned kWords = sizeof words / sizeof words[0];
+  // Indexes whose searches cut texts or pass over null keys: they still
+  // keep the whole keys' order, nulls first. Each with the order its
+  // records stand in by brute force: (case-insensitive, descending).
+  table.Storage().SetLocaleID(1029);
+  struct TextOrder {
+    TorvIndexDefInfo def;
+    bool ci, desc;
+  };
+  const TextOrder textOrders[] = {{{"ixB", "B:C;A", 0}, true, false},
+                                  {{"ixBDesc", "B", fw::ixDescending}, false, true},
+                                  {{"ixBC", "B;C", fw::ixUnique}, false, false},
+                                  {{"ixBCut", "B:P", 0}, false, false},
+                                  {{"ixBNull", "B:N;A", 0}, false, false},
+                                  {{"ixBCutNullCI", "B:PN", fw::ixCaseInsensitive | fw::ixDescending}, true, true}};
+  for (const TextOrder& o : textOrders)
+    if (table.Indexes().FindByName(o.def.Name) == nullptr) table.index_defs_.push_back(o.def);
+  table.UpdateIndexes();
+  // The search behind Locate and Lookup, with each key list they build (no
+  // options, loCaseInsensitive, loPartialKey, and the ignore-null letter),
+  // in each index as the current one: the first record of its order that
+  // matches, by brute force.
+  std::vector<std::optional<std::string>> keys(std::begin(words), std::end(words));
+  keys.push_back("chb");  // absent: between "chata" and "i"
+  keys.push_back(std::nullopt);
+  TorvRecord* key = table.NewBuffer();
+  auto checkSearches = [&](const char* step) {
+    const int locale = table.Storage().LocaleID();
+    for (int n = 0; n < table.Indexes().Count(); ++n) {
+      TorvIndex& index = *table.Indexes().Items(n);
+      table.SetCurrentIndex(&index);
+      for (const char* names : {"B", "B:C", "B:P", "B:CP", "B:N"}) {
+        TorvFieldList list;
+        ParseFieldNames(table, list, names);
+        for (const auto& k : keys) {
+          if (k)
+            table.SetText(key, "B", *k);
+          else
+            table.SetNull(key, "B");
+          int expected = -1;
+          for (int i = 0; i < index.Count() && expected < 0; ++i)
+            if (KeyMatches(locale, k, table.Text(index.Record(i), "B"), list.Options(0))) expected = i;
+          int found = -2;
+          table.Indexes().FindKey(list, key, found, true, false);
+          ASSERT_EQ(found, expected) << index.Name() << " key " << (k ? *k : "null") << " over " << names
+                                     << " after " << step;
+        }
+      }
+    }
+    table.SetCurrentIndex(table.Indexes().RowOrderIndex());
+  };
   std::mt19937 rng(2024);
   auto word = [&]() -> std::optional<std::string> {
     const unsigned k = rng() % (kWords + 1);
@@ -163,11 +247,24 @@ TEST_F(IndexCollection, RandomChangesKeepEveryIndexInStepWithAModel) {
     }
     CheckIndexes(model, what.c_str());
     if (::testing::Test::HasFatalFailure()) return;
+    // A locale comparison per record and index: now and then.
+    if (step % 5 == 0) {
+      for (const TextOrder& o : textOrders) {
+        TorvIndex& index = *table.Indexes().FindByName(o.def.Name);
+        if (index.UpToDate()) CheckTextOrder(table, index, o.ci, o.desc, what.c_str());
+      }
+    }
+    if (::testing::Test::HasFatalFailure()) return;
+    if (step % 300 == 0) checkSearches(what.c_str());
+    if (::testing::Test::HasFatalFailure()) return;
   }
   table.enable_indexes_ = true;
   reloadRowOrder();
   table.Indexes().ReBuildAll();
   CheckIndexes(model, "final reload");
+  for (const TextOrder& o : textOrders)
+    CheckTextOrder(table, *table.Indexes().FindByName(o.def.Name), o.ci, o.desc, "final reload");
+  checkSearches("final reload");
 }
 
 TEST_F(IndexCollection, AKeyChangeThatCannotFindItsRecordChangesNoIndex) {
@@ -792,10 +889,10 @@ INSTANTIATE_TEST_SUITE_P(EveryKeyedType, IndexEntryKeys, ::testing::ValuesIn(Key
                            return name;
                          });
 
-// A field whose option cuts the other text to the key's length orders by a
-// comparison that takes "bCh1" and "bCh11" for equal: no key of a text's
-// first letters can agree with it, so such an index keeps none. Its order
-// must be the one a table without keys gives.
+// A field whose option cuts the other text to the key's length is searched
+// by a comparison that takes "bCh1" and "bCh11" for equal, but the index
+// orders whole texts and keys its entries as any other. Its order must be
+// the one a table without keys gives.
 TEST(IndexEntryKeysCut, AnIndexThatCutsTextsOrdersAsWithoutKeys) {
   const std::vector<FieldSpec> fields = {{"B", fw::ftString, 20}, {"ID", fw::ftInteger}};
   FakeTable keyed(fields), plain(fields);

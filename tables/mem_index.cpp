@@ -64,6 +64,13 @@ TorvIndex::TorvIndex(std::string name, TorvTableHost& dataset, std::string field
   if ((options_ & fw::ixDescending) != 0) SetFieldListOptions(dataset_, field_list_, mtcoDescending, field_names_);
   if ((options_ & fw::ixCaseInsensitive) != 0)
     SetFieldListOptions(dataset_, field_list_, mtcoCaseInsensitive, field_names_);
+  // A cut text is no order in a locale that sorts letter pairs as one letter
+  // ("ch" after "h"), and a null that matches anything is none at all: the
+  // references keep the whole keys' order, nulls first, and those two
+  // options take part only where the index is searched for a key.
+  order_list_ = field_list_;
+  for (int i = 0; i < order_list_.Count(); ++i)
+    order_list_.SetOptions(i, order_list_.Options(i) & ~(mtcoPartialKey | mtcoIgnoreNullKey));
 }
 
 TorvIndex::~TorvIndex() = default;
@@ -147,17 +154,17 @@ bool TorvIndex::IsAccepted(TorvRecord* record) {
 }
 
 std::uint64_t TorvIndex::EntryKey(const TorvRecord* record) {
-  return row_order_ ? 0 : RecordKeyPrefix(Storage(), field_list_, record);
+  return row_order_ ? 0 : RecordKeyPrefix(Storage(), order_list_, record);
 }
 
 bool TorvIndex::KeysServe(const TorvFieldList& list) const {
-  if (row_order_ || keys_locale_ != Storage().LocaleID() || list.Count() == 0 || field_list_.Count() == 0)
+  if (row_order_ || keys_locale_ != Storage().LocaleID() || list.Count() == 0 || order_list_.Count() == 0)
     return false;
-  if (&list != &field_list_) {
+  if (&list != &order_list_) {
     const TorvFieldRef& a = list.Fields(0);
-    const TorvFieldRef& b = field_list_.Fields(0);
+    const TorvFieldRef& b = order_list_.Fields(0);
     if (a.FieldNo != b.FieldNo || a.DataType != b.DataType || a.Size != b.Size ||
-        list.Options(0) != field_list_.Options(0))
+        list.Options(0) != order_list_.Options(0))
       return false;
   }
   const TorvTableHost* owner = Storage().Owner();
@@ -252,7 +259,7 @@ int TorvIndex::FindInIndex(const TorvFieldList* list, const TorvRecord* key, boo
                            int& found) {
   TorvStorageLock lock(Storage());
   ProgressScope progress(dataset_, mtpcSearch);
-  const TorvFieldList& fields = list != nullptr ? *list : field_list_;
+  const TorvFieldList& fields = list != nullptr ? *list : order_list_;
   found = -1;
   if (up_to_date_ && !row_order_ && Count() > kLinearSearchLimit)
     return BisectIndex(fields, 0, Count() - 1, key, partial, acceptedOnly, found);
@@ -351,11 +358,11 @@ int TorvIndex::InsertInOrder(TorvRecord* stored, const TorvRecord* values) {
   const int locale = Storage().LocaleID();
   if (references_.empty()) keys_locale_ = locale;
   const std::uint64_t key = EntryKey(values);
-  const bool useKeys = KeysServe(field_list_);
+  const bool useKeys = KeysServe(order_list_);
   // A key made in another locale than its neighbours' would order wrongly.
   const TorvIndexEntry entry(stored, keys_locale_ == locale ? key : 0);
   return static_cast<int>(references_.InsertAtPartitionPoint(
-      [&](const TorvIndexEntry& other) { return CompareWithEntry(field_list_, values, key, other, useKeys, false) > 0; },
+      [&](const TorvIndexEntry& other) { return CompareWithEntry(order_list_, values, key, other, useKeys, false) > 0; },
       entry));
 }
 
@@ -371,7 +378,7 @@ int TorvIndex::FindRecordInIndex(const TorvRecord* record, bool acceptedOnly, in
       if (FindRecordByID(record->RecordID, found) >= 0) return found;
     } else {
       int position = -1;
-      BisectIndex(field_list_, 0, count - 1, record, false, acceptedOnly, position);
+      BisectIndex(order_list_, 0, count - 1, record, false, acceptedOnly, position);
       if (position >= 0) start = position;
     }
   }
@@ -506,12 +513,12 @@ bool TorvIndex::HoldsEqualKeys() {
   TorvStorageLock lock(Storage());
   // Records kept as deleted are no duplicates: compare each live record with
   // the live record before it (equal keys sit together).
-  const bool useKeys = KeysServe(field_list_);
+  const bool useKeys = KeysServe(order_list_);
   const TorvIndexEntry* previous = nullptr;
   for (const TorvIndexEntry& entry : references_) {
     if (entry.record->UpdateStatus == kStatusDeleted) continue;
     if (previous != nullptr &&
-        CompareWithEntry(field_list_, previous->record, previous->key, entry, useKeys, false) == 0)
+        CompareWithEntry(order_list_, previous->record, previous->key, entry, useKeys, false) == 0)
       return true;
     previous = &entry;
   }
@@ -520,7 +527,7 @@ bool TorvIndex::HoldsEqualKeys() {
 
 void TorvIndex::QuickSort(std::vector<TorvIndexEntry>& refs, int low, int high, bool useKeys) {
   auto cmp = [this, useKeys](const TorvIndexEntry& a, const TorvIndexEntry& b) {
-    return CompareWithEntry(field_list_, a.record, a.key, b, useKeys, true);
+    return CompareWithEntry(order_list_, a.record, a.key, b, useKeys, true);
   };
   auto at = [&refs](int i) -> TorvIndexEntry& { return refs[static_cast<std::size_t>(i)]; };
   // Ranges below 5 are left to the insertion pass. Every inner loop is
@@ -568,14 +575,14 @@ void TorvIndex::SortIndexEntries(int low, int high) {
     if (whole) keys_locale_ = locale;
     const bool keyed = keys_locale_ == locale;
     for (TorvIndexEntry& entry : refs) entry.key = keyed ? EntryKey(entry.record) : 0;
-    const bool useKeys = KeysServe(field_list_);
+    const bool useKeys = KeysServe(order_list_);
     const int last = high - low;
     QuickSort(refs, 0, last, useKeys);
     for (int i = 1; i <= last; ++i) {
       const TorvIndexEntry r = refs[static_cast<std::size_t>(i)];
       int j = i;
       while (j > 0 &&
-             CompareWithEntry(field_list_, refs[static_cast<std::size_t>(j - 1)].record,
+             CompareWithEntry(order_list_, refs[static_cast<std::size_t>(j - 1)].record,
                               refs[static_cast<std::size_t>(j - 1)].key, r, useKeys, true) > 0) {
         refs[static_cast<std::size_t>(j)] = refs[static_cast<std::size_t>(j - 1)];
         --j;

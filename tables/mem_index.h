@@ -76,6 +76,11 @@ class TorvIndex {
   const std::string& Name() const { return name_; }
   const std::string& FieldNames() const { return field_names_; }
   const TorvFieldList& FieldList() const { return field_list_; }
+  // The fields and options the references are ordered by, and that decide
+  // whether two records' keys are equal (a unique index, a key change):
+  // FieldList without the options that only shape a search (partial key,
+  // ignore null key).
+  const TorvFieldList& OrderList() const { return order_list_; }
   TorvIndexOptions Options() const { return options_; }
   TorvTableHost& DataSet() const { return dataset_; }
   bool UpToDate() const { return up_to_date_; }
@@ -132,7 +137,7 @@ class TorvIndex {
   int CompareIndexRecords(const TorvFieldList& list, const TorvRecord* key, const TorvRecord* record,
                           bool tieBreak, bool partial);
 
-  // Searches for key over list (null: the index's own). An up-to-date keyed
+  // Searches for key over list (null: its OrderList). An up-to-date keyed
   // index of more than 20 references is searched by bisection, which gives
   // the first equal key or, with a non-zero result, the insertion position;
   // otherwise a linear scan gives the first match or -1. With acceptedOnly,
@@ -228,6 +233,7 @@ class TorvIndex {
   TorvTableHost& dataset_;
   std::string field_names_;
   TorvFieldList field_list_;
+  TorvFieldList order_list_;  // see OrderList
   TorvIndexOptions options_;
   bool up_to_date_ = false;  // the references are complete and in order
   bool sortable_;

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "framework/data/date_time_fields.h"
+#include "tables/collation.h"
 #include "tables/mem_table_test_support.h"
 
 namespace tables {
@@ -252,6 +253,137 @@ TEST(KeyedIndexes, KeysThatArePrefixesOfOneAnotherKeepTheIndexSorted) {
         }
       }
     }
+  }
+}
+
+// A table of an ID and a text S in a locale, with one index on S current.
+struct KeyedTexts {
+  KeyedTexts(int locale, const char* fields, fw::TIndexOptions options = 0) {
+    t.AddField<fw::TIntegerField>("ID");
+    t.AddField<fw::TStringField>("S", 20);
+    t.SetLocaleID(locale);
+    t.IndexDefs().Add("ixS", fields, options);
+    t.Open();
+    t.SetIndexName("ixS");
+  }
+  void Append(int id, const char* text) {
+    t.Append();
+    t.FieldByName("ID").SetAsInteger(id);
+    if (text != nullptr) t.FieldByName("S").SetAsString(text);
+    t.Post();
+  }
+  // The rows as a walk shows them, "null" for a null S.
+  std::vector<std::pair<int, std::string>> Walk() {
+    std::vector<std::pair<int, std::string>> rows;
+    for (t.First(); !t.Eof(); t.Next())
+      rows.emplace_back(CurrentID(t), t.FieldByName("S").IsNull() ? "null" : t.FieldByName("S").AsString());
+    return rows;
+  }
+  // The walk is in the index's true order (nulls first, then the texts as
+  // the locale orders them, without regard to case when caseInsensitive),
+  // and Locate and Lookup of every text find the first row holding it.
+  void CheckOrderAndSearches(const std::vector<std::string>& texts, bool caseInsensitive) {
+    const auto rows = Walk();
+    std::string walk;
+    for (const auto& [id, s] : rows) walk += std::to_string(id) + ":" + s + " ";
+    SCOPED_TRACE("walk " + walk);
+    std::size_t outOfOrderAt = 0;
+    for (std::size_t i = 1; i < rows.size() && outOfOrderAt == 0; ++i) {
+      const std::string& a = rows[i - 1].second;
+      const std::string& b = rows[i].second;
+      if (a != "null" && (b == "null" || CompareLocaleText(t.LocaleID(), caseInsensitive, a.data(), a.size(),
+                                                           b.data(), b.size()) == 3))
+        outOfOrderAt = i;
+    }
+    EXPECT_EQ(outOfOrderAt, 0u);
+    for (const std::string& text : texts) {
+      int expected = 0;  // 1-based place in the walk
+      for (std::size_t i = 0; i < rows.size() && expected == 0; ++i)
+        if (rows[i].second == text) expected = static_cast<int>(i) + 1;
+      const fw::Variant id = t.Lookup("S", fw::Variant(text), "ID");
+      EXPECT_EQ(id.IsNull() ? 0 : id.AsInteger(), expected == 0 ? 0 : rows[expected - 1].first) << text;
+      t.First();
+      const bool found = t.Locate("S", fw::Variant(text), 0);
+      EXPECT_EQ(found ? t.RecNo() : 0, expected) << text;
+    }
+  }
+  TorvMemTable t;
+};
+
+// Czech sorts "ch" as one letter after "h": a text cut to one letter ("c")
+// orders elsewhere than the whole text. An index with the partial option is
+// kept in the whole texts' order, so a search past 20 records (bisection)
+// finds every text; the option shapes only searches.
+TEST(KeyedIndexes, APartialIndexKeepsATrueOrderAndEveryTextIsFound) {
+  const char* words[] = {"h",     "cha", "chat", "chata", "rak", "c",  "cx", "hrad",
+                         "chlad", "ha",  "ch",   "Ch",    "d",   "i",  "CHATA", "ca"};
+  std::vector<std::string> texts(std::begin(words), std::end(words));
+  for (const char* absent : {"chb", "hz", "b", "cz", "chatb"}) texts.push_back(absent);
+  struct Case {
+    int locale;
+    const char* fields;
+    bool caseInsensitive;
+  };
+  for (const Case& c : {Case{1029, "S:P", false}, Case{1029, "S:CP", true}, Case{1029, "S:PN", false},
+                        Case{1033, "S:P", false}, Case{1029, "S", false}}) {
+    SCOPED_TRACE(std::to_string(c.locale) + " " + c.fields);
+    KeyedTexts k(c.locale, c.fields);
+    for (int i = 0; i < 40; ++i) k.Append(i + 1, words[i * 7 % 16]);
+    k.CheckOrderAndSearches(texts, c.caseInsensitive);
+    // Sorted afresh, the order is the same.
+    k.t.GetIndexes().FindByName("ixS")->ReloadIndex();
+    k.CheckOrderAndSearches(texts, c.caseInsensitive);
+  }
+}
+
+// A key that goes from null to a value, or back, moves in an index with the
+// ignore-null option as in any other: nulls stand first.
+TEST(KeyedIndexes, AnIgnoreNullIndexMovesAKeyThatLeavesOrBecomesNull) {
+  for (const char* fields : {"S:N", "S:NP", "S"}) {
+    SCOPED_TRACE(fields);
+    KeyedTexts k(1029, fields);
+    std::vector<std::string> texts = {"cx", "ax", "chx", "hx"};
+    for (int i = 1; i <= 30; ++i) {
+      if (i <= 4) {
+        k.Append(i, nullptr);
+        continue;
+      }
+      texts.push_back(std::string(1, static_cast<char>('a' + (i * 7) % 26)) + "x" + std::to_string(i % 5));
+      k.Append(i, texts.back().c_str());
+    }
+    ASSERT_TRUE(k.t.Locate("ID", fw::Variant(3), 0));
+    k.t.Edit();
+    k.t.FieldByName("S").SetAsString("cx");
+    k.t.Post();
+    k.CheckOrderAndSearches(texts, false);
+    const fw::Variant found = k.t.Lookup("S", fw::Variant("cx"), "ID");
+    EXPECT_EQ(found.IsNull() ? 0 : found.AsInteger(), 3);
+    ASSERT_TRUE(k.t.Locate("ID", fw::Variant(20), 0));
+    k.t.Edit();
+    k.t.FieldByName("S").Clear();
+    k.t.Post();
+    k.CheckOrderAndSearches(texts, false);
+    k.t.GetIndexes().FindByName("ixS")->ReloadIndex();
+    k.CheckOrderAndSearches(texts, false);
+  }
+}
+
+// A unique index judges whole keys, as its order does: with the partial or
+// the ignore-null option a text and a longer one that starts with it, or a
+// null and a text, are no duplicates; equal texts and two nulls are.
+TEST(KeyedIndexes, AUniqueIndexWithSearchOptionsJudgesWholeKeys) {
+  for (const char* fields : {"S:P", "S:N", "S:PN"}) {
+    SCOPED_TRACE(fields);
+    KeyedTexts k(1029, fields, fw::ixUnique);
+    k.Append(1, "ch");
+    k.Append(2, "cha");
+    k.Append(3, "c");
+    k.Append(4, nullptr);
+    EXPECT_EQ(testing::ErrorOf([&] { k.Append(5, "cha"); }), "Duplicate index value. Operation aborted.");
+    k.t.Cancel();
+    EXPECT_EQ(testing::ErrorOf([&] { k.Append(6, nullptr); }), "Duplicate index value. Operation aborted.");
+    k.t.Cancel();
+    EXPECT_EQ(k.t.RecordCount(), 4);
   }
 }
 

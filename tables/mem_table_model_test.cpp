@@ -24,9 +24,10 @@
 // After every step the row order itself and the record number of every
 // row are compared with the model, and every index of both tables, up to
 // date or not, holds exactly the records the model says it holds. Keyed
-// indexes (descending, case-sensitive, case-insensitive, unique) over names
-// that are prefixes of one another in differing letter cases are checked
-// against the records as well. Run natively it also runs under the
+// indexes (descending, case-sensitive, case-insensitive, unique, one whose
+// searches cut texts and pass over null keys) over names that are prefixes
+// of one another in differing letter cases are checked against the records
+// as well, with a Lookup and a Locate of every name. Run natively it also runs under the
 // sanitizers.
 #include <gtest/gtest.h>
 
@@ -79,6 +80,8 @@ const KeyedIndex kIndexes[] = {
     {"byNameCI", "Name", fw::ixCaseInsensitive, "Name:C", true},
     {"byNameIDU", "Name;ID", fw::ixUnique, "Name", false},
     {"byNameIDCIU", "Name;ID", fw::ixUnique | fw::ixCaseInsensitive | fw::ixDescending, "Name:CD", true},
+    // Options that shape only its searches: ordered by whole names.
+    {"byNameCutNullKey", "Name:PN", fw::ixCaseInsensitive, "Name:C", true},
 };
 // Both tables have it; it misses inserts and key changes until updated.
 constexpr const char* kNonMaintained = "byIDNameNM";
@@ -1033,8 +1036,9 @@ class ModelRun {
     First();
   }
 
-  // Each keyed index holds the records the owner shows in its order, and a Locate in
-  // its own order (bisection past 20 references) finds the first equal key.
+  // Each keyed index holds the records the owner shows in its order, and a
+  // Lookup and a Locate in its own order (bisection past 20 references) find
+  // the first equal key.
   void CheckIndexes(int step) {
     // A selection that shows records kept as deleted keeps them in every
     // index.
@@ -1045,21 +1049,27 @@ class ModelRun {
       TorvIndex& index = *t_.GetIndexes().FindByName(ix.name);
       ASSERT_EQ(index.Count(), visible) << ix.name << " step " << step;
       for (int i = 1; i < index.Count(); ++i)
-        ASSERT_LE(index.CompareIndexRecords(index.FieldList(), index.Record(i - 1), index.Record(i), false, false), 0)
+        ASSERT_LE(index.CompareIndexRecords(index.OrderList(), index.Record(i - 1), index.Record(i), false, false), 0)
             << ix.name << " at " << i << " step " << step;
-      std::vector<int> names, recNos;
+      std::vector<int> names, recNos, ids;
       for (t_.First(); !t_.Eof(); t_.Next()) {
         const std::string text = t_.FieldByName("Name").AsString();
         names.push_back(static_cast<int>(std::find_if(std::begin(kNames), std::end(kNames),
                                                       [&](const char* n) { return text == n; }) -
                                          std::begin(kNames)));
         recNos.push_back(t_.RecNo());
+        ids.push_back(IDOf(t_));
       }
       ASSERT_EQ(static_cast<int>(names.size()), visible) << ix.name << " step " << step;
       for (int name = 0; name < kNameCount; ++name) {
-        int expected = 0;
+        int expected = 0, expectedID = 0;
         for (std::size_t i = 0; i < names.size() && expected == 0; ++i)
-          if (ix.caseInsensitive ? Group(names[i]) == Group(name) : names[i] == name) expected = recNos[i];
+          if (ix.caseInsensitive ? Group(names[i]) == Group(name) : names[i] == name) {
+            expected = recNos[i];
+            expectedID = ids[i];
+          }
+        const fw::Variant id = t_.Lookup(ix.keyFields, fw::Variant(kNames[name]), "ID");
+        ASSERT_EQ(id.IsNull() ? 0 : id.AsInteger(), expectedID) << ix.name << " " << kNames[name] << " step " << step;
         const bool found = t_.Locate(ix.keyFields, fw::Variant(kNames[name]), 0);
         ASSERT_EQ(found ? t_.RecNo() : 0, expected) << ix.name << " " << kNames[name] << " step " << step;
       }
@@ -1132,7 +1142,7 @@ class ModelRun {
         // The key order costs a locale comparison per record: now and then.
         if (!index.UpToDate() || step % 7 != 0) continue;
         for (int n = 1; n < index.Count(); ++n)
-          ASSERT_LE(index.CompareIndexRecords(index.FieldList(), index.Record(n - 1), index.Record(n), false, false),
+          ASSERT_LE(index.CompareIndexRecords(index.OrderList(), index.Record(n - 1), index.Record(n), false, false),
                     0)
               << which << " " << index.Name() << " at " << n << ", step " << step;
       }
