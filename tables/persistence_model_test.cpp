@@ -61,16 +61,8 @@ struct TableModel {
 // How a save or a close ended.
 enum class Outcome { kDone, kRefused, kCannotCreate };
 
-class PersistenceModelRun : public testing::TestFolder {
+class PersistenceModelRun : public testing::FolderMovingTest {
  protected:
-  void SetUp() override {
-    testing::TestFolder::SetUp();
-    home_ = std::filesystem::current_path();
-  }
-  void TearDown() override {
-    std::filesystem::current_path(home_);
-    testing::TestFolder::TearDown();
-  }
 
   void Run(unsigned seed, TorvMemTablePersistentSaveFormat format, int steps) {
     rng_.seed(seed);
@@ -359,7 +351,6 @@ class PersistenceModelRun : public testing::TestFolder {
     if (!models_[0].open) EXPECT_TRUE(storage_.empty());
   }
 
-  std::filesystem::path home_;
   std::mt19937 rng_;
   TorvMemTablePersistentSaveFormat format_ = mtsfBinary;
   std::vector<Name> names_;

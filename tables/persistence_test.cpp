@@ -701,9 +701,11 @@ TEST_F(Persistence, OwnersCloseKeepsRecordsAnAttachedTableCouldNotSave) {
   };
 #if defined(_WIN32)
   unwritable.push_back({"read-only", [this] {
-                          Session(Path("ro.dat"), [](TorvMemTable&) {}, {});
-                          std::filesystem::permissions(Path("ro.dat"), std::filesystem::perms::owner_write,
-                                                       std::filesystem::perm_options::remove);
+                          if (!std::filesystem::exists(Path("ro.dat"))) {
+                            Session(Path("ro.dat"), [](TorvMemTable&) {}, {});
+                            std::filesystem::permissions(Path("ro.dat"), std::filesystem::perms::owner_write,
+                                                         std::filesystem::perm_options::remove);
+                          }
                           return Path("ro.dat");
                         }});
 #endif
@@ -737,6 +739,10 @@ TEST_F(Persistence, OwnersCloseKeepsRecordsAnAttachedTableCouldNotSave) {
       EXPECT_FALSE(t.Active());
     }
   }
+  // The folder goes at the end, the read-only file with it.
+  if (std::filesystem::exists(Path("ro.dat")))
+    std::filesystem::permissions(Path("ro.dat"), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
 }
 
 // A table saved without its invisible fields, definitions and index
@@ -792,7 +798,8 @@ TEST_F(Persistence, TableWithAnInvisibleIndexedFieldOpensAgain) {
         t.SetPersistent(false);
         t.Open();
         const std::string copy = Path(format == mtsfBinary ? "copy.dat" : "copy.csv");
-        std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::remove(copy);
+        std::filesystem::copy_file(file, copy);
         if (format == mtsfBinary)
           ReadBinaryFile(t, copy);
         else

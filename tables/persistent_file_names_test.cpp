@@ -15,16 +15,8 @@ namespace {
 using testing::Declare;
 using testing::IDs;
 
-class PersistentFileNames : public testing::TestFolder {
+class PersistentFileNames : public testing::FolderMovingTest {
  protected:
-  void SetUp() override {
-    testing::TestFolder::SetUp();
-    home_ = std::filesystem::current_path();
-  }
-  void TearDown() override {
-    std::filesystem::current_path(home_);
-    testing::TestFolder::TearDown();
-  }
 
   static void KeepIn(TorvMemTable& t, const std::string& file) {
     t.SetPersistent(true);
@@ -48,8 +40,6 @@ class PersistentFileNames : public testing::TestFolder {
     ReadBinaryFile(t, file);
     return IDs(t);
   }
-
-  std::filesystem::path home_;
 };
 
 // The owner keeps f.dat; a table attached to it keeps the same file under
