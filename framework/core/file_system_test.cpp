@@ -67,10 +67,16 @@ TEST(FileSystem, OneFileHasOneIdentityWhateverNameReachesIt) {
   sameNames.push_back("link.dat");
   sameNames.push_back("sub/chain.dat");
 #endif
+  std::string beforeCreated;
   for (bool exists : {false, true}) {
     if (exists) std::ofstream(folder / "f.dat") << "f";
     const std::string identity = FileIdentity("f.dat");
     EXPECT_FALSE(identity.empty());
+    // The file a name creates keeps the identity the name had.
+    if (exists)
+      EXPECT_EQ(identity, beforeCreated);
+    else
+      beforeCreated = identity;
     for (const std::string& name : sameNames) EXPECT_EQ(FileIdentity(name), identity) << name << exists;
     EXPECT_NE(FileIdentity("sub/f.dat"), identity) << exists;
     EXPECT_NE(FileIdentity("g.dat"), identity) << exists;
