@@ -71,9 +71,13 @@ void CopyFileWith(TCopyFileSystem& fs, std::string_view source, std::string_view
   CreateFolderPathWith(
       ExtractFilePath(target), [&fs](const std::string& p) { return fs.IsFolder(p); },
       [&fs](const std::string& p) { fs.MakeFolder(p); });
-  if (fs.IsReadOnly(target)) {
+  // A link is written through, as the file it names is created over: the
+  // copy replaces that file and the link stays.
+  const std::string file = fs.FileBehind(target);
+  if (file.empty()) throw fw::EFCreateError(Msg(kSFCreateError, target));
+  if (fs.IsReadOnly(file)) {
     if (!overwriteReadOnly) throw fw::EFCreateError(Msg(kSFCreateError, target));
-    fs.ClearReadOnly(target);
+    fs.ClearReadOnly(file);
   }
 
   // A name no file has: a file of the user's that happens to carry one of
@@ -81,7 +85,7 @@ void CopyFileWith(TCopyFileSystem& fs, std::string_view source, std::string_view
   std::string temp;
   std::unique_ptr<TCopyTarget> out;
   for (int attempt = 0; attempt < kTempNameAttempts && !out; ++attempt) {
-    temp = CopyTempName(target, attempt);
+    temp = CopyTempName(file, attempt);
     if (temp.empty()) break;
     if (fs.Exists(temp)) continue;
     out = fs.CreateNew(temp);
@@ -103,7 +107,7 @@ void CopyFileWith(TCopyFileSystem& fs, std::string_view source, std::string_view
     const bool closed = out->Close();
     out.reset();
     if (!closed) throw fw::EWriteError(ResourceText(kSWriteError));
-    if (!fs.ReplaceWith(temp, target)) throw fw::EFCreateError(Msg(kSFCreateError, target));
+    if (!fs.ReplaceWith(temp, file)) throw fw::EFCreateError(Msg(kSFCreateError, target));
   } catch (...) {
     out.reset();
     fs.Remove(temp);

@@ -69,6 +69,10 @@ class TCopyFileSystem {
   // attributes that creating over it would have left; false on failure.
   virtual bool ReplaceWith(const std::string& from, const std::string& to) = 0;
   virtual void Remove(const std::string& path) = 0;
+  // The file a target name leads to, as the table saves take it
+  // (fw::FileBehindLinks): symbolic links followed; empty when they lead
+  // nowhere a file can be.
+  virtual std::string FileBehind(const std::string& path) = 0;
 };
 
 // The attempt-th name (from 0) under which a copy to `target` may be written
@@ -84,7 +88,8 @@ std::string CopyTempName(std::string_view target, int attempt);
 // name beside the target that no file had, which takes the target's name only
 // when all was written, so a failed copy never leaves a partly written target
 // and an existing target stays as it was; a target replaced so ends with the
-// attributes a create over it leaves. A read-only target is overwritten only
+// attributes a create over it leaves. A target that is a symbolic link is
+// written through: the file it leads to is replaced and the link kept. A read-only target is overwritten only
 // when overwriteReadOnly (its read-only bit is cleared). `progress` (may be
 // none) gets maximum = size, minimum 0, position = bytes copied after each
 // block, and position 0 at the end.

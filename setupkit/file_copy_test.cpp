@@ -293,6 +293,45 @@ TEST_F(FileCopy, FilesUnderTemporaryNamesAndTheTargetsModeSurvive) {
   }
 }
 
+// A target that is a symbolic link is written through: the file it names
+// gets the new data, and the link stays a link. A relative link is read
+// from the link's folder, and a chain of links is followed to its end.
+TEST_F(FileCopy, CopyOverALinkWritesTheFileItNames) {
+  const std::string data = Write("new.bin", 10000);
+  fs::create_directories(Native("t"));
+  fs::create_directories(Native("real"));
+  struct Case {
+    const char* what;
+    std::string link;    // the copy's target
+    std::string real;    // the file the links lead to
+    std::vector<std::pair<std::string, std::string>> links;  // link, what it holds
+  } cases[] = {
+      {"relative", "t\\seed.bin", "real\\real.bin", {{"t\\seed.bin", "../real/real.bin"}}},
+      {"absolute", "t\\abs.bin", "real\\abs-real.bin", {{"t\\abs.bin", Native("real\\abs-real.bin")}}},
+      {"chain", "t\\one.bin", "real\\chained.bin",
+       {{"t\\one.bin", "two.bin"}, {"t\\two.bin", "../real/chained.bin"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write(c.real, 5);
+    ::chmod(Native(c.real).c_str(), 0640);
+    for (const auto& [link, to] : c.links) fs::create_symlink(to, Native(link));
+    FaultyFiles files;
+    CopyFileWith(files, P("new.bin"), P(c.link), false, nullptr);
+    EXPECT_TRUE(Read(c.real) == data);
+    for (const auto& [link, to] : c.links) {
+      EXPECT_TRUE(fs::is_symlink(Native(link))) << link;
+      EXPECT_EQ(fs::read_symlink(Native(link)).string(), to) << link;
+    }
+    struct stat st {};
+    ::stat(Native(c.real).c_str(), &st);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+  }
+  // No temporary file stays beside the links or the files.
+  EXPECT_EQ(Entries("t").size(), 4u);
+  EXPECT_EQ(Entries("real").size(), 3u);
+}
+
 TEST(PackedFileDate, RoundTripsLocalTimeToEvenSeconds) {
   EXPECT_EQ(PackFileDate(1980, 1, 1, 0, 0, 0), 0x00210000u);
   EXPECT_EQ(PackFileDate(2026, 12, 12, 14, 33, 59), PackFileDate(2026, 12, 12, 14, 33, 58));

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "framework/core/file_system.h"
 #include "setupkit/file_util.h"
 #include "setupkit/sk_file_operator.h"
 
@@ -192,5 +193,7 @@ bool TWin32CopyFileSystem::ReplaceWith(const std::string& from, const std::strin
 }
 
 void TWin32CopyFileSystem::Remove(const std::string& path) { DeleteFileA(path.c_str()); }
+
+std::string TWin32CopyFileSystem::FileBehind(const std::string& path) { return fw::FileBehindLinks(path); }
 
 }  // namespace setupkit

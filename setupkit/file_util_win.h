@@ -71,6 +71,7 @@ class TWin32CopyFileSystem : public TCopyFileSystem {
   std::unique_ptr<TCopyTarget> CreateNew(const std::string& path) override;
   bool ReplaceWith(const std::string& from, const std::string& to) override;
   void Remove(const std::string& path) override;
+  std::string FileBehind(const std::string& path) override;
 };
 
 }  // namespace setupkit

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <ctime>
 
+#include "framework/core/file_system.h"
+
 namespace setupkit {
 
 namespace {
@@ -173,5 +175,11 @@ bool TPosixCopyFileSystem::ReplaceWith(const std::string& from, const std::strin
 }
 
 void TPosixCopyFileSystem::Remove(const std::string& path) { ::unlink(Native(path).c_str()); }
+
+std::string TPosixCopyFileSystem::FileBehind(const std::string& path) {
+  std::string file = fw::FileBehindLinks(Native(path));
+  std::replace(file.begin(), file.end(), '/', '\\');
+  return file;
+}
 
 }  // namespace setupkit

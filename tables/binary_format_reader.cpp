@@ -154,6 +154,11 @@ class BinaryReader {
     }
     if (reopenDue_) {
       reopenDue_ = false;
+      // As the text reader does: the table's own index definitions that
+      // name a field the file dropped (an invisible one saved without
+      // mtfSaveNonVisible) go, or the open would refuse them and the
+      // file's records with them.
+      DropUnbuildableIndexDefinitions(t_);
       t_.Open();
     }
   }

@@ -42,9 +42,6 @@ bool SameFileName(const std::string& a, const std::string& b) {
 
 #if defined(_WIN32)
 
-// Links are the system's business on Windows: the name is the file.
-std::string FileBehind(const std::string& name) { return name; }
-
 bool NameTaken(const std::string& name) { return GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 bool RefusesWriting(const std::string& file) {
@@ -72,29 +69,6 @@ bool ReplaceFileWith(const std::string& temp, const std::string& target) {
 }
 
 #else
-
-// The file a name leads to: symbolic links followed, a relative one from
-// the folder that holds it. Empty when the links lead nowhere a file can
-// be (a loop, a link that cannot be read): a rename there would put a
-// plain file in place of the user's link.
-std::string FileBehind(const std::string& name) {
-  constexpr int kMaxLinks = 40;
-  std::string path = name;
-  for (int hops = 0; hops < kMaxLinks; ++hops) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-    std::string link(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
-    const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
-    if (n <= 0 || static_cast<std::size_t>(n) >= link.size()) return std::string();
-    link.resize(static_cast<std::size_t>(n));
-    if (link[0] != '/') {
-      const std::size_t slash = path.rfind('/');
-      if (slash != std::string::npos) link = path.substr(0, slash + 1) + link;
-    }
-    path = link;
-  }
-  return std::string();
-}
 
 // Anything at all holds the name, a link that points nowhere included.
 bool NameTaken(const std::string& name) {
@@ -160,7 +134,10 @@ std::unique_ptr<fw::TFileStream> CreateTemporary(const std::string& file, const 
 
 void WriteFileReplacing(const std::string& target, const std::string& backup,
                         const std::function<void(fw::TStream&)>& write, TorvNoTemporary noTemporary) {
-  const std::string file = FileBehind(target);
+  // Empty where the links lead nowhere a file can be (a loop, a link that
+  // cannot be read): a rename there would put a plain file in place of the
+  // user's link.
+  const std::string file = fw::FileBehindLinks(target);
   if (file.empty()) CannotCreate(target);
   const bool exists = fw::FileExists(file);
   // Creating such a file anew fails; replacing it through a rename would

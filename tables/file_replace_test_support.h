@@ -2,6 +2,7 @@
 // in both formats), for the tests of what a replacing save keeps.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,6 +20,21 @@ struct Way {
   const char* ext;
   std::function<void(const std::string& file, const std::vector<int>& ids)> save;
   std::function<std::vector<int>(const std::string& file)> load;
+};
+
+// A test folder for a test that moves the current folder: it is put back.
+class FolderMovingTest : public TestFolder {
+ protected:
+  void SetUp() override {
+    TestFolder::SetUp();
+    home_ = std::filesystem::current_path();
+  }
+  void TearDown() override {
+    std::filesystem::current_path(home_);
+    TestFolder::TearDown();
+  }
+
+  std::filesystem::path home_;
 };
 
 inline void Declare(TorvMemTable& t) { t.AddField<fw::TIntegerField>("ID"); }

@@ -197,6 +197,12 @@ void UpdateIndexesAfterLoad(TorvCustomMemTable& table, bool enableIndexes) {
 
 }  // namespace
 
+void DropUnbuildableIndexDefinitions(TorvCustomMemTable& table) {
+  fw::TIndexDefs& defs = table.IndexDefs();
+  for (int i = defs.Count() - 1; i >= 0; --i)
+    if (!Buildable(table, defs[i])) defs.Delete(i);
+}
+
 void RestoreIndexesAfterLoad(TorvCustomMemTable& table, bool enableIndexes, std::exception_ptr& failure) {
   try {
     UpdateIndexesAfterLoad(table, enableIndexes);
@@ -206,9 +212,7 @@ void RestoreIndexesAfterLoad(TorvCustomMemTable& table, bool enableIndexes, std:
     // it) stops every index after it from being brought up to date, and
     // the records the load kept would be out of reach: it goes, and the
     // indexes are built without it.
-    fw::TIndexDefs& defs = table.IndexDefs();
-    for (int i = defs.Count() - 1; i >= 0; --i)
-      if (!Buildable(table, defs[i])) defs.Delete(i);
+    DropUnbuildableIndexDefinitions(table);
     try {
       UpdateIndexesAfterLoad(table, enableIndexes);
     } catch (...) {

@@ -41,6 +41,10 @@ std::vector<bool> SelectWrittenFields(const fw::TDataSet& table, TorvMemTableSav
 // the whole load, so the writers leave such an index out.
 bool IndexFieldsDefined(const fw::TDataSet& table, const fw::TIndexDef& def, const std::vector<bool>& defined);
 
+// Deletes the table's index definitions it cannot build on its fields now
+// (one naming a field the table no longer has, or one no key can hold).
+void DropUnbuildableIndexDefinitions(TorvCustomMemTable& table);
+
 // Checks a field definition read from a file against the layout's limits
 // before anything is built from it; raises EMemTableError when it is beyond
 // them. fieldCount counts the definitions read so far, this one included.
@@ -62,6 +66,7 @@ class TorvFormatAccess {
   static bool& PersistentSaved(TorvCustomMemTable& t) { return t.persistent_saved_; }
   static bool& PersistentLoadFailed(TorvCustomMemTable& t) { return t.persistent_load_failed_; }
   static TorvPersistentHold& PersistentHold(TorvCustomMemTable& t) { return t.persistent_hold_; }
+  static TorvPersistentTarget& PersistentTarget(TorvCustomMemTable& t) { return t.persistent_target_; }
   static std::unique_ptr<fw::TStream>& FormData(TorvCustomMemTable& t) { return t.form_data_; }
   static TorvIndex* CurrentIndex(TorvCustomMemTable& t) { return t.current_index_; }
   static fw::TDataSetState SetTempState(TorvCustomMemTable& t, fw::TDataSetState s) { return t.SetTempState(s); }

@@ -451,12 +451,32 @@ void TorvCustomMemTable::DoAfterOpen() {
   in_after_open_ = false;
 }
 
-void TorvCustomMemTable::RefuseDiscardingAttachedChanges() {
-  if (!IsStorageOwner()) return;
+std::vector<TorvCustomMemTable*> TorvCustomMemTable::OtherOpenTables() const {
+  std::vector<TorvCustomMemTable*> open;
   for (TorvTableHost* host : storage_->AttachedTables()) {
     auto* other = dynamic_cast<TorvCustomMemTable*>(host);
-    if (other != nullptr && other != this && other->Active()) CheckPersistentChangesSaved(*other);
+    if (other != nullptr && other != this && other->Active()) open.push_back(other);
   }
+  return open;
+}
+
+void TorvCustomMemTable::RefuseDiscardingAttachedChanges() {
+  if (!IsStorageOwner()) return;
+  // Each saves its file now, as its own close would: a save that fails, or
+  // refuses over a partial load, stops the owner's close while every record
+  // is still there. Their events keep to the close itself, which discards
+  // the records whatever an event raises.
+  try {
+    for (TorvCustomMemTable* other : OtherOpenTables()) WritePersistentFile(*other);
+  } catch (...) {
+    ReopenAttachedCloseSteps();
+    throw;
+  }
+}
+
+void TorvCustomMemTable::ReopenAttachedCloseSteps() {
+  // The tables stay open: their next close saves again.
+  for (TorvCustomMemTable* other : OtherOpenTables()) other->persistent_saved_ = false;
 }
 
 void TorvCustomMemTable::BeforeCloseStep() {
@@ -464,7 +484,12 @@ void TorvCustomMemTable::BeforeCloseStep() {
   if (!before_close_done_ && !IsDestroying()) fw::TDataSet::DoBeforeClose();
   // Freed, the owner takes the records with it whatever happens.
   if (!IsDestroying()) RefuseDiscardingAttachedChanges();
-  WritePersistentFile(*this);
+  try {
+    WritePersistentFile(*this);
+  } catch (...) {
+    if (IsStorageOwner() && !IsDestroying()) ReopenAttachedCloseSteps();
+    throw;
+  }
   before_close_done_ = true;
 }
 

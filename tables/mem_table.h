@@ -96,10 +96,19 @@ using TorvOnCompareFields =
 // the table read or wrote it: the file's records stay in a storage that other
 // tables keep open, where the next open must not read them a second time.
 struct TorvPersistentHold {
-  std::string File;                 // the file read or written; "" when none
+  std::string File;                 // the file read or written (fw::FileIdentity); "" when none
   std::uint64_t Generation = 0;     // the storage's contents then (TorvCommon::ContentsGeneration)
   std::uint64_t Changes = 0;        // its change count then (TorvCommon::ChangeCount)
   bool Whole = false;               // the storage held the whole file then
+  bool Others = false;              // the storage held records before the file's were read into it
+};
+
+// The file PersistentFile reached when the table opened: a relative name
+// means that file until the table closes, wherever the current folder goes.
+struct TorvPersistentTarget {
+  std::string Name;      // PersistentFile then; "" when none was reached
+  std::string Path;      // the absolute name it reached (fw::ExpandFileName)
+  std::string Identity;  // that file whatever name reaches it (fw::FileIdentity)
 };
 
 // The unit's version text.
@@ -554,11 +563,19 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   // Runs reload, an update of indexes; when it raises, closes as
   // CloseOverEqualKeys does, then passes the error on.
   void ReloadOrCloseOverEqualKeys(const std::function<void()>& reload);
-  // The owner's close discards the storage's records: an open attached
-  // table that would refuse its own close over them (a change after a
-  // partial persistent load) refuses the owner's with its error, before
-  // anything closes. Does nothing for a table that does not own its storage.
+  // The owner's close discards the storage's records: each open attached
+  // table writes its persistent file first (before its BeforeClose event,
+  // which the close runs later), and one whose save raises (a save that
+  // failed, a change after a partial persistent load) refuses the owner's
+  // close with its error, before anything closes; the tables then save
+  // again at their next close. Does nothing for a table that does not own
+  // its storage.
   void RefuseDiscardingAttachedChanges();
+  // The open tables on the storage other than this one.
+  std::vector<TorvCustomMemTable*> OtherOpenTables() const;
+  // After a refused close of the owner: the attached tables' next close
+  // saves again.
+  void ReopenAttachedCloseSteps();
   // The records in the storage's slots, in address order.
   std::vector<TorvRecord*> StoredRecords() const;
   // Deletes every stored record not in kept (sorted) from the storage and
@@ -664,6 +681,7 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   bool persistent_saved_ = false;            // the persistent file was written during this close
   bool persistent_load_failed_ = false;      // the last persistent load failed: no write may replace the file
   TorvPersistentHold persistent_hold_;       // what the storage holds of the persistent file
+  TorvPersistentTarget persistent_target_;   // the persistent file as the open found it
   std::unique_ptr<fw::TStream> form_data_;   // the form's "Data" property, loaded at the next open
 };
 

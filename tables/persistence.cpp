@@ -44,16 +44,45 @@ void SaveReplacing(TorvCustomMemTable& table, const std::string& fileName, const
       fileName, backup, [&](fw::TStream& file) { SaveInto(table, file, type, flags); }, noTemporary);
 }
 
+// The file `name` reaches from the current folder now.
+TorvPersistentTarget Reach(const std::string& name) {
+  if (name.empty()) return {};
+  return {name, fw::ExpandFileName(name), fw::FileIdentity(name)};
+}
+
+// The file the table's PersistentFile means: the one the open reached while
+// the name stays as it was then, else the one the name reaches now.
+TorvPersistentTarget& TargetOf(TorvCustomMemTable& table) {
+  TorvPersistentTarget& target = TorvFormatAccess::PersistentTarget(table);
+  if (target.Name.empty() || target.Name != table.PersistentFile()) target = Reach(table.PersistentFile());
+  return target;
+}
+
+// The name that opens the target: the user's own while it still reaches
+// that file (errors then name the file as the user gave it), else the
+// absolute one.
+std::string NameOf(const TorvPersistentTarget& target) {
+  return fw::ExpandFileName(target.Name) == target.Path ? target.Name : target.Path;
+}
+
+bool StorageHasRecords(TorvCommon& storage) {
+  TorvStorageLock lock(storage);
+  for (int id = 0; id < storage.RecordSlotCount(); ++id)
+    if (storage.RecordInSlot(id) != nullptr) return true;
+  return false;
+}
+
 // What the table's storage holds of its persistent file now.
-TorvPersistentHold HoldOf(TorvCustomMemTable& table, bool whole) {
+TorvPersistentHold HoldOf(TorvCustomMemTable& table, bool whole, bool others) {
   TorvCommon& storage = table.Storage();
-  return {table.PersistentFile(), storage.ContentsGeneration(), storage.ChangeCount(), whole};
+  return {TargetOf(table).Identity, storage.ContentsGeneration(), storage.ChangeCount(), whole, others};
 }
 
 // The storage still holds the records `hold` describes (some may have
-// changed since): it has not been emptied, nor left for another.
+// changed since): it has not been emptied, nor left for another. Whatever
+// name reached the file, it is the one the table's name reaches.
 bool StorageHolds(TorvCustomMemTable& table, const TorvPersistentHold& hold) {
-  return !hold.File.empty() && hold.File == table.PersistentFile() &&
+  return !hold.File.empty() && hold.File == TargetOf(table).Identity &&
          hold.Generation == table.Storage().ContentsGeneration();
 }
 
@@ -83,8 +112,10 @@ void CheckPersistentChangesSaved(TorvCustomMemTable& table) {
       !TorvFormatAccess::PersistentLoadFailed(table))
     return;
   // Writing part of the file over the whole would lose the rest; not
-  // writing loses what changed since, which the user must hear of.
-  if (StorageChangedSince(table, TorvFormatAccess::PersistentHold(table)))
+  // writing loses what changed since, and what the storage held before the
+  // load, which the user must hear of.
+  const TorvPersistentHold& hold = TorvFormatAccess::PersistentHold(table);
+  if (StorageChangedSince(table, hold) || hold.Others)
     throw EMemTableError(fw::Format("Table was loaded only in part from %s: its changes cannot be saved there.",
                                     table.PersistentFile().c_str()));
 }
@@ -129,7 +160,8 @@ void ReadBinaryFile(TorvCustomMemTable& table, const std::string& fileName) {
 
 void WritePersistentFile(TorvCustomMemTable& table) {
   if (TorvFormatAccess::PersistentSaved(table) || !table.Persistent() || table.PersistentFile().empty()) return;
-  const std::string& target = table.PersistentFile();
+  TorvPersistentTarget& reached = TargetOf(table);
+  const std::string target = NameOf(reached);
   if (TorvFormatAccess::PersistentLoadFailed(table)) {
     CheckPersistentChangesSaved(table);
     return;
@@ -149,12 +181,17 @@ void WritePersistentFile(TorvCustomMemTable& table) {
                   flags, TorvNoTemporary::Fail);
   }
   TorvFormatAccess::PersistentSaved(table) = true;
-  TorvFormatAccess::PersistentHold(table) = HoldOf(table, true);
+  // A file the open did not find has a place of its own now.
+  reached.Identity = fw::FileIdentity(reached.Path);
+  TorvFormatAccess::PersistentHold(table) = HoldOf(table, true, false);
 }
 
 void ReadPersistentFile(TorvCustomMemTable& table) {
   TorvFormatAccess::PersistentSaved(table) = false;
-  if (!table.Persistent() || table.PersistentFile().empty() || !fw::FileExists(table.PersistentFile())) {
+  // A relative name means, until the close, the file it reaches now.
+  TorvPersistentTarget& reached = TorvFormatAccess::PersistentTarget(table);
+  reached = table.Persistent() ? Reach(table.PersistentFile()) : TorvPersistentTarget{};
+  if (reached.Name.empty() || !fw::FileExists(reached.Path)) {
     TorvFormatAccess::PersistentLoadFailed(table) = false;
     return;
   }
@@ -169,24 +206,25 @@ void ReadPersistentFile(TorvCustomMemTable& table) {
   }
   TorvFormatAccess::PersistentLoadFailed(table) = true;
   TorvFormatAccess::LoadedCompletely(table) = true;  // an empty file loads no records and leaves it
+  const bool others = StorageHasRecords(table.Storage());
   try {
     if (table.PersistentSaveFormat() == mtsfCSV) {
-      ReadTextFile(table, table.PersistentFile());
+      ReadTextFile(table, reached.Name);
     } else {
       // The file holds the fields its save options select, which need not
       // be every field of the table.
       const TorvMemTableSaveFlags flags = table.PersistentSaveOptions();
-      ReadBinaryFileWith(table, table.PersistentFile(), &flags);
+      ReadBinaryFileWith(table, reached.Name, &flags);
     }
   } catch (...) {
     // The records read before the failure stay, as part of the file.
-    hold = HoldOf(table, false);
+    hold = HoldOf(table, false, others);
     throw;
   }
   // A load that LoadLimit stopped holds only part of the file, which must
   // not be written over the whole at the close.
   TorvFormatAccess::PersistentLoadFailed(table) = !table.LoadedCompletely();
-  hold = HoldOf(table, table.LoadedCompletely());
+  hold = HoldOf(table, table.LoadedCompletely(), others);
   table.First();
 }
 

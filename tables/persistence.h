@@ -42,21 +42,26 @@ void ReadBinaryFile(TorvCustomMemTable& table, const std::string& fileName);
 // one kept under PersistentBackupExt when PersistentBackup; a text file
 // always with its header, which its reader expects. Every record of the
 // storage is written, whatever the table's filter, range, master/detail
-// link and status selection hide. Does nothing when not Persistent, without
-// a file name, when it already ran during this close, or after a load that
-// failed or that LoadLimit stopped (so a partial table never overwrites the
-// file); a table changed since such a load raises EMemTableError instead,
-// file and records kept. A failure leaves the old file in place, removes
-// the temporary file and raises; so does a folder where no temporary file
-// can be made.
+// link and status selection hide. The file is the one PersistentFile
+// reached when the table opened (a relative name from the folder current
+// then), while the name stays as it was. Does nothing when not Persistent,
+// without a file name, when it already ran during this close, or after a
+// load that failed or that LoadLimit stopped (so a partial table never
+// overwrites the file); such a table raises EMemTableError instead, file
+// and records kept, when the storage holds what the file lacks: changes
+// since the load, or records the storage held before it. A failure leaves
+// the old file in place, removes the temporary file and raises; so does a
+// folder where no temporary file can be made.
 void WritePersistentFile(TorvCustomMemTable& table);
-// Raises what WritePersistentFile raises for a table changed since a load
-// that failed or that LoadLimit stopped; nothing else is checked or done.
+// Raises what WritePersistentFile raises for a table whose load failed or
+// was stopped by LoadLimit; nothing else is checked or done.
 void CheckPersistentChangesSaved(TorvCustomMemTable& table);
 // Reads PersistentFile when Persistent, named and existing, then moves to
 // the first record; not when the storage still holds what this table or
-// another table on the storage last read from that file or wrote to it (an
-// attached table's records stay in a storage the other tables keep open).
+// another table on the storage last read from that file or wrote to it,
+// under whatever name (an attached table's records stay in a storage the
+// other tables keep open). A relative name means, until the close, the
+// file it reaches now.
 // A failed read is remembered (see
 // WritePersistentFile) and raised; a read that LoadLimit stopped is
 // remembered too.

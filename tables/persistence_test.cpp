@@ -640,6 +640,178 @@ TEST_F(Persistence, ChangedPartialTableRefusesToClose) {
   }
 }
 
+// A partial table over a storage that held records before its load: its
+// file lacks them, and its close cannot write them there. It refuses as for
+// a change after the load, and so does the owner's; without LoadLimit the
+// close writes them.
+TEST_F(Persistence, PartialTableOverHeldRecordsRefusesToClose) {
+  for (TorvMemTablePersistentSaveFormat format : {mtsfBinary, mtsfCSV}) {
+    for (bool ownerCloses : {false, true}) {
+      for (int limit : {2, -1}) {
+        SCOPED_TRACE(::testing::Message() << (format == mtsfBinary ? "binary" : "text")
+                                          << (ownerCloses ? ", owner closes" : ", table closes") << ", limit "
+                                          << limit);
+        const std::string file = Path(format == mtsfBinary ? "a.dat" : "a.csv");
+        std::filesystem::remove(file);
+        auto setup = [format](TorvMemTable& t) { t.SetPersistentSaveFormat(format); };
+        Session(file, setup, {1, 2, 3, 4, 5});
+        const std::string whole = Content(file);
+        TorvMemTable owner;
+        Declare(owner);
+        TorvMemTable t;
+        t.SetAttachedTo(&owner);
+        owner.Open();
+        Add(owner, 9);
+        t.SetPersistent(true);
+        t.SetPersistentFile(file);
+        setup(t);
+        t.SetLoadLimit(limit);
+        t.Open();
+        TorvMemTable& closer = ownerCloses ? owner : t;
+        if (limit < 0) {
+          closer.Close();
+          EXPECT_EQ(Session(file, setup, {}), (std::vector<int>{9, 1, 2, 3, 4, 5}));
+          continue;
+        }
+        EXPECT_EQ(IDs(t), (std::vector<int>{9, 1, 2}));
+        EXPECT_THROW(closer.Close(), EMemTableError);
+        EXPECT_TRUE(owner.Active());
+        EXPECT_TRUE(t.Active());
+        EXPECT_EQ(IDs(t), (std::vector<int>{9, 1, 2}));
+        EXPECT_EQ(Content(file), whole);
+        t.SetPersistent(false);
+        closer.Close();
+        EXPECT_FALSE(t.Active());
+        EXPECT_EQ(Content(file), whole);
+      }
+    }
+  }
+}
+
+// An attached table whose file cannot be written: its own close raises and
+// keeps the records, and so does the close of a non-persistent owner, which
+// would otherwise discard them saved nowhere.
+TEST_F(Persistence, OwnersCloseKeepsRecordsAnAttachedTableCouldNotSave) {
+  std::vector<std::pair<const char*, std::function<std::string()>>> unwritable = {
+      {"folder in its place",
+       [this] {
+         std::filesystem::create_directories(Path("folder.dat"));
+         return Path("folder.dat");
+       }},
+  };
+#if defined(_WIN32)
+  unwritable.push_back({"read-only", [this] {
+                          if (!std::filesystem::exists(Path("ro.dat"))) {
+                            Session(Path("ro.dat"), [](TorvMemTable&) {}, {});
+                            std::filesystem::permissions(Path("ro.dat"), std::filesystem::perms::owner_write,
+                                                         std::filesystem::perm_options::remove);
+                          }
+                          return Path("ro.dat");
+                        }});
+#endif
+  for (const auto& [what, make] : unwritable) {
+    for (bool tableFirst : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << what << (tableFirst ? ", table's close first" : ""));
+      const std::string file = make();
+      const std::set<std::string> files = Files();
+      TorvMemTable owner;
+      Declare(owner);
+      TorvMemTable t;
+      t.SetAttachedTo(&owner);
+      t.SetPersistent(true);
+      t.SetPersistentFile(file);
+      owner.Open();
+      t.Open();
+      Add(t, 1);
+      Add(t, 2);
+      if (tableFirst) {
+        EXPECT_THROW(t.Close(), fw::EFCreateError);
+        EXPECT_TRUE(t.Active());
+      }
+      EXPECT_THROW(owner.Close(), fw::EFCreateError);
+      EXPECT_TRUE(owner.Active());
+      EXPECT_TRUE(t.Active());
+      EXPECT_EQ(IDs(t), (std::vector<int>{1, 2}));
+      EXPECT_EQ(IDs(owner), (std::vector<int>{1, 2}));
+      EXPECT_EQ(Files(), files);
+      t.SetPersistent(false);
+      owner.Close();
+      EXPECT_FALSE(t.Active());
+    }
+  }
+  // The folder goes at the end, the read-only file with it.
+  if (std::filesystem::exists(Path("ro.dat")))
+    std::filesystem::permissions(Path("ro.dat"), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+}
+
+// A table saved without its invisible fields, definitions and index
+// definitions included, opens again with every record: the index on the
+// field the file does not carry goes with the field.
+TEST_F(Persistence, TableWithAnInvisibleIndexedFieldOpensAgain) {
+  for (TorvMemTablePersistentSaveFormat format : {mtsfBinary, mtsfCSV}) {
+    for (bool indexDefinitions : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << (format == mtsfBinary ? "binary" : "text")
+                                        << (indexDefinitions ? ", index definitions" : ""));
+      const std::string file = Path(format == mtsfBinary ? "i.dat" : "i.csv");
+      std::filesystem::remove(file);
+      const TorvMemTableSaveFlags options = SaveFlag(mtfSaveData) | SaveFlag(mtfSaveDef) |
+                                            (indexDefinitions ? SaveFlag(mtfSaveIndexDef) : 0);
+      auto Sorted = [](std::vector<int> ids) {
+        std::sort(ids.begin(), ids.end());
+        return ids;
+      };
+      auto declare = [&](TorvMemTable& t) {
+        t.AddField<fw::TIntegerField>("ID");
+        t.AddField<fw::TStringField>("Name", 10).SetVisible(false);
+        t.IndexDefs().Add("ByName", "Name", 0);
+        t.SetIndexName("ByName");
+        t.SetPersistent(true);
+        t.SetPersistentFile(file);
+        t.SetPersistentSaveFormat(format);
+        t.SetPersistentSaveOptions(options);
+      };
+      {
+        TorvMemTable t;
+        declare(t);
+        t.Open();
+        for (int id : {2, 1, 3}) {
+          t.Append();
+          t.FieldByName("ID").SetAsInteger(id);
+          t.FieldByName("Name").SetAsString("n" + std::to_string(id));
+          t.Post();
+        }
+        t.Close();
+      }
+      const std::string saved = Content(file);
+      {
+        TorvMemTable t;
+        declare(t);
+        t.Open();
+        ASSERT_TRUE(t.Active());
+        EXPECT_EQ(Sorted(IDs(t)), (std::vector<int>{1, 2, 3}));
+        t.Close();
+      }
+      {
+        TorvMemTable t;
+        declare(t);
+        t.SetPersistent(false);
+        t.Open();
+        const std::string copy = Path(format == mtsfBinary ? "copy.dat" : "copy.csv");
+        std::filesystem::remove(copy);
+        std::filesystem::copy_file(file, copy);
+        if (format == mtsfBinary)
+          ReadBinaryFile(t, copy);
+        else
+          ReadTextFile(t, copy);
+        ASSERT_TRUE(t.Active());
+        EXPECT_EQ(Sorted(IDs(t)), (std::vector<int>{1, 2, 3}));
+      }
+      EXPECT_EQ(Content(file), saved);
+    }
+  }
+}
+
 // Tables sharing one storage hold one copy of a file they both keep: the
 // second to open finds the records the first read still there, whether
 // the first is open, closed, or the owner itself.

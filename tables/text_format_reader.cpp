@@ -59,7 +59,7 @@ class TextReader {
   void Run() {
     std::string line;
     bool haveLine = false;
-    bool inTable = false, inIndexes = false;
+    bool inTable = false, inIndexes = false, indexesRead = false;
     while ((haveLine = lines_.ReadLine(line))) {
       std::size_t pos = 0;
       const TorvCsvToken first = Token(line, pos);
@@ -72,8 +72,14 @@ class TextReader {
         inTable = true;
       } else if (first.Text == "@@TABLEDEF END@@") {
         inTable = false;
+        // Without definitions of its own in the file, the table's index
+        // definitions that name a field the file dropped (an invisible one
+        // saved without mtfSaveNonVisible) go, or the open would refuse
+        // them and the file's records with them.
+        if (!indexesRead) DropUnbuildableIndexDefinitions(t_);
         t_.Open();
       } else if (first.Text == "@@INDEXDEF START@@") {
+        indexesRead = true;
         t_.IndexDefs().Clear();
         if (t_.Active()) t_.UpdateIndexes();
         inIndexes = true;
