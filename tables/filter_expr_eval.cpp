@@ -73,6 +73,16 @@ bool CompareBy(int op, const fw::Variant& a, const fw::Variant& b, const fw::TFo
   return Holds(op, fw::VarCompareValue(DateOfText(a, b, fs), DateOfText(b, a, fs)));
 }
 
+// Equality with the last value of an in-list, which stands for its text. A
+// date there stays itself so that a date, or a text that reads as one,
+// meets it exactly; any other text meets its text, as it always did.
+bool EqualsLastOfList(const fw::Variant& a, const fw::Variant& last, const fw::TFormatSettings& fs) {
+  fw::TDateTime unused;
+  if (last.VarType() == fw::varDate && a.IsString() && !fw::TryStrToDateTime(a.AsString(), unused, fs))
+    return CompareBy(eoEQ, a, fw::Variant(fw::VarToStr(last)), fs);
+  return CompareBy(eoEQ, a, last, fs);
+}
+
 // Argument i of a function: the list's slot, or the single value for i 0.
 fw::Variant Arg(const fw::Variant& args, int i) {
   if (args.IsArray()) return i <= args.HighBound() ? args[i] : fw::Variant();
@@ -312,9 +322,11 @@ fw::Variant TorvFilterEvaluator::Combine(int op, const fw::Variant& a, const fw:
     case eoMod: case eoRem: return fw::Mod(a, b);
     case eoLike: return fw::Variant(MatchesMask(fw::VarToStr(a), fw::VarToStr(b)));
     case eoIn: {
-      if (!b.IsArray()) return fw::Variant(CompareBy(eoEQ, a, b, fs));
-      for (int i = b.LowBound(); i <= b.HighBound() && !b[i].IsEmpty(); ++i)
-        if (CompareBy(eoEQ, a, b[i], fs)) return fw::Variant(true);
+      if (!b.IsArray()) return fw::Variant(EqualsLastOfList(a, b, fs));
+      for (int i = b.LowBound(); i <= b.HighBound() && !b[i].IsEmpty(); ++i) {
+        const bool last = i == b.HighBound() || b[i + 1].IsEmpty();
+        if (last ? EqualsLastOfList(a, b[i], fs) : CompareBy(eoEQ, a, b[i], fs)) return fw::Variant(true);
+      }
       return fw::Variant(false);
     }
     default: return fw::Variant(CompareBy(op, a, b, fs));

@@ -431,6 +431,51 @@ TEST(FilterDatesAsText, ReadUnderTheTablesFormat) {
   }
 }
 
+// The last value of an in-list stands for its text: a text that does not
+// read as a date meets a date there as text, as it always did, rather than
+// failing the filter on that row; a text that reads as one under the
+// table's format meets it as the date it is.
+TEST(FilterDatesAsText, TextsThatAreNoDatesMeetTheListsLastDateAsText) {
+  fw::TFormatSettings fs = fw::FixedFormatSettings();
+  fs.ShortDateFormat = "dd.mm.yyyy";
+  fs.DateSeparator = '.';
+  TorvMemTable t;
+  t.AddField<fw::TIntegerField>("ID");
+  t.AddField<fw::TStringField>("S", 20);
+  t.AddField<fw::TDateField>("D");
+  t.SetFormatSettings(fs);
+  t.Open();
+  const char* texts[] = {"hello", "29.02.2024", ""};
+  for (int id = 1; id <= 3; ++id) {
+    t.Append();
+    t.FieldByName("ID").SetAsInteger(id);
+    t.FieldByName("S").SetAsString(texts[id - 1]);
+    t.FieldByName("D").SetAsDateTime(fw::EncodeDate(2024, 2, 29));
+    t.Post();
+  }
+  const struct {
+    const char* filter;
+    Ids ids;
+  } cases[] = {
+      {"S in (D)", {2}},
+      {"S in ('hello', D)", {1, 2}},
+      {"S in ('x', D + 1)", {}},
+      {"'hello' in (D)", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.filter);
+    Ids ids;
+    EXPECT_EQ(ErrorOf([&] {
+                t.SetFilterText(c.filter);
+                t.SetFiltered(true);
+                ids = testing::WalkIDs(t);
+              }),
+              "no error");
+    EXPECT_EQ(ids, c.ids);
+    t.SetFiltered(false);
+  }
+}
+
 TEST_F(FilterTable, FunctionErrors) {
   EXPECT_EQ(ErrorOf([&] { Value("SUBSTRING(Name)"); }), "Invalid or missing parameter for function SUBSTRING");
   EXPECT_EQ(ErrorOf([&] { Value("nosuch(Name)"); }), "Invalid function name NOSUCH");

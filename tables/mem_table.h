@@ -610,6 +610,10 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   void FreeFilter();
   bool RecordMatchesFilter(TorvRecord* record);
   void FreeMasterKeyRecord();
+  // A search's steps before its key is read: the key values' shape checked,
+  // then with toBrowse the browse mode (a pending edit posted, its handlers
+  // run) and the cursor marked as changed.
+  void BeginKeySearch(const fw::Variant& keyValues, bool toBrowse);
   // The values of resultFields of the record at position found in the
   // current index, its calculated fields computed in its own storage.
   fw::Variant FoundRecordValues(int found, const std::string& resultFields);

@@ -24,14 +24,18 @@ class KeyRecord {
 
 }  // namespace
 
-int TorvCustomMemTable::FindKeyRecord(const std::string& keyFields, const fw::Variant& keyValues,
-                                      fw::TLocateOptions options, bool toBrowse) {
+void TorvCustomMemTable::BeginKeySearch(const fw::Variant& keyValues, bool toBrowse) {
   if (keyValues.IsArray() && keyValues.DimCount() > 1)
     throw EMemTableError("Values variant array has invalid dimension count");
   if (toBrowse) {
     CheckBrowseMode();
     CursorPosChanged();
   }
+}
+
+int TorvCustomMemTable::FindKeyRecord(const std::string& keyFields, const fw::Variant& keyValues,
+                                      fw::TLocateOptions options, bool toBrowse) {
+  BeginKeySearch(keyValues, toBrowse);
   TorvFieldList list;
   ParseFieldNames(*this, list, keyFields);
   int extra = 0;
@@ -54,14 +58,17 @@ int TorvCustomMemTable::FindKeyRecord(const std::string& keyFields, const fw::Va
 
 // The found position is a place in the index that another thread's post
 // shifts: the search and what is read or shown at that place share one hold
-// of the storage's lock.
+// of the storage's lock. The pending edit is posted before it is taken: the
+// post's handlers are the application's code and may wait for its other
+// threads, which may be searching the same storage.
 
 bool TorvCustomMemTable::Locate(const std::string& keyFields, const fw::Variant& keyValues,
                                 fw::TLocateOptions options) {
   DoBeforeScroll();
+  BeginKeySearch(keyValues, true);
   {
     TorvStorageLock lock(*storage_);
-    const int found = FindKeyRecord(keyFields, keyValues, options);
+    const int found = FindKeyRecord(keyFields, keyValues, options, false);
     SetFound(found >= 0);
     if (found < 0) return false;
     position_ = found;
@@ -73,8 +80,9 @@ bool TorvCustomMemTable::Locate(const std::string& keyFields, const fw::Variant&
 
 fw::Variant TorvCustomMemTable::Lookup(const std::string& keyFields, const fw::Variant& keyValues,
                                        const std::string& resultFields) {
+  BeginKeySearch(keyValues, true);
   TorvStorageLock lock(*storage_);
-  const int found = FindKeyRecord(keyFields, keyValues, 0);
+  const int found = FindKeyRecord(keyFields, keyValues, 0, false);
   SetFound(found >= 0);
   return FoundRecordValues(found, resultFields);
 }

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -132,6 +134,63 @@ TEST(TableThreads, BookmarksAndSearchesStayRightWhileOthersPost) {
   for (const std::string& m : mistakes.seen) ADD_FAILURE() << m;
   // Each writer's last records in passing are there, with the ones that stay.
   EXPECT_EQ(owner.RecordCount(), kKept + kWriters * kPassing);
+}
+
+// A search first posts the table's pending edit, whose handlers are the
+// application's own code: they may take the application's own locks, which
+// its other threads hold while they search tables of the same storage. The
+// storage's lock is taken only for the search itself, so neither waits for
+// the other, for Locate and Lookup alike.
+TEST(TableThreads, HandlersOfThePendingPostRunWithoutTheStoragesLock) {
+  const struct {
+    const char* search;
+    std::function<void(TorvMemTable&)> run;
+  } searches[] = {
+      {"Locate", [](TorvMemTable& t) { EXPECT_TRUE(t.Locate("ID", fw::Variant(2), 0)); }},
+      {"Lookup", [](TorvMemTable& t) { EXPECT_EQ(t.Lookup("ID", fw::Variant(2), "Name").AsString(), "two"); }},
+  };
+  for (const auto& s : searches) {
+    SCOPED_TRACE(s.search);
+    TorvMemTable owner;
+    DeclareFields(owner);
+    owner.SetAttachedAutoRefresh(false);
+    TorvMemTable other;
+    other.SetAttachedTo(&owner);
+    other.SetAttachedAutoRefresh(false);
+    owner.Open();
+    AppendRow(owner, 1, "one");
+    AppendRow(owner, 2, "two");
+    other.Open();
+
+    std::mutex application;
+    std::atomic<bool> held{false}, posting{false}, found{false}, foundInTime{false};
+    owner.BeforePost = [&](fw::TDataSet&) {
+      posting = true;
+      std::lock_guard<std::mutex> wait(application);
+    };
+    std::thread worker([&] {
+      std::unique_lock<std::mutex> hold(application);
+      held = true;
+      while (!posting) std::this_thread::yield();
+      std::thread search([&] {
+        other.Lookup("ID", fw::Variant(1), "Name");
+        found = true;
+      });
+      for (int i = 0; i < 300 && !found; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      foundInTime = found.load();
+      // Let the post go on in any case, so that the test ends.
+      hold.unlock();
+      search.join();
+    });
+    while (!held) std::this_thread::yield();
+    owner.First();
+    owner.Edit();
+    owner.FieldByName("Name").SetAsString("first");
+    s.run(owner);
+    worker.join();
+    EXPECT_TRUE(foundInTime);
+    EXPECT_EQ(owner.Lookup("ID", fw::Variant(1), "Name").AsString(), "first");
+  }
 }
 
 }  // namespace
