@@ -78,12 +78,27 @@ void TorvBlobStream::Load() {
   // Only buffers are written back into; a stored record read under a
   // filter or lookup is never changed through a stream.
   if (mode != fw::bmRead) buffer_ = record;
+  if (mode == fw::bmWrite) MarkEditChanged();
 }
 
 std::int32_t TorvBlobStream::Write(const void* buffer, std::int32_t count) {
   const std::int32_t written = fw::TMemoryStream::Write(buffer, count);
-  if (mode_ != fw::bmRead) modified_ = true;
+  if (mode_ != fw::bmRead) {
+    modified_ = true;
+    MarkEditChanged();
+  }
   return written;
+}
+
+// Emptying the value and writing change the edit as a field write does,
+// whether the stream is freed before the post or cut loose by it: the post
+// then keeps the record's previous version.
+void TorvBlobStream::MarkEditChanged() {
+  if (buffer_ == nullptr) return;
+  table_->SetModified(true);
+  TorvCommon& storage = table_->Storage();
+  if (ref_.FieldNo >= 1)
+    storage.SetFieldFlags(ref_.FieldNo - 1, storage.FieldFlags(ref_.FieldNo - 1) | kFieldModified);
 }
 
 void TorvBlobStream::StoreBack() {

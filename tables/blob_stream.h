@@ -35,7 +35,8 @@ class TorvBlobStream : public fw::TMemoryStream {
   ~TorvBlobStream() override;
 
   // Writes like the memory stream; in write and read-write mode the stream
-  // becomes modified.
+  // becomes modified, and so does the table's edit (as opening in write
+  // mode makes it).
   std::int32_t Write(const void* buffer, std::int32_t count) override;
 
   bool Modified() const { return modified_; }
@@ -53,6 +54,8 @@ class TorvBlobStream : public fw::TMemoryStream {
   // The steps of opening: the refusals, then clearing or loading the value.
   void Load();
   void StoreBack();
+  // Marks the table's edit changed, as a field write does.
+  void MarkEditChanged();
 
   fw::TBlobField& field_;
   TorvCustomMemTable* table_;  // the field's table; null once it is gone

@@ -549,8 +549,9 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   bool UpdateIndexesFromDefs();
   // The 1-based number a new record in buffer is inserted before, -1 to append.
   int InsertHint(TorvRecord* buffer);
-  // The level of the stored record the active buffer edits, -1 when it is gone.
-  int EditedRecordLevel();
+  // Whether a discard of the open level takes back the stored record the
+  // active buffer edits (false when it is gone).
+  bool EditTakenBack();
   bool NextVisible(bool force);
   bool PriorVisible(bool force);
   // Position of a stored record in the current index, or -1.

@@ -173,11 +173,11 @@ void TorvCustomMemTable::TransactionAccept() {
   ReloadAfterLevel(*storage_, *this);
 }
 
-int TorvCustomMemTable::EditedRecordLevel() {
+bool TorvCustomMemTable::EditTakenBack() {
   TorvRecord* buffer = Rec(ActiveBuffer());
-  if (buffer == nullptr) return -1;
+  if (buffer == nullptr) return false;
   const TorvRecord* stored = storage_->RecordOfBookmark(GetBookmarkEntry(*storage_, buffer, attach_position_), true);
-  return stored == nullptr ? -1 : stored->TransactionLevel;
+  return stored != nullptr && storage_->LevelTakesBack(*stored);
 }
 
 void TorvCustomMemTable::TransactionDiscard() {
@@ -187,14 +187,13 @@ void TorvCustomMemTable::TransactionDiscard() {
   // This table goes back to browsing; another table's pending edit of a
   // record the discard takes back would be posted over the version it
   // restores. Other pending work has nothing undone under it: a new record
-  // has no version yet, and an edit of a record the level did not change
-  // finds that record as it was.
-  const int level = storage_->TransactionLevel();
+  // has no version yet, and an edit of a record the level did not change,
+  // or added without versioning, finds that record as it was.
   for (TorvTableHost* t : storage_->AttachedTables()) {
     auto* table = dynamic_cast<TorvCustomMemTable*>(t);
     if (table == nullptr || !table->Active()) continue;
     if (table == this ? table->State() == fw::dsEdit || table->State() == fw::dsInsert
-                      : table->State() == fw::dsEdit && table->EditedRecordLevel() == level)
+                      : table->State() == fw::dsEdit && table->EditTakenBack())
       table->Cancel();
   }
   storage_->UndoVersionLevel();

@@ -2,16 +2,18 @@
 // tables, one with a keyed index current now and then) through nested
 // transaction levels: each table adds, edits and deletes, leaves changes
 // pending across the others' steps, begins, accepts and discards levels,
-// switches versioning and its mode, closes and opens, and reads files,
-// some cut short, that another table wrote. No model of the records: what
-// is checked after every step is what every path must keep, whatever the
-// order of the steps: no version belongs to a level that is not open, the
-// levels along a chain of versions never rise, the count of records kept
-// as deleted is right, and each table's row order can be walked. Run
-// natively it also runs under the sanitizers, which see any freed version
-// reached.
+// edits through write streams that posts, cancels and level ends find
+// still open, switches versioning and its mode, closes and opens, and
+// reads files, some cut short, that another table wrote. No model of the
+// records: what is checked after every step is what every path must keep,
+// whatever the order of the steps: no version belongs to a level that is
+// not open, the levels along a chain of versions never rise, the count of
+// records kept as deleted is right, and each table's row order can be
+// walked. Run natively it also runs under the sanitizers, which see any
+// freed version reached.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <string>
 
@@ -52,7 +54,7 @@ class LevelsRun {
   // One step of a table picked at random; refusals are part of the run.
   void Step() {
     const int which = Pick(3);
-    const int op = Pick(19);
+    const int op = Pick(20);
     steps_ += " " + std::to_string(which) + ":" + std::to_string(op);
     try {
       Do(Table(which), which, op);
@@ -173,6 +175,38 @@ class LevelsRun {
         break;
       case 18:
         t.SetStatusFilter(Pick(2) != 0 ? 0x0F : 0);
+        break;
+      case 19:
+        StreamEdit(t);
+        break;
+    }
+  }
+
+  // An edit through a write stream on the memo, which a post, a cancel or
+  // the end of a level may find still open; it is freed after them.
+  void StreamEdit(TorvMemTable& t) {
+    if (t.IsEmpty() || t.State() != fw::dsBrowse) return;
+    GoSomewhere(t);
+    t.Edit();
+    std::unique_ptr<fw::TStream> stream =
+        t.CreateBlobStream(&t.FieldByName("Memo"), Pick(2) != 0 ? fw::bmWrite : fw::bmReadWrite);
+    if (Pick(3) != 0) stream->WriteBuffer("streamed", 1 + Pick(8));
+    switch (Pick(5)) {
+      case 0:
+        t.Post();
+        break;
+      case 1:
+        t.Cancel();
+        break;
+      case 2:
+        t.TransactionAccept();
+        break;
+      case 3:
+        t.TransactionDiscard();
+        break;
+      default:
+        stream.reset();
+        MaybePost(t);
         break;
     }
   }

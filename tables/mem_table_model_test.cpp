@@ -20,23 +20,32 @@
 // meanwhile, and its row order takes such records last when it is loaded
 // again), and changes fail inside one chosen index of one table while
 // indexes are out of date. An index's filter keeps records of one name out
-// of it, whose names then change.
+// of it, whose names then change. Under versioning it is switched off for
+// a few steps now and then, also inside levels: what is changed meanwhile
+// no discard takes back, a record added so survives every discard as it
+// was added where a level changed it since, and no level begins. The owner
+// edits through a write stream on the memo that the post or cancel finds
+// still open.
 // After every step the row order itself and the record number of every
 // row are compared with the model, and every index of both tables, up to
 // date or not, holds exactly the records the model says it holds. Keyed
 // indexes (descending, case-sensitive, case-insensitive, unique, one whose
 // searches cut texts and pass over null keys) over names that are prefixes
 // of one another in differing letter cases are checked against the records
-// as well, with a Lookup and a Locate of every name. Run natively it also runs under the
-// sanitizers.
+// as well, with a Lookup and a Locate of every name. After every step, and
+// after every accept and discard, a delta walk reports each record by what
+// the model says happened to it since the checkpoint. Run natively it also
+// runs under the sanitizers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "framework/core/streams.h"
@@ -56,7 +65,17 @@ struct Record {
   int name = 0;  // index into kNames
   std::string memo;
   bool deleted = false;  // kept as deleted under versioning
+  // Since the checkpoint: added under versioning, changed under it.
+  bool inserted = false;
+  bool modified = false;
 };
+
+// What the delta reports of a record: one inserted and deleted again is
+// unchanged, one inserted and changed again is inserted.
+char DeltaOf(const Record& r) {
+  if (r.deleted) return r.inserted ? 'U' : 'D';
+  return r.inserted ? 'I' : r.modified ? 'M' : 'U';
+}
 
 // Names in pairs that compare equal without regard to case; some are
 // prefixes of others.
@@ -140,7 +159,9 @@ void RunWeighted(Run& run, const Op (&ops)[N], std::mt19937& rng, const char*& l
 
 class ModelRun {
  public:
-  ModelRun(RunKind kind, unsigned seed) : rng_(seed), versioning_(kind.versioning), transactions_(kind.transactions) {
+  ModelRun(RunKind kind, unsigned seed)
+      : rng_(seed), switches_versioning_(kind.versioning), versioning_(kind.versioning),
+        transactions_(kind.transactions) {
     if (kind.balanced) t_.SetPerformance(mtpfBalanced);
     DeclareFields(t_);
     for (const KeyedIndex& ix : kIndexes) t_.IndexDefs().Add(ix.name, ix.fields, ix.options);
@@ -184,7 +205,8 @@ class ModelRun {
         {3, "out of date", &ModelRun::OutOfDate},   {3, "switch indexes", &ModelRun::SwitchIndexes},
         {6, "failing index", &ModelRun::FailingIndex},
         {4, "stale post", &ModelRun::StalePost},    {3, "pending new record", &ModelRun::PendingNewRecord},
-        {2, "load", &ModelRun::Load},
+        {2, "load", &ModelRun::Load},               {3, "stream edit", &ModelRun::StreamEdit},
+        {3, "switch versioning", &ModelRun::SwitchVersioning},
     };
     RunWeighted(*this, ops, rng_, last_op_, step);
     if (::testing::Test::HasFatalFailure()) return;
@@ -195,6 +217,8 @@ class ModelRun {
     if (view_.Active() && step % 7 == 0) CheckRows(view_, step, true);
     if (::testing::Test::HasFatalFailure()) return;
     CheckIndexContents(step);
+    if (::testing::Test::HasFatalFailure()) return;
+    CheckDelta();
     if (::testing::Test::HasFatalFailure()) return;
     if (step % 100 == 0) CheckIndexes(step);
   }
@@ -240,8 +264,9 @@ class ModelRun {
     return n;
   }
   // A record the table's row order holds (and so its Locate finds), and
-  // that the other open table's holds too when both is set.
-  int PickVisibleID(const TorvMemTable& table, bool both = false) {
+  // that the other open table's holds too when both is set; the one added
+  // last when newest is set.
+  int PickVisibleID(const TorvMemTable& table, bool both = false, bool newest = false) {
     std::vector<int> ids = Visible(OrderOf(table));
     if (both && view_.Active()) {
       const std::vector<int> other = Visible(OrderOf(&table == &t_ ? view_ : t_));
@@ -249,7 +274,9 @@ class ModelRun {
                                [&](int id) { return std::find(other.begin(), other.end(), id) == other.end(); }),
                 ids.end());
     }
-    return ids.empty() ? -1 : ids[static_cast<std::size_t>(Pick(static_cast<int>(ids.size())))];
+    if (ids.empty()) return -1;
+    if (newest) return *std::max_element(ids.begin(), ids.end());
+    return ids[static_cast<std::size_t>(Pick(static_cast<int>(ids.size())))];
   }
   int PickVisibleID() { return PickVisibleID(t_); }
 
@@ -335,6 +362,7 @@ class ModelRun {
   // table whose indexes are off.
   void Added(int id, const Record& r, const TorvMemTable& via, int beforeID) {
     records_[id] = r;
+    records_[id].inserted = versioning_;
     Touch(id);
     Missed(id);
     Changed(false);
@@ -351,15 +379,16 @@ class ModelRun {
   // Under versioning a deleted record keeps its place, hidden; otherwise it
   // is gone.
   void Deleted(int id) {
-    Touch(id);
     Changed(true);
     if (versioning_) {
       records_[id].deleted = true;
+      Touch(id);
       return;
     }
     records_.erase(id);
     for (std::vector<int>* order : {&own_, &seen_}) order->erase(std::remove(order->begin(), order->end(), id), order->end());
     ForgetGone();
+    Touch(id);
   }
 
   // The attached table opened again: its order as it was, without the
@@ -487,39 +516,68 @@ class ModelRun {
   // Transactions begin, and end with or without changes in them.
   void Transaction() {
     if (!transactions_) return;
-    const int kind = Pick(4);
-    if (kind == 0 && saved_.size() < 3) {
+    // Levels are begun more often than ended: changes pile up in nested
+    // levels.
+    const int kind = Pick(6);
+    if (kind <= 2 && saved_.size() < 3) {
       BeginLevel();
       return;
     }
-    if (kind == 3) {
+    if (kind == 5) {
       // A level without changes.
-      BeginLevel();
-      EndLevel(Pick(2) == 0);
+      if (BeginLevel()) EndLevel(Pick(2) == 0);
     } else {
       if (saved_.empty()) return;
-      EndLevel(kind == 1);
+      EndLevel(kind % 2 == 1);
     }
     ASSERT_EQ(t_.GetTransactionLevel(), static_cast<int>(saved_.size()));
     First();
   }
 
-  void BeginLevel() {
+  // Without versioning no level begins. Returns whether one began.
+  bool BeginLevel() {
+    if (!versioning_) {
+      EXPECT_EQ(ErrorOf([&] { t_.TransactionBegin(); }), "Transactioning requires multiversion versioning.");
+      return false;
+    }
     t_.TransactionBegin();
     saved_.push_back(records_);
     touched_.emplace_back();
+    return true;
   }
 
+  // The delta after an accept is the delta before it; after a discard it
+  // is that of the records the discard leaves.
   void EndLevel(bool accept) {
     if (accept) {
       t_.TransactionAccept();
-      // What the level changed now belongs to the level around it.
-      if (touched_.size() > 1) touched_[touched_.size() - 2].insert(touched_.back().begin(), touched_.back().end());
+      // What the level changed now belongs to the level around it, which
+      // takes it back as it was before the first change the inner level
+      // kept a version of.
+      if (touched_.size() > 1) {
+        std::map<int, Record>& outer = saved_[saved_.size() - 2];
+        for (int id : touched_.back()) {
+          if (touched_[touched_.size() - 2].insert(id).second) {
+            const auto was = saved_.back().find(id);
+            if (was != saved_.back().end())
+              outer[id] = was->second;
+            else
+              outer.erase(id);
+          }
+        }
+      }
     } else {
       t_.TransactionDiscard();
-      // Records added since the level began are gone; deleted and changed
-      // ones are as they were, each in the place it had.
-      records_ = saved_.back();
+      // Records the level added under versioning are gone; those it
+      // deleted or changed under versioning are as they were before its
+      // first such change, each in the place it had. The rest stays.
+      for (int id : touched_.back()) {
+        const auto was = saved_.back().find(id);
+        if (was != saved_.back().end())
+          records_[id] = was->second;
+        else
+          records_.erase(id);
+      }
       for (std::vector<int>* order : {&own_, &seen_})
         order->erase(std::remove_if(order->begin(), order->end(), [&](int id) { return records_.count(id) == 0; }),
                      order->end());
@@ -530,22 +588,113 @@ class ModelRun {
     // The end of a level loads every index of every open table again.
     for (TorvMemTable* table : {&t_, &view_})
       if (table->Active()) Reloaded(*table);
+    CheckDelta();
   }
 
-  // A change that keeps a version of the record in the open level.
+  // Record id was changed (added, edited or deleted). Under versioning the
+  // open level keeps a version and the delta counts the change. Without
+  // it the change belongs to no level: what each level takes the record
+  // back to, until one keeps a version of it, is the record as it is now,
+  // and a record deleted so is gone from every level.
   void Touch(int id) {
-    if (!touched_.empty()) touched_.back().insert(id);
+    if (versioning_) {
+      records_[id].modified = true;
+      if (!touched_.empty()) touched_.back().insert(id);
+      return;
+    }
+    Unversioned(id);
+  }
+  void Unversioned(int id) {
+    const auto now = records_.find(id);
+    for (std::size_t k = saved_.size(); k-- > 0;) {
+      if (now == records_.end()) {
+        saved_[k].erase(id);
+        touched_[k].erase(id);
+      } else if (touched_[k].count(id) != 0) {
+        break;
+      } else {
+        saved_[k][id] = now->second;
+      }
+    }
+  }
+
+  // Versioning goes off for a few steps and on again, inside open levels
+  // too: meanwhile changes keep no versions, no discard takes them back, a
+  // delete frees the record and no level begins.
+  void SwitchVersioning() {
+    if (!switches_versioning_ || (versioning_ && Pick(2) == 0)) return;
+    SetVersioning(!versioning_);
+  }
+  void SetVersioning(bool on) {
+    versioning_ = on;
+    t_.SetEnableVersioning(on);
+  }
+
+  // The owner's record changes through a write stream on its memo, which
+  // the post or cancel finds still open and cuts loose. A post stores the
+  // memo the stream left in the buffer: write mode empties it as it
+  // opens, read-write mode keeps it until the stream is freed, which comes
+  // too late. Either way the post is a change, kept as a version. Now and
+  // then the stream is freed before the post, which then stores its bytes.
+  void StreamEdit() {
+    if (cursor_ < 0 || IsDeleted(cursor_)) return;
+    const int kind = Pick(4);  // 0, 1: post with the stream open; 2: cancel so; 3: freed first
+    const bool write = kind == 3 || Pick(2) == 0;
+    t_.Edit();
+    std::unique_ptr<fw::TStream> stream =
+        t_.CreateBlobStream(&t_.FieldByName("Memo"), write ? fw::bmWrite : fw::bmReadWrite);
+    const std::string text(static_cast<std::size_t>(Pick(40) + (write ? 0 : 1)), static_cast<char>('A' + Pick(26)));
+    if (!text.empty()) stream->WriteBuffer(text.data(), static_cast<std::int32_t>(text.size()));
+    if (kind == 3) stream.reset();
+    if (kind == 2) {
+      t_.Cancel();
+      stream.reset();
+      FollowTable();
+      return;
+    }
+    t_.Post();
+    stream.reset();
+    Record& r = records_[cursor_];
+    if (write) r.memo = kind == 3 ? text : "";
+    Remember(cursor_, r);
+    Touch(cursor_);
+    Edited(cursor_, r.name);
+    EXPECT_EQ(t_.FieldByName("Memo").AsString(), r.memo) << "record " << cursor_;
+  }
+
+  // The delta walks every record the model holds, kept as deleted ones
+  // among them, each by what happened to it since the checkpoint.
+  void CheckDelta() {
+    const std::map<int, char> walked = testing::DeltaByID(t_);
+    for (const auto& [id, r] : records_) {
+      const auto w = walked.find(id);
+      ASSERT_NE(w, walked.end()) << "record " << id << " not walked, after " << last_op_;
+      ASSERT_EQ(w->second, DeltaOf(r)) << "record " << id << " after " << last_op_;
+    }
+    ASSERT_EQ(walked.size(), records_.size()) << "after " << last_op_;
   }
 
   // The attached table begins an edit, writing the name or nothing; then
   // the owner changes the record, ends a level, or both, and the attached
   // table posts the buffer it filled before. The owner may first have
-  // changed the record in the open level, making versions its end frees. A
-  // discard that takes the record back cancels the edit; otherwise the
-  // post stores the buffer's values, and the record keeps its own versions.
+  // changed the record in the open level, making versions its end frees,
+  // or added it there without versioning. A discard that takes the record
+  // back cancels the edit; otherwise the post stores the buffer's values,
+  // and the record keeps its own versions.
   void StalePost() {
     if (!view_.Active()) return;
-    const int id = PickVisibleID(t_, true);
+    int id = -1;
+    if (!saved_.empty() && enabled_[0] && enabled_[1] && Pick(3) == 0) {
+      // A record the open level cannot take back: added without versioning.
+      const bool was = versioning_;
+      SetVersioning(false);
+      id = AddThrough(t_, false, [&] { t_.Post(); });
+      Placed(id);
+      SetVersioning(was);
+    }
+    // Now and then the newest record: one the open level may have added,
+    // with or without versioning.
+    if (id <= 0) id = PickVisibleID(t_, true, Pick(2) == 0);
     if (id < 0) return;
     for (int n = Pick(3); n > 0; --n) RenameThrough(t_, id);
     ASSERT_TRUE(view_.Locate("ID", fw::Variant(id), 0)) << id;
@@ -573,6 +722,9 @@ class ModelRun {
       ASSERT_EQ(view_.State(), fw::dsEdit) << "record " << id << " left alone";
       view_.Post();
       const int oldName = records_[id].name;
+      // What the owner's steps made of the record's history stays.
+      r.inserted = records_[id].inserted;
+      r.modified = records_[id].modified;
       records_[id] = r;
       if (writes) Touch(id);
       Edited(id, oldName);
@@ -645,7 +797,9 @@ class ModelRun {
       if (table->Active()) Reloaded(*table);
     for (const auto& [id, r] : read) {
       records_[id] = r;
-      for (std::map<int, Record>& level : saved_) level[id] = r;
+      // A text file's records are added as new ones.
+      records_[id].inserted = text && versioning_;
+      Unversioned(id);
       for (const TorvMemTable* table : {&t_, &view_})
         if (table->Active()) OrderOf(*table).push_back(id);
     }
@@ -1263,7 +1417,8 @@ class ModelRun {
   TorvMemTable t_;
   TorvMemTable view_;  // attached to t_
   std::mt19937 rng_;
-  bool versioning_;
+  bool switches_versioning_;  // a run under versioning switches it off now and then
+  bool versioning_;           // EnableVersioning as it is now
   bool transactions_;
   std::map<int, Record> records_;  // every record the storage keeps, by ID (IDs ascend as records are added)
   std::vector<int> own_;           // the owner's row order, records kept as deleted among them
@@ -1272,8 +1427,11 @@ class ModelRun {
   int cursor_ = -1;                // the owner's current record, -1 when it has none
   int next_id_ = 1;
   std::vector<std::pair<std::string, int>> marks_;
-  std::vector<std::map<int, Record>> saved_;  // the records as each open transaction began
-  std::vector<std::set<int>> touched_;        // per open level: the records it keeps versions of
+  // Per open level: the records as it would take them back (each as the
+  // level began, changed since only without versioning), and the records it
+  // keeps versions of.
+  std::vector<std::map<int, Record>> saved_;
+  std::vector<std::set<int>> touched_;
   std::map<int, std::set<std::string>> names_, memos_;
   const char* last_op_ = "";
   bool enabled_[2] = {true, true};  // EnableIndexes of the owner and the attached table

@@ -2,6 +2,9 @@
 // 20 characters and a Memo, filled with rows by append.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -9,7 +12,9 @@
 #include "framework/data/blob_field.h"
 #include "framework/data/numeric_fields.h"
 #include "framework/data/string_field.h"
+#include "tables/delta_handler.h"
 #include "tables/mem_table.h"
+#include "tables/record_storage.h"
 
 namespace tables::testing {
 
@@ -45,6 +50,31 @@ inline std::vector<int> WalkIDs(TorvMemTable& t) {
 }
 
 inline int CurrentID(TorvMemTable& t) { return t.FieldByName("ID").AsInteger(); }
+
+// What a delta walk of t reports of each record, by the record's ID: 'I'
+// inserted, 'M' modified, 'D' deleted, 'U' unmodified. The table's own
+// handler, if any, is linked again afterwards.
+inline std::map<int, char> DeltaByID(TorvMemTable& t) {
+  struct Walk : TorvCustomDeltaHandler {
+    TorvCommon* storage = nullptr;
+    std::map<int, char> seen;
+    void Note(char what) {
+      std::int32_t id;
+      std::memcpy(&id, FieldDataPtrByIndex(*storage, NewestVersion(), 0) + 1, sizeof id);
+      seen[id] = what;
+    }
+    void HandleInserted() override { Note('I'); }
+    void HandleDeleted() override { Note('D'); }
+    void HandleModified() override { Note('M'); }
+    void HandleUnmodified() override { Note('U'); }
+  } walk;
+  walk.storage = &t.Storage();
+  TorvCustomDeltaHandler* const own = t.DeltaHandler();
+  t.SetDeltaHandler(&walk);
+  walk.WalkChanges();
+  t.SetDeltaHandler(own);
+  return walk.seen;
+}
 
 // Records the events a test watches.
 struct EventLog {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,14 @@ void SetName(TorvMemTable& t, int id, const char* name) {
   t.Edit();
   t.FieldByName("Name").SetAsString(name);
   t.Post();
+}
+
+// t open under multiversion versioning.
+void OpenVersioned(TorvMemTable& t) {
+  DeclareFields(t);
+  t.SetEnableVersioning(true);
+  t.SetVersioningMode(mtvmAllSinceCheckPoint);
+  t.Open();
 }
 
 // An owner under multiversion versioning and a table attached to it; each
@@ -282,10 +292,7 @@ TEST(LevelVersions, ARecordAddedWithoutVersioningJoinsTheOuterLevelOnADiscard) {
   for (bool inner : {false, true}) {
     SCOPED_TRACE(inner ? "added in an inner level" : "added in the only level");
     TorvMemTable t;
-    DeclareFields(t);
-    t.SetEnableVersioning(true);
-    t.SetVersioningMode(mtvmAllSinceCheckPoint);
-    t.Open();
+    OpenVersioned(t);
     t.TransactionBegin();
     if (inner) t.TransactionBegin();
     t.SetEnableVersioning(false);
@@ -301,6 +308,152 @@ TEST(LevelVersions, ARecordAddedWithoutVersioningJoinsTheOuterLevelOnADiscard) {
     EXPECT_EQ(t.GetTransactionLevel(), 0);
     EXPECT_EQ(Chains(t), std::vector<std::string>{"aU"});
     EXPECT_EQ(WalkIDs(t), std::vector<int>{1});
+  }
+}
+
+// A record added with versioning off inside two levels, then changed under
+// versioning in the inner one: the inner accept hands the change on to the
+// outer level, and the outer discard takes it back as far as it can, to
+// the record as it was added. Before, the accept dropped the version the
+// change kept, and the discard freed the record.
+TEST(LevelVersions, ARecordAddedWithoutVersioningSurvivesTheOuterDiscardAfterAnInnerAccept) {
+  struct Case {
+    const char* name;
+    std::function<void(TorvMemTable&)> change;  // of record 2, under versioning
+  };
+  const std::vector<Case> cases = {
+      {"edited", [](TorvMemTable& t) { SetName(t, 2, "K21"); }},
+      {"deleted",
+       [](TorvMemTable& t) {
+         ASSERT_TRUE(t.Locate("ID", fw::Variant(2), 0));
+         t.Delete();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TorvMemTable t;
+    OpenVersioned(t);
+    AppendRow(t, 1, "a");
+    t.TransactionBegin();
+    t.TransactionBegin();
+    t.SetEnableVersioning(false);
+    AppendRow(t, 2, "K20");
+    t.SetEnableVersioning(true);
+    c.change(t);
+    t.TransactionAccept();
+    t.TransactionDiscard();
+    EXPECT_EQ(t.GetTransactionLevel(), 0);
+    EXPECT_EQ(WalkIDs(t), (std::vector<int>{1, 2}));
+    EXPECT_EQ(Chains(t), (std::vector<std::string>{"aI", "K20U"}));
+    EXPECT_EQ(t.Storage().DeletedCount(), 0);
+  }
+}
+
+// The discard hands record 2 on as it is: the attached table's edit of it
+// has nothing undone under it and stays pending. Before, the discard
+// cancelled it, as the record belonged to the level.
+TEST(LevelVersions, ADiscardLeavesAnotherTablesEditOfARecordItHandsOnPending) {
+  SharedVersions f;
+  f.t.TransactionBegin();
+  f.t.SetEnableVersioning(false);
+  AppendRow(f.t, 3, "c");
+  f.t.SetEnableVersioning(true);
+  SetName(f.t, 1, "x");
+  ASSERT_TRUE(f.view.Locate("ID", fw::Variant(3), 0));
+  f.view.Edit();
+  f.view.FieldByName("Name").SetAsString("typed");
+  f.t.TransactionDiscard();
+  ASSERT_EQ(f.view.State(), fw::dsEdit);
+  EXPECT_EQ(f.view.FieldByName("Name").AsString(), "typed");
+  f.view.Post();
+  EXPECT_EQ(f.Names(f.view), (std::vector<std::string>{"a", "b", "typed"}));
+  EXPECT_EQ(f.Names(f.t), (std::vector<std::string>{"a", "b", "typed"}));
+}
+
+// ---- what the delta reports across levels -------------------------------------------------
+
+// An accept closes a level, not the changes since the checkpoint: a record
+// inserted inside the level is still inserted after it, also when changed
+// again or deleted (then unchanged), and also through nested levels.
+// Before, the accept dropped the inserted version with the level's others,
+// and the record walked as modified or deleted.
+TEST(LevelDelta, AnAcceptLeavesTheDeltaAsItWas) {
+  struct Case {
+    const char* name;
+    int levels;
+    bool deletes;  // else edits the new record
+    char delta;
+  };
+  const Case cases[] = {
+      {"edited in one level", 1, false, 'I'},
+      {"deleted in one level", 1, true, 'U'},
+      {"edited in two levels", 2, false, 'I'},
+      {"deleted in two levels", 2, true, 'U'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TorvMemTable t;
+    OpenVersioned(t);
+    for (int n = 0; n < c.levels; ++n) t.TransactionBegin();
+    AppendRow(t, 1, "K1");
+    if (c.deletes) {
+      t.Delete();
+    } else {
+      SetName(t, 1, "K2");
+    }
+    const std::map<int, char> before = testing::DeltaByID(t);
+    EXPECT_EQ(before, (std::map<int, char>{{1, c.delta}}));
+    for (int n = 0; n < c.levels; ++n) {
+      t.TransactionAccept();
+      EXPECT_EQ(testing::DeltaByID(t), before) << "after accept " << n + 1;
+    }
+  }
+}
+
+// ---- a write stream held across a post ----------------------------------------------------
+
+// A post while a write stream is open stores what the stream left in the
+// buffer (write mode empties the value as it opens): a change, which keeps
+// the record's previous version for a discard and for the delta. Before,
+// the post wrote the record in place: a discard left the memo empty, and
+// the delta reported the record unchanged.
+TEST(StreamVersions, APostWhileAWriteStreamIsOpenKeepsTheOldVersion) {
+  struct Case {
+    const char* name;
+    fw::TBlobStreamMode mode;
+    bool writes;
+    const char* posted;  // the memo after the post
+  };
+  const Case cases[] = {
+      {"write mode, nothing written", fw::bmWrite, false, ""},
+      {"write mode, written", fw::bmWrite, true, ""},
+      {"read-write mode, written", fw::bmReadWrite, true, "old"},
+  };
+  for (const Case& c : cases) {
+    for (bool transaction : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (transaction ? ", in a transaction" : ", at level 0"));
+      TorvMemTable t;
+      DeclareFields(t);
+      t.Open();
+      AppendRow(t, 1, "a");
+      t.Edit();
+      t.FieldByName("Memo").SetAsString("old");
+      t.Post();
+      t.SetEnableVersioning(true);
+      t.SetVersioningMode(mtvmAllSinceCheckPoint);
+      if (transaction) t.TransactionBegin();
+      t.Edit();
+      std::unique_ptr<fw::TStream> stream = t.CreateBlobStream(&t.FieldByName("Memo"), c.mode);
+      if (c.writes) stream->WriteBuffer("new", 3);
+      t.Post();
+      stream.reset();
+      EXPECT_EQ(t.FieldByName("Memo").AsString(), c.posted);
+      EXPECT_EQ(testing::DeltaByID(t), (std::map<int, char>{{1, 'M'}}));
+      if (!transaction) continue;
+      t.TransactionDiscard();
+      EXPECT_EQ(t.FieldByName("Memo").AsString(), "old");
+      EXPECT_EQ(testing::DeltaByID(t), (std::map<int, char>{{1, 'U'}}));
+    }
   }
 }
 

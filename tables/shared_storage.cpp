@@ -562,20 +562,17 @@ void TorvCommon::UndoVersionLevel() {
   data_modified_ = false;
   const int level = transaction_level_;
   for (TorvRecord*& slot : records_) {
-    while (slot != nullptr && slot->TransactionLevel == level) {
+    while (slot != nullptr && LevelTakesBack(*slot)) {
       TorvRecord* record = slot;
-      if (record->UpdateStatus == kStatusModified || record->UpdateStatus == kStatusDeleted) {
-        if (record->UpdateStatus == kStatusDeleted && deleted_count_ > 0) --deleted_count_;
-        slot = record->PrevVersion;
-        record->PrevVersion = nullptr;
-        ReleaseRecord(*this, record, true, false);
-      } else if (record->UpdateStatus == kStatusInserted) {
+      if (record->UpdateStatus == kStatusInserted) {
         slot = nullptr;
         ReleaseRecord(*this, record, true, true);
         break;
-      } else {
-        break;
       }
+      if (record->UpdateStatus == kStatusDeleted && deleted_count_ > 0) --deleted_count_;
+      slot = record->PrevVersion;
+      record->PrevVersion = nullptr;
+      ReleaseRecord(*this, record, true, false);
     }
     // What the level cannot take back (a record added while versioning was
     // off) belongs to the level around it, as after an accept: left at this
@@ -585,17 +582,30 @@ void TorvCommon::UndoVersionLevel() {
   }
 }
 
+bool TorvCommon::LevelTakesBack(const TorvRecord& record) const {
+  return record.TransactionLevel == transaction_level_ &&
+         (record.UpdateStatus == kStatusModified || record.UpdateStatus == kStatusDeleted ||
+          record.UpdateStatus == kStatusInserted);
+}
+
 void TorvCommon::AcceptVersionLevel() {
   const int level = transaction_level_;
   for (TorvRecord* record : records_) {
     if (record == nullptr) continue;
     TorvRecord* version = record->PrevVersion;
-    while (version != nullptr && version->TransactionLevel == level) {
+    // The level's versions in between go. The one a discard would stop at
+    // stays, handed on to the level around: a record as it was added
+    // without versioning, which the outer discard then keeps, and a record
+    // as it was inserted, which marks it inserted for the delta until the
+    // versions are accepted.
+    while (version != nullptr && version->TransactionLevel == level && version->UpdateStatus != kStatusUnmodified &&
+           version->UpdateStatus != kStatusInserted) {
       TorvRecord* older = version->PrevVersion;
       version->PrevVersion = nullptr;
       ReleaseRecord(*this, version, true, false);
       version = older;
     }
+    if (version != nullptr && version->TransactionLevel == level) version->TransactionLevel = level - 1;
     record->PrevVersion = version;
     if (record->TransactionLevel == level) record->TransactionLevel = level - 1;
   }

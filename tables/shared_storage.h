@@ -240,9 +240,13 @@ class TorvCommon {
   // Rolls back the current level: modified and deleted records go back to
   // their previous version, records inserted at this level are freed.
   void UndoVersionLevel();
-  // Commits the current level: this level's older versions are dropped and
-  // the records' own versions move one level down.
+  // Commits the current level: this level's older versions are dropped,
+  // but for a record's first version as it was added or inserted in it,
+  // and the versions kept move one level down.
   void AcceptVersionLevel();
+  // Whether undoing the current level changes this record (a record in a
+  // slot): a version the level made, not one it only holds.
+  bool LevelTakesBack(const TorvRecord& record) const;
 
  private:
   // Runs f for every open listed table, each in turn although an earlier
