@@ -357,6 +357,8 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   // ---- record-level operations the programs reach through the base --------
   // Records the cursor can visit; the closed-dataset error when closed.
   int GetRecordCount() override;
+  // Straight from the current index: no record is copied.
+  std::vector<std::string> VisibleBookmarks() override;
   // Position of the active record in the current index plus 1, or -1 (closed,
   // empty, or a record being added).
   int GetRecNo() override;

@@ -630,6 +630,38 @@ TEST_F(CursorTest, GoingToAHiddenRecordLeavesTheCursor) {
   }
 }
 
+// A view of many records (the grid) reads beside the cursor: the records a
+// filter keeps, in order, and each one's values, while the program's record
+// stays current, no scroll event runs and a following move starts from the
+// current record; a hidden record is not read.
+TEST_F(CursorTest, ReadingBesideTheCursorLeavesItAndItsEventsAlone) {
+  Fill({1, 2, 3, 4, 5, 6});
+  t.SetRecNo(3);
+  const std::string hidden = t.GetBookmark();
+  t.OnFilterRecord = [](fw::TDataSet& ds, bool& accept) { accept = ds.FieldByName("ID").AsInteger() % 3 != 0; };
+  t.SetFiltered(true);
+  t.SetRecNo(2);
+  int scrolls = 0;
+  t.BeforeScroll = t.AfterScroll = [&](fw::TDataSet&) { ++scrolls; };
+  const std::vector<std::string> marks = t.VisibleBookmarks();
+  std::vector<std::string> names;
+  for (const std::string& mark : marks) {
+    EXPECT_TRUE(t.ReadBeside(mark, [&] { names.push_back(t.FieldByName("Name").AsString()); }));
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"n1", "n2", "n4", "n5"}));
+  bool read = false;
+  EXPECT_FALSE(t.ReadBeside(hidden, [&] { read = true; }));
+  EXPECT_FALSE(read);
+  EXPECT_EQ(scrolls, 0);
+  EXPECT_EQ(CurrentID(t), 2);
+  EXPECT_EQ(t.RecNo(), 2);
+  t.Next();
+  EXPECT_EQ(CurrentID(t), 4);
+  t.Prior();
+  t.Prior();
+  EXPECT_EQ(CurrentID(t), 1);
+}
+
 // A status selection of deleted records shows the records kept as deleted:
 // their values read as they were, their bookmarks lead to them, but they
 // are gone for every change: no edit brings one back, no delete takes it

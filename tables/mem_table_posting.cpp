@@ -183,6 +183,19 @@ int TorvCustomMemTable::GetRecordCount() {
   return count;
 }
 
+std::vector<std::string> TorvCustomMemTable::VisibleBookmarks() {
+  CheckActive();
+  std::vector<std::string> bookmarks;
+  const bool everyRecord = !IsSelectionInForce();
+  bookmarks.reserve(static_cast<size_t>(current_index_->Count()));
+  for (const auto& entry : current_index_->References()) {
+    if (!everyRecord && !IsRecordAccepted(entry.record, false)) continue;
+    const TorvTableBookmark b{TorvBookmark{entry.record->RecordID, entry.record->UniqueNo}, storage_->Serial()};
+    bookmarks.emplace_back(reinterpret_cast<const char*>(&b), sizeof b);
+  }
+  return bookmarks;
+}
+
 int TorvCustomMemTable::GetRecNo() {
   if (!Active() || ActiveBuffer() == nullptr || BufferedRecordCount() == 0) return -1;
   const int n = Rec(ActiveBuffer())->RecNo;

@@ -122,6 +122,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -267,6 +268,18 @@ class TDataSet : public TComponent {
     return CompareBookmarks(a.empty() ? nullptr : a.data(), b.empty() ? nullptr : b.data());
   }
   int BookmarkSize() const { return bookmarkSize_; }
+
+  // --- reading beside the cursor (views that show many records) -----------
+  // Both leave the cursor on its record and run no scroll event; the
+  // descendant's filter and calculated-field handlers run as for any fetch.
+  // A record being edited or inserted stays as it is. REQUIRES: the dataset
+  // browses, edits or inserts.
+  // The bookmarks of the records the cursor can visit, in their order. Base:
+  // fetches each record; a descendant may read them faster.
+  virtual std::vector<std::string> VisibleBookmarks();
+  // Runs read with the fields showing the bookmarked record; false, without
+  // running it, when the cursor cannot visit that record.
+  bool ReadBeside(const std::string& bookmark, const std::function<void()>& read);
 
   // --- changing records --------------------------------------------------
   // Each raises "Cannot modify a read-only dataset", with nothing changed,

@@ -24,22 +24,53 @@ void TDataSetGridSource::SetGrid(TDBGrid* grid) {
   ShowAll();
 }
 
+void TDataSetGridSource::BindGrid(TDBGrid& grid) { grid_ = &grid; }
+
 void TDataSetGridSource::ReleaseGrid(TDBGrid& grid) {
   if (grid_ == &grid) grid_ = nullptr;
 }
 
 int TDataSetGridSource::ColumnCount() const { return static_cast<int>(titles_.size()); }
 std::string TDataSetGridSource::ColumnTitle(int col) const { return titles_[static_cast<size_t>(col)]; }
-int TDataSetGridSource::RowCount() const { return static_cast<int>(rows_.size()); }
+int TDataSetGridSource::RowCount() const { return static_cast<int>(bookmarks_.size()); }
+
+bool TDataSetGridSource::Readable() const {
+  TDataSet* data = DataSet();
+  if (!data || !data->Active() || data->ControlsDisabled() || busy_) return false;
+  const TDataSetState state = data->State();
+  return state == dsBrowse || state == dsEdit || state == dsInsert;
+}
+
 std::string TDataSetGridSource::CellText(int row, int col) const {
-  return rows_[static_cast<size_t>(row)][static_cast<size_t>(col)];
+  const auto at = static_cast<size_t>(row);
+  if (texts_[at].empty() && Readable()) {
+    TDataSet* data = DataSet();
+    std::vector<std::string> read;
+    // The program's handlers run meanwhile: whatever they change is shown
+    // by the next refresh, not by rereading under this one.
+    busy_ = true;
+    try {
+      data->ReadBeside(bookmarks_[at], [&] {
+        for (int index : fieldIndexes_) read.push_back(data->Fields(index).DisplayText());
+      });
+    } catch (...) {
+      busy_ = false;
+      throw;
+    }
+    busy_ = false;
+    texts_[at] = std::move(read);
+  }
+  // A row that cannot be read now (controls disabled) stays blank until the
+  // next refresh.
+  return texts_[at].empty() ? std::string() : texts_[at][static_cast<size_t>(col)];
 }
 
 int TDataSetGridSource::CurrentRow() const {
   TDataSet* data = DataSet();
-  if (!data || !data->Active()) return -1;
-  const int recNo = data->RecNo();
-  return recNo >= 1 && recNo <= RowCount() ? recNo - 1 : -1;
+  if (!data || !data->Active()) return lastCurrent_ = -1;
+  if (data->State() == dsInsert) return lastCurrent_ < RowCount() ? lastCurrent_ : -1;
+  const auto found = rowOf_.find(data->GetBookmark());
+  return lastCurrent_ = found == rowOf_.end() ? -1 : found->second;
 }
 
 void TDataSetGridSource::SetCurrentRow(int row) {
@@ -69,10 +100,9 @@ void TDataSetGridSource::SetCurrentRow(int row) {
 bool TDataSetGridSource::ReadRecords() {
   TDataSet* data = DataSet();
   if (data && data->Active() && (data->State() != dsBrowse || data->ControlsDisabled())) return false;
-  // Read aside and taken over whole: a walk that fails keeps the last rows.
+  // Read aside and taken over whole: a read that fails keeps the last rows.
   std::vector<std::string> titles;
   std::vector<int> fieldIndexes;
-  std::vector<std::vector<std::string>> rows;
   std::vector<std::string> bookmarks;
   if (data && data->Active()) {
     for (int i = 0; i < data->FieldCount(); ++i) {
@@ -81,33 +111,26 @@ bool TDataSetGridSource::ReadRecords() {
       fieldIndexes.push_back(i);
     }
     busy_ = true;
-    const int current = data->RecNo();
-    data->DisableControls();
     try {
-      for (data->First(); !data->Eof(); data->Next()) {
-        std::vector<std::string> row;
-        for (int index : fieldIndexes) row.push_back(data->Fields(index).DisplayText());
-        rows.push_back(std::move(row));
-        bookmarks.push_back(data->GetBookmark());
-      }
-      if (current >= 1) data->SetRecNo(current);
+      bookmarks = data->VisibleBookmarks();
     } catch (...) {
-      // The program's record stays current, whatever failed on the way.
-      try {
-        if (current >= 1) data->SetRecNo(current);
-      } catch (...) {
-      }
-      data->EnableControls();
       busy_ = false;
       throw;
     }
-    data->EnableControls();
     busy_ = false;
+  }
+  // Every move of the dataset reports a change: where the same records
+  // stand in the same order only their texts are read afresh.
+  if (bookmarks != bookmarks_) {
+    std::unordered_map<std::string, int> rowOf;
+    rowOf.reserve(bookmarks.size());
+    for (size_t row = 0; row < bookmarks.size(); ++row) rowOf.emplace(bookmarks[row], static_cast<int>(row));
+    rowOf_ = std::move(rowOf);
+    bookmarks_ = std::move(bookmarks);
   }
   titles_ = std::move(titles);
   fieldIndexes_ = std::move(fieldIndexes);
-  rows_ = std::move(rows);
-  bookmarks_ = std::move(bookmarks);
+  texts_.assign(bookmarks_.size(), {});
   return true;
 }
 

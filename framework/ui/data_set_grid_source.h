@@ -1,6 +1,7 @@
 // Binds a TDBGrid to a data source, as the platform's data grid does: the
 // dataset's fields are the columns (titles = field names, hidden fields
-// left out), its records the rows, and its current record the selected row.
+// left out), the records its cursor can visit the rows (under a filter or a
+// status selection only those), and its current record the selected row.
 // Selecting a row in the grid posts a pending change and moves the dataset
 // to the record the row showed (by its bookmark);
 // moving the dataset (Locate, RecNo, First...) moves the selection; opening,
@@ -9,14 +10,16 @@
 //   fw::TDataSetGridSource clientRows(dsEmailKlient);
 //   fw::TDBGrid grEmailKlient({.parent = &tsNastaveni, ..., .source = &clientRows,
 //                              .columnWidths = {162}});
-//   clientRows.SetGrid(&grEmailKlient);
 //
-// The grid reads the records only while the dataset browses (never while a
-// record is being edited or inserted, and not while controls are disabled),
-// walking them once with controls disabled and putting the cursor back.
+// The rows' records are read when the dataset changes, their texts only
+// when the grid shows them, both beside the cursor: the program's record
+// stays current and its scroll events run only when the user moves it. The
+// rows are not read again while a record is edited or inserted (they show
+// the stored records until the post), nor while controls are disabled.
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/data/data_source.h"
@@ -30,8 +33,9 @@ class TDataSetGridSource : public TGridSource, private TDataLink {
   explicit TDataSetGridSource(TDataSource& source);
   ~TDataSetGridSource() override;
 
-  // The grid to keep up to date (nullptr: none), bound to this source. The
-  // grid and this object may be destroyed in either order.
+  // The grid to keep up to date (nullptr: none), bound to this source. A
+  // grid made with this source in its create arguments is bound already.
+  // The grid and this object may be destroyed in either order.
   void SetGrid(TDBGrid* grid);
 
   // Reads the records again and shows them (what the data events do by
@@ -44,6 +48,7 @@ class TDataSetGridSource : public TGridSource, private TDataLink {
   std::string CellText(int row, int col) const override;
   int CurrentRow() const override;
   void SetCurrentRow(int row) override;
+  void BindGrid(TDBGrid& grid) override;
   void ReleaseGrid(TDBGrid& grid) override;
 
  private:
@@ -53,8 +58,11 @@ class TDataSetGridSource : public TGridSource, private TDataLink {
   void EditingChanged() override;
   void RecordChanged(TField* field) override;
 
-  // Reads titles and rows from the dataset when it browses (an inactive one
-  // gives none); false, keeping the last rows, when it cannot be read now.
+  // True when the dataset can be read beside its cursor now.
+  bool Readable() const;
+  // Reads titles and the rows' records from the dataset when it browses (an
+  // inactive one gives none); false, keeping the last rows, when it cannot
+  // be read now.
   bool ReadRecords();
   // Re-reads and shows everything, or only moves the selection.
   void ShowAll();
@@ -63,9 +71,14 @@ class TDataSetGridSource : public TGridSource, private TDataLink {
   TDBGrid* grid_ = nullptr;                       // not owned
   std::vector<std::string> titles_;               // visible fields' names
   std::vector<int> fieldIndexes_;                 // their indexes in the dataset
-  std::vector<std::vector<std::string>> rows_;    // display texts as last read
   std::vector<std::string> bookmarks_;            // the record of each row
-  bool busy_ = false;                             // walking the records to read them
+  std::unordered_map<std::string, int> rowOf_;    // each row's bookmark to the row
+  // Display texts of the rows read so far; empty for a row not read yet.
+  mutable std::vector<std::vector<std::string>> texts_;
+  // The current record's row as last seen while browsing or editing: a
+  // record being inserted has no row yet, and the mark stays where it was.
+  mutable int lastCurrent_ = -1;
+  mutable bool busy_ = false;                     // reading the records
   bool moving_ = false;                           // moving for the grid, which shows the result itself
   bool changed_ = false;                          // the dataset changed while moving
 };

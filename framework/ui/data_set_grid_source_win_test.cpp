@@ -192,21 +192,22 @@ TEST_F(GridOverDataSet, ARecordBeingEditedIsNeitherReadNorPostedByTheGrid) {
   EXPECT_EQ(Shown(grid), (std::vector<std::string>{"Client|Path", "A|a", "*B|"}));
 }
 
-// Reading the rows walks the records; a walk that fails halfway (a scroll
-// handler raising on one record) puts the cursor back where the program had
-// it, with the grid still working.
-TEST_F(GridOverDataSet, AReadThatFailsHalfwayLeavesTheCursorWhereItWas) {
+// Reading the rows leaves the cursor alone: a scroll handler that would
+// raise on one record is never reached, the program's record stays current,
+// and the grid goes on working.
+TEST_F(GridOverDataSet, ReadingTheRowsLeavesTheCursorWhereItWas) {
   ds.Open();
   for (const char* client : {"client00", "client01", "client02", "client03"}) Add(client, "");
   ds.SetRecNo(2);
   ds.AfterScroll = [](fw::TDataSet& d) {
     if (d.FieldByName("Client").AsString() == "client02") throw fw::Exception("The record cannot be shown");
   };
-  EXPECT_THROW(rows.Reload(), fw::Exception);
+  rows.Reload();
+  EXPECT_EQ(Shown(grid), (std::vector<std::string>{"Client|Path", "client00|", "*client01|", "client02|",
+                                                   "client03|"}));
   ds.AfterScroll = nullptr;
   EXPECT_EQ(ds.RecNo(), 2);
   EXPECT_EQ(Client(), "client01");
-  rows.Reload();
   SelectAsUser(grid, 3);
   EXPECT_EQ(Client(), "client03");
 }
@@ -376,11 +377,14 @@ TEST_F(GridClicks, APostRefusedByAClickKeepsTheEditedRecordMarked) {
   }
 }
 
-// A source whose cells can fail to be read.
+// A source whose titles and cells can fail to be read.
 class TFailingSource : public fw::TGridSource {
  public:
   int ColumnCount() const override { return 1; }
-  std::string ColumnTitle(int) const override { return "Client"; }
+  std::string ColumnTitle(int) const override {
+    if (failing) throw fw::Exception("The title cannot be read");
+    return "Client";
+  }
   int RowCount() const override { return 3; }
   std::string CellText(int row, int) const override {
     if (failing) throw fw::Exception("The cell cannot be read");

@@ -14,12 +14,13 @@ constexpr UINT kShowSourceMessage = WM_APP + 0x47;  // posted: show the source a
 TDBGrid::TDBGrid(const TDBGridCreateArgs& args) : source_(args.source), columnWidths_(args.columnWidths) {
   SetName(args.name);
   CreateSystemWindow(WC_LISTVIEWW, WS_EX_CLIENTEDGE,
-                     WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | LVS_REPORT |
+                     WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | LVS_REPORT | LVS_OWNERDATA |
                          LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER,
                      "", args.parent->Handle(), args.left, args.top, args.width, args.height);
   SendMessageW(Handle(), LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES,
                LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
   SetWindowSubclass(Handle(), &TDBGrid::SubclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+  if (source_) source_->BindGrid(*this);
   Refresh();
 }
 
@@ -56,31 +57,28 @@ void TDBGrid::SetSource(TGridSource* source) {
   TGridSource* old = source_;
   source_ = source;
   if (old && old != source) old->ReleaseGrid(*this);
+  if (source) source->BindGrid(*this);
   Refresh();
 }
 
 void TDBGrid::Refresh() {
   HWND list = Handle();
   refreshing_ = true;
-  SendMessageW(list, WM_SETREDRAW, FALSE, 0);
   // A source that fails halfway must not leave the list undrawn and deaf to
-  // the user's selections.
+  // the user's selections. (Turning the list's drawing off and on would
+  // cost a step per row each time.)
   struct TRestore {
     TDBGrid& grid;
     ~TRestore() {
-      SendMessageW(grid.Handle(), WM_SETREDRAW, TRUE, 0);
       InvalidateRect(grid.Handle(), nullptr, TRUE);
       grid.refreshing_ = false;
     }
   } restore{*this};
-  // Rows are rewritten in place rather than deleted and inserted anew: a
-  // refresh can run inside the list's own notification of a click, while the
-  // list still works on the row clicked.
   const int columns = source_ ? source_->ColumnCount() : 0;
   std::vector<std::string> titles;
   for (int col = 0; col < columns; ++col) titles.push_back(source_->ColumnTitle(col));
   if (titles != titles_) {
-    SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+    SendMessageW(list, LVM_SETITEMCOUNT, 0, 0);
     while (SendMessageW(list, LVM_DELETECOLUMN, 0, 0)) {
     }
     for (int col = 0; col < columns; ++col) {
@@ -95,22 +93,13 @@ void TDBGrid::Refresh() {
     }
     titles_ = std::move(titles);
   }
+  // The list keeps only the number of rows; their texts are asked for as
+  // they are drawn, and the whole list is drawn afresh below. The rows
+  // stay where they are in view: a refresh can run inside the list's own
+  // notification of a click, while the list still works on the row clicked.
   const int rows = source_ ? source_->RowCount() : 0;
-  for (int shown = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)); shown > rows; --shown) {
-    SendMessageW(list, LVM_DELETEITEM, shown - 1, 0);
-  }
-  const int kept = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-  for (int row = 0; row < rows; ++row) {
-    for (int col = 0; col < columns; ++col) {
-      std::wstring text = ToWide(source_->CellText(row, col));
-      LVITEMW item{};
-      item.mask = LVIF_TEXT;
-      item.iItem = row;
-      item.iSubItem = col;
-      item.pszText = text.data();
-      const bool insert = col == 0 && row >= kept;
-      SendMessageW(list, insert ? LVM_INSERTITEMW : LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
-    }
+  if (rows != static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0))) {
+    SendMessageW(list, LVM_SETITEMCOUNT, rows, LVSICF_NOSCROLL);
   }
   MarkRow(source_ ? source_->CurrentRow() : -1);
 }
@@ -126,9 +115,12 @@ void TDBGrid::MarkRow(int row) {
   LVITEMW state{};
   state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
   state.state = 0;
-  SendMessageW(Handle(), LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
   const int rows = static_cast<int>(SendMessageW(Handle(), LVM_GETITEMCOUNT, 0, 0));
-  if (row >= 0 && row < rows) {
+  // Selecting one row drops the others in a list of single selection;
+  // clearing every row costs a step per row, so only no row clears them.
+  if (row < 0 || row >= rows) {
+    SendMessageW(Handle(), LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
+  } else {
     state.state = LVIS_SELECTED | LVIS_FOCUSED;
     SendMessageW(Handle(), LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&state));
     SendMessageW(Handle(), LVM_ENSUREVISIBLE, row, FALSE);
@@ -149,7 +141,29 @@ int TDBGrid::SelectedRow() const {
   return static_cast<int>(SendMessageW(Handle(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
 }
 
+void TDBGrid::GiveCellText(NMLVDISPINFOW& request) {
+  LVITEMW& item = request.item;
+  if (!(item.mask & LVIF_TEXT) || !item.pszText || item.cchTextMax <= 0) return;
+  item.pszText[0] = L'\0';
+  if (!source_ || item.iItem < 0 || item.iItem >= source_->RowCount() || item.iSubItem < 0 ||
+      item.iSubItem >= source_->ColumnCount())
+    return;
+  // The list asks while it draws, many times over: a cell that cannot be
+  // read stays blank rather than raising an error box at every repaint.
+  std::wstring text;
+  try {
+    text = ToWide(source_->CellText(item.iItem, item.iSubItem));
+  } catch (...) {
+    return;
+  }
+  lstrcpynW(item.pszText, text.c_str(), item.cchTextMax);
+}
+
 LRESULT TDBGrid::OnNotify(const NMHDR& header) {
+  if (header.code == LVN_GETDISPINFOW) {
+    GiveCellText(const_cast<NMLVDISPINFOW&>(reinterpret_cast<const NMLVDISPINFOW&>(header)));
+    return 0;
+  }
   if (refreshing_ || !source_) return 0;
   // The list is still at work on its own selection while it notifies: the
   // rows and the mark are set afresh from the source once it is done, never

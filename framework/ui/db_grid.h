@@ -1,5 +1,7 @@
 // A read-only data grid: a report-style list over a TGridSource with the
-// column titles as headers. Selecting a row (click, arrow keys, the UI
+// column titles as headers. The list holds no texts: it asks the source for
+// the cells it draws, so a move reads a screenful of rows however many there
+// are. Selecting a row (click, arrow keys, the UI
 // driver) makes it the source's current row, and so does a click on the row
 // already marked (which posts a pending change); the selected row is always
 // the source's current row, so a click on no row, or a selection the list
@@ -36,7 +38,8 @@ class TDBGrid : public TWindow {
   TDBGrid& operator=(const TDBGrid&) = delete;
 
   // Binds another source (nullptr: an empty grid) and refreshes; the old
-  // one is released. A source that goes first unbinds itself.
+  // one is released. Either way of binding (this or the create arguments)
+  // tells the source (BindGrid), and a source that goes first unbinds itself.
   void SetSource(TGridSource* source);
   TGridSource* Source() const { return source_; }
   // Rebuilds columns and rows from the source and selects its current row.
@@ -55,6 +58,8 @@ class TDBGrid : public TWindow {
   int ClickedRow() const;
   // Selects row alone (none for -1) and scrolls it into view.
   void MarkRow(int row);
+  // Fills the list's request for a cell's text from the source.
+  void GiveCellText(NMLVDISPINFOW& request);
   // Refreshes once the list has handled the message at hand.
   void ShowSourceLater();
   static LRESULT CALLBACK SubclassProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,

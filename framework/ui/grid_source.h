@@ -18,12 +18,16 @@ class TGridSource {
   // Title of column col (the field name). REQUIRES 0 <= col < ColumnCount().
   virtual std::string ColumnTitle(int col) const = 0;
   virtual int RowCount() const = 0;
-  // Text of one cell, 1250. REQUIRES both indexes in range.
+  // Text of one cell, 1250; the grid asks only for the cells it shows, each
+  // time it draws them. REQUIRES both indexes in range.
   virtual std::string CellText(int row, int col) const = 0;
   // The current row, 0-based; -1 when there is none.
   virtual int CurrentRow() const = 0;
   // Makes row current (the dataset's cursor moves). REQUIRES 0 <= row < RowCount().
   virtual void SetCurrentRow(int row) = 0;
+  // The grid shows this source from now on (made with it, or bound to it):
+  // a source that keeps that grid up to date remembers it.
+  virtual void BindGrid(TDBGrid& /*grid*/) {}
   // The grid no longer shows this source (bound to another, or destroyed): a
   // source that keeps that grid up to date forgets it.
   virtual void ReleaseGrid(TDBGrid& /*grid*/) {}

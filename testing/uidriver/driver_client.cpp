@@ -113,7 +113,8 @@ TDriverResult TUiDriver::Run(const std::vector<std::string>& args) const {
   // write end open after the driver exited, and a read would wait forever.
   char buffer[4096];
   for (bool ended = false; !ended;) {
-    ended = WaitForSingleObject(process.Get(), 10) == WAIT_OBJECT_0;
+    if (whileWaiting_) whileWaiting_();
+    ended = WaitForSingleObject(process.Get(), whileWaiting_ ? 1 : 10) == WAIT_OBJECT_0;
     DWORD available = 0;
     while (PeekNamedPipe(readEnd.Get(), nullptr, 0, nullptr, &available, nullptr) && available > 0) {
       DWORD got = 0;

@@ -14,6 +14,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,9 @@ class TUiDriver {
 
   // Runs uidriver with --pid and --timeout and the given arguments.
   TDriverResult Run(const std::vector<std::string>& args) const;
+  // Runs whileWaiting over and over while the driver works: a test that
+  // drives its own windows handles their messages there.
+  void SetWhileWaiting(std::function<void()> whileWaiting) { whileWaiting_ = std::move(whileWaiting); }
 
   bool Wait(const std::string& window) const { return Run({"wait", window}).Ok(); }
   bool WaitGone(const std::string& window) const { return Run({"wait-gone", window}).Ok(); }
@@ -121,6 +125,7 @@ class TUiDriver {
  private:
   DWORD pid_;
   DWORD timeoutMs_;
+  std::function<void()> whileWaiting_;
 };
 
 }  // namespace testing
