@@ -146,7 +146,9 @@ TEST_F(FileReplace, PermissionsCarryOver) {
       std::filesystem::remove(file);
       way.save(file, {1});
       ASSERT_EQ(::chmod(file.c_str(), mode), 0);
-      if (root) ASSERT_EQ(::chown(file.c_str(), kOther, kOther), 0);
+      if (root) {
+        ASSERT_EQ(::chown(file.c_str(), kOther, kOther), 0);
+      }
       way.save(file, {2});
       struct stat info {};
       ASSERT_EQ(::stat(file.c_str(), &info), 0);

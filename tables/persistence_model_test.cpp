@@ -346,9 +346,13 @@ class PersistenceModelRun : public testing::FolderMovingTest {
     for (int i : {0, 1, 2}) {
       SCOPED_TRACE(::testing::Message() << "table " << i);
       ASSERT_EQ(Table(i).Active(), models_[i].open);
-      if (models_[i].open) EXPECT_EQ(Sorted(IDs(Table(i))), Sorted(storage_));
+      if (models_[i].open) {
+        EXPECT_EQ(Sorted(IDs(Table(i))), Sorted(storage_));
+      }
     }
-    if (!models_[0].open) EXPECT_TRUE(storage_.empty());
+    if (!models_[0].open) {
+      EXPECT_TRUE(storage_.empty());
+    }
   }
 
   std::mt19937 rng_;
