@@ -197,6 +197,14 @@ void UpdateIndexesAfterLoad(TorvCustomMemTable& table, bool enableIndexes) {
 
 }  // namespace
 
+void ReportLoadStart(TorvCustomMemTable& table, std::exception_ptr& failure) {
+  try {
+    table.ReportProgress(0, mtpcLoad);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+}
+
 void RestoreIndexesAfterLoad(TorvCustomMemTable& table, bool enableIndexes, std::exception_ptr& failure) {
   try {
     UpdateIndexesAfterLoad(table, enableIndexes);

@@ -269,30 +269,32 @@ void ReadTextFormat(TorvCustomMemTable& table, fw::TStream& stream) {
   table.SetFormatSettings(fw::FixedFormatSettings());
   std::string bookmark;
   if (table.Active() && !table.IsEmpty()) bookmark = table.GetBookmark();
-  table.ReportProgress(0, mtpcLoad);
+  std::exception_ptr failure;
+  ReportLoadStart(table, failure);
   table.SetLoadingRecords(true);
   table.DisableControls();
   // Set only for this load by a definition with an auto-increment field.
   const bool autoIncFromData = table.AutoIncFromData();
-  std::exception_ptr failure;
   bool definitions = false;
   bool empty = false;
-  try {
-    std::unique_ptr<fw::TMemoryStream> plain;
-    fw::TStream* in = &DecompressedLoadStream(table, stream, plain);
-    empty = in->Size() - in->Position() <= 0;
-    if (!empty) {
-      TextReader reader(table, *in);
-      try {
-        reader.Run();
-      } catch (...) {
+  if (!failure) {
+    try {
+      std::unique_ptr<fw::TMemoryStream> plain;
+      fw::TStream* in = &DecompressedLoadStream(table, stream, plain);
+      empty = in->Size() - in->Position() <= 0;
+      if (!empty) {
+        TextReader reader(table, *in);
+        try {
+          reader.Run();
+        } catch (...) {
+          definitions = reader.DefinitionsRead();
+          throw;
+        }
         definitions = reader.DefinitionsRead();
-        throw;
       }
-      definitions = reader.DefinitionsRead();
+    } catch (...) {
+      failure = std::current_exception();
     }
-  } catch (...) {
-    failure = std::current_exception();
   }
   if (table.State() == fw::dsInsert || table.State() == fw::dsEdit) {
     try {
