@@ -224,6 +224,16 @@ TEST(ReadOnlyTable, RefusesEveryChangeOfItsRecords) {
       {"Clear of a memo", nothing, [](TorvMemTable& t) { t.FieldByName("Memo").Clear(); }, notEditing},
       {"write stream", nothing, [](TorvMemTable& t) { t.CreateBlobStream(&t.FieldByName("Memo"), fw::bmWrite); },
        notEditing},
+      {"a text load during an edit", editName,
+       [](TorvMemTable& t) {
+         TorvMemTable other;
+         FillReadOnlyCase(other);
+         fw::TMemoryStream stream;
+         WriteTextFormat(other, stream, SaveFlag(mtfSaveData));
+         stream.SetPosition(0);
+         ReadTextFormat(t, stream);
+       },
+       readOnly},
       {"TransactionDiscard",
        [](TorvMemTable& t) {
          t.TransactionBegin();

@@ -261,6 +261,11 @@ class TextReader {
 }  // namespace
 
 void ReadTextFormat(TorvCustomMemTable& table, fw::TStream& stream) {
+  // The first record read would post a change begun before the table became
+  // read-only, past the refusal of its own Post: refused as that Post is,
+  // before anything changes, the change left pending.
+  if ((table.State() == fw::dsEdit || table.State() == fw::dsInsert) && !table.CanModify())
+    fw::DatabaseError("Cannot modify a read-only dataset", &table);
   const bool persistent = table.Persistent();
   const bool enableIndexes = table.EnableIndexes();
   const fw::TFormatSettings settings = table.FormatSettings();
