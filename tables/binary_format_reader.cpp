@@ -345,29 +345,31 @@ void ReadBinary(TorvCustomMemTable& table, fw::TStream& stream, const TorvMemTab
   table.SetPersistent(false);
   table.SetEnableIndexes(false);
   table.SetLoadingRecords(true);
-  table.ReportProgress(0, mtpcLoad);
-  table.DisableControls();
   std::exception_ptr failure;
-  try {
-    std::unique_ptr<fw::TMemoryStream> plain;
-    fw::TStream* in = &DecompressedLoadStream(table, stream, plain);
-    if (in->Size() - in->Position() > 0) {
-      BinaryReader reader(table, *in, flags);
-      try {
-        reader.Run();
-      } catch (...) {
-        failure = std::current_exception();
-        // A table closed for new definitions opens again when it has fields.
-        if (reader.ReopenDue() && table.FieldCount() > 0) {
-          try {
-            table.Open();
-          } catch (...) {
+  ReportLoadStart(table, failure);
+  table.DisableControls();
+  if (!failure) {
+    try {
+      std::unique_ptr<fw::TMemoryStream> plain;
+      fw::TStream* in = &DecompressedLoadStream(table, stream, plain);
+      if (in->Size() - in->Position() > 0) {
+        BinaryReader reader(table, *in, flags);
+        try {
+          reader.Run();
+        } catch (...) {
+          failure = std::current_exception();
+          // A table closed for new definitions opens again when it has fields.
+          if (reader.ReopenDue() && table.FieldCount() > 0) {
+            try {
+              table.Open();
+            } catch (...) {
+            }
           }
         }
       }
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
     }
-  } catch (...) {
-    if (!failure) failure = std::current_exception();
   }
   table.SetLoadingRecords(false);
   table.SetPersistent(persistent);

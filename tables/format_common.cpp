@@ -203,6 +203,14 @@ void DropUnbuildableIndexDefinitions(TorvCustomMemTable& table) {
     if (!Buildable(table, defs[i])) defs.Delete(i);
 }
 
+void ReportLoadStart(TorvCustomMemTable& table, std::exception_ptr& failure) {
+  try {
+    table.ReportProgress(0, mtpcLoad);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+}
+
 void RestoreIndexesAfterLoad(TorvCustomMemTable& table, bool enableIndexes, std::exception_ptr& failure) {
   try {
     UpdateIndexesAfterLoad(table, enableIndexes);

@@ -110,6 +110,12 @@ class TorvStatusSelectionScope {
   TorvUpdateStatusSet saved_;
 };
 
+// Reports progress 0 of a load. A handler that raises keeps its error in
+// `failure`: the load then reads nothing, and still undoes all it set for
+// the load (the loading mark above all, which lets values in past the
+// read-only rules) before it reports the error.
+void ReportLoadStart(TorvCustomMemTable& table, std::exception_ptr& failure);
+
 // The stream a reader takes: `stream` itself, or, when the table has an
 // OnDecompressLoad handler, what the handler makes of it, held in `plain`
 // and read from its start. `plain` must outlive the returned stream's use.

@@ -224,6 +224,16 @@ TEST(ReadOnlyTable, RefusesEveryChangeOfItsRecords) {
       {"Clear of a memo", nothing, [](TorvMemTable& t) { t.FieldByName("Memo").Clear(); }, notEditing},
       {"write stream", nothing, [](TorvMemTable& t) { t.CreateBlobStream(&t.FieldByName("Memo"), fw::bmWrite); },
        notEditing},
+      {"a text load during an edit", editName,
+       [](TorvMemTable& t) {
+         TorvMemTable other;
+         FillReadOnlyCase(other);
+         fw::TMemoryStream stream;
+         WriteTextFormat(other, stream, SaveFlag(mtfSaveData));
+         stream.SetPosition(0);
+         ReadTextFormat(t, stream);
+       },
+       readOnly},
       {"TransactionDiscard",
        [](TorvMemTable& t) {
          t.TransactionBegin();
@@ -281,6 +291,65 @@ TEST(ReadOnlyTable, StillLoadsFromEitherFormat) {
     EXPECT_EQ(Shown(t), (std::vector<std::string>{"1 n1 m1", "2 n2 m2", "3 n3 m3"}));
     EXPECT_EQ(ErrorOf([&] { t.Delete(); }), "mtR: Cannot modify a read-only dataset");
     EXPECT_EQ(t.RecordCount(), 3);
+  }
+}
+
+// A load that fails, wherever it fails (its first progress report, a
+// record's handler, a broken stream), leaves the table as read-only as it
+// was, and its settings as they were: the loading mark, which lets values
+// in past every read-only rule, ends with the load.
+TEST(ReadOnlyTable, StaysReadOnlyAfterAFailedLoad) {
+  using Format = std::function<void(TorvMemTable&, fw::TStream&)>;
+  const TorvMemTableSaveFlags withDefinitions = SaveFlag(mtfSaveData) | SaveFlag(mtfSaveBlobs) | SaveFlag(mtfSaveDef);
+  const Format writeText = [withDefinitions](TorvMemTable& t, fw::TStream& s) { WriteTextFormat(t, s, withDefinitions); };
+  const Format writeBinary = [withDefinitions](TorvMemTable& t, fw::TStream& s) {
+    WriteBinaryFormat(t, s, withDefinitions);
+  };
+  const Format readText = ReadTextFormat;
+  const Format readBinary = ReadBinaryFormat;
+  auto raise = [](const char* what) { return [what] { throw fw::Exception(what); }; };
+  struct Case {
+    const char* name;
+    Format write, read;
+    std::function<void()> atProgress, atRecord;  // what OnProgress at 0 and OnLoadRecord do
+    bool broken = false;                         // the stream is cut short
+  };
+  const std::vector<Case> cases = {
+      {"text, progress at its start raises", writeText, readText, raise("progress"), nullptr},
+      {"binary, progress at its start raises", writeBinary, readBinary, raise("progress"), nullptr},
+      {"text, a record's handler raises", writeText, readText, nullptr, raise("record")},
+      {"binary, a record's handler raises", writeBinary, readBinary, nullptr, raise("record")},
+      {"binary, broken stream", writeBinary, readBinary, nullptr, nullptr, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TorvMemTable source;
+    FillReadOnlyCase(source);
+    fw::TMemoryStream full, stream;
+    c.write(source, full);
+    full.SetPosition(0);
+    stream.CopyFrom(full, c.broken ? full.Size() - 5 : full.Size());
+    TorvMemTable t;
+    t.SetName("mtR");
+    testing::DeclareFields(t);
+    t.SetPersistent(true);
+    t.Open();
+    testing::AppendRow(t, 9, "n9");
+    t.SetReadOnly(true);
+    t.SetProgressFlags(ProgressCode(mtpcLoad));
+    t.OnProgress = [&c](fw::TDataSet&, int percentage, TorvProgressCode) {
+      if (percentage == 0 && c.atProgress) c.atProgress();
+    };
+    t.OnLoadRecord = [&c](fw::TDataSet&, bool&) {
+      if (c.atRecord) c.atRecord();
+    };
+    stream.SetPosition(0);
+    EXPECT_NE(ErrorOf([&] { c.read(t, stream); }), "");
+    EXPECT_FALSE(t.LoadingRecords());
+    EXPECT_TRUE(t.Persistent());
+    EXPECT_TRUE(t.EnableIndexes());
+    ASSERT_TRUE(t.Active());
+    EXPECT_EQ(ErrorOf([&] { t.Delete(); }), "mtR: Cannot modify a read-only dataset");
   }
 }
 

@@ -267,6 +267,11 @@ class TextReader {
 }  // namespace
 
 void ReadTextFormat(TorvCustomMemTable& table, fw::TStream& stream) {
+  // The first record read would post a change begun before the table became
+  // read-only, past the refusal of its own Post: refused as that Post is,
+  // before anything changes, the change left pending.
+  if ((table.State() == fw::dsEdit || table.State() == fw::dsInsert) && !table.CanModify())
+    fw::DatabaseError("Cannot modify a read-only dataset", &table);
   const bool persistent = table.Persistent();
   const bool enableIndexes = table.EnableIndexes();
   const fw::TFormatSettings settings = table.FormatSettings();
@@ -275,30 +280,32 @@ void ReadTextFormat(TorvCustomMemTable& table, fw::TStream& stream) {
   table.SetFormatSettings(fw::FixedFormatSettings());
   std::string bookmark;
   if (table.Active() && !table.IsEmpty()) bookmark = table.GetBookmark();
-  table.ReportProgress(0, mtpcLoad);
+  std::exception_ptr failure;
+  ReportLoadStart(table, failure);
   table.SetLoadingRecords(true);
   table.DisableControls();
   // Set only for this load by a definition with an auto-increment field.
   const bool autoIncFromData = table.AutoIncFromData();
-  std::exception_ptr failure;
   bool definitions = false;
   bool empty = false;
-  try {
-    std::unique_ptr<fw::TMemoryStream> plain;
-    fw::TStream* in = &DecompressedLoadStream(table, stream, plain);
-    empty = in->Size() - in->Position() <= 0;
-    if (!empty) {
-      TextReader reader(table, *in);
-      try {
-        reader.Run();
-      } catch (...) {
+  if (!failure) {
+    try {
+      std::unique_ptr<fw::TMemoryStream> plain;
+      fw::TStream* in = &DecompressedLoadStream(table, stream, plain);
+      empty = in->Size() - in->Position() <= 0;
+      if (!empty) {
+        TextReader reader(table, *in);
+        try {
+          reader.Run();
+        } catch (...) {
+          definitions = reader.DefinitionsRead();
+          throw;
+        }
         definitions = reader.DefinitionsRead();
-        throw;
       }
-      definitions = reader.DefinitionsRead();
+    } catch (...) {
+      failure = std::current_exception();
     }
-  } catch (...) {
-    failure = std::current_exception();
   }
   if (table.State() == fw::dsInsert || table.State() == fw::dsEdit) {
     try {

@@ -7,13 +7,19 @@
 namespace fw {
 
 TDataSource::~TDataSource() {
+  // News that still reaches the source from here on is for no one.
+  *alive_ = false;
   // Every link lets go, also after one whose reaction raised (a detail's
   // event as it loses its master): each has let go before it reacts, and a
-  // destructor cannot pass the error on.
+  // destructor cannot pass the error on. One freed by an earlier one's
+  // reaction has let go already.
   const std::vector<TDataLink*> links = dataLinks_;
-  try {
-    ForEachToTheEnd(links, [](TDataLink* l) { l->SetDataSource(nullptr); });
-  } catch (...) {
+  for (TDataLink* l : links) {
+    if (!Listed(l)) continue;
+    try {
+      l->SetDataSource(nullptr);
+    } catch (...) {
+    }
   }
   try {
     SetDataSet(nullptr);
@@ -73,6 +79,10 @@ void TDataSource::AddDataLink(TDataLink* link) {
   if (dataSet_ && dataSet_->Active()) dataSet_->UpdateBufferCount();
 }
 
+bool TDataSource::Listed(const TDataLink* link) const {
+  return std::find(dataLinks_.begin(), dataLinks_.end(), link) != dataLinks_.end();
+}
+
 void TDataSource::RemoveDataLink(TDataLink* link) {
   dataLinks_.erase(std::remove(dataLinks_.begin(), dataLinks_.end(), link), dataLinks_.end());
 }
@@ -90,7 +100,13 @@ void TDataSource::NotifyLinksThen(TDataEvent event, std::intptr_t info, const st
   // What the source drives itself hears the news as its links do, also when
   // one of them raises (a detail whose refresh failed); the first error
   // passes on once all have heard it.
-  const std::function<void()> steps[] = {[this, event, info] { NotifyLinks(event, info); }, ownSteps};
+  // A link's reaction may free the source (its form closing): then nothing
+  // of it runs any more.
+  const std::shared_ptr<const bool> alive = alive_;
+  const std::function<void()> steps[] = {[this, event, info] { NotifyLinks(event, info); },
+                                         [&alive, &ownSteps] {
+                                           if (*alive) ownSteps();
+                                         }};
   ForEachToTheEnd(steps, [](const std::function<void()>& step) { step(); });
 }
 
@@ -122,9 +138,12 @@ void TDataSource::RunDataEvents(TDataEvent event, std::intptr_t info) {
 
 void TDataSource::NotifyLinks(TDataEvent event, std::intptr_t info) {
   // Every link hears the news although one raises (a detail whose refresh
-  // failed): none goes on showing what no longer is.
+  // failed): none goes on showing what no longer is. A link freed, or
+  // this source freed, by an earlier one's reaction is told no more.
+  const std::shared_ptr<const bool> alive = alive_;
   const std::vector<TDataLink*> links = dataLinks_;
-  ForEachToTheEnd(links, [event, info](TDataLink* l) {
+  ForEachToTheEnd(links, [this, &alive, event, info](TDataLink* l) {
+    if (!*alive || !Listed(l)) return;
     if (event == deUpdateState)
       l->UpdateState();
     else

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -67,7 +68,12 @@ class TDataSource : public TComponent {
   void RunDataEvents(TDataEvent event, std::intptr_t info);
   // The dataset is being freed: forget it and tell the links.
   void DataSetGone();
+  // Whether the link is still one of this source's links.
+  bool Listed(const TDataLink* link) const;
   TDataSet* dataSet_ = nullptr;
+  // False once the source is being freed; a step that outlives it (a
+  // link's reaction freed it) reads this instead of the source.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   bool enabled_ = true;
   bool autoEdit_ = true;
   TDataSetState lastState_ = dsInactive;

@@ -23,13 +23,16 @@ TDataSet::~TDataSet() {
   // The descendant has closed already when it could; what is left are the
   // buffers it handed out, which only it can free. They were freed by
   // CloseCursor; here only the fields and data sources remain.
-  std::vector<TDataSource*> sources = dataSources_;
-  dataSources_.clear();
   // Each source forgets the dataset before it reports that; a report that
-  // raises cannot leave a destructor.
-  try {
-    ForEachToTheEnd(sources, [](TDataSource* s) { s->DataSetGone(); });
-  } catch (...) {
+  // raises cannot leave a destructor. One freed by another's report has
+  // left the list.
+  while (!dataSources_.empty()) {
+    TDataSource* s = dataSources_.front();
+    dataSources_.erase(dataSources_.begin());
+    try {
+      s->DataSetGone();
+    } catch (...) {
+    }
   }
   for (auto& f : ownedFields_) f->dataSet_ = nullptr;
   fields_.clear();
@@ -994,9 +997,12 @@ void TDataSet::DataEvent(TDataEvent event, std::intptr_t info) {
 
 void TDataSet::NotifySources(TDataEvent event, std::intptr_t info) {
   // A source whose links raise keeps the others from no news: each shows
-  // the dataset as it is.
+  // the dataset as it is. One freed by an earlier one's reaction is told
+  // no more.
   const std::vector<TDataSource*> sources = dataSources_;
-  ForEachToTheEnd(sources, [event, info](TDataSource* s) { s->DataEvent(event, info); });
+  ForEachToTheEnd(sources, [this, event, info](TDataSource* s) {
+    if (std::find(dataSources_.begin(), dataSources_.end(), s) != dataSources_.end()) s->DataEvent(event, info);
+  });
 }
 
 void TDataSet::AddDataSource(TDataSource* source) {

@@ -778,3 +778,111 @@ TEST(DataSourceOfAFreedDataSet, ForgetsItWhateverItsHandlerRaises) {
 }
 
 }  // namespace
+
+namespace {
+
+// A control that reacts to the dataset by running something, as a form's
+// handler freeing another form (with its controls and sources) does.
+class ReactingLink : public TDataLink {
+ public:
+  std::function<void()> onChange, onActive;
+  int told = 0;
+
+ protected:
+  void RecordChanged(TField*) override {
+    ++told;
+    if (onChange) onChange();
+  }
+  void ActiveChanged() override {
+    if (onActive) onActive();
+  }
+};
+
+// Three records; the dataset stands on the first.
+void OpenWithThree(TRecordingDataSet& ds) {
+  ds.defs = {{"Nazev", ftString, 10}};
+  ds.Open();
+  for (const char* name : {"a", "b", "c"}) {
+    ds.Append();
+    ds.FieldByName("Nazev").SetAsString(name);
+    ds.Post();
+  }
+  ds.First();
+}
+
+// A link, a source or a dataset's source freed by another one's reaction
+// while the news goes round is told no more: it is gone, and what is still
+// there hears the news.
+TEST(FreedWhileTheNewsGoesRound, IsToldNoMore) {
+  TRecordingDataSet ds;
+  OpenWithThree(ds);
+  TDataSource source(&ds);
+  ReactingLink first;
+  auto second = std::make_unique<ReactingLink>();
+  ReactingLink third;
+  for (ReactingLink* l : {&first, second.get(), &third}) l->SetDataSource(&source);
+  int shown = 0;
+  source.OnDataChange = [&shown](TDataSource&, TField*) { ++shown; };
+  first.onChange = [&second] { second.reset(); };
+  ds.Next();
+  EXPECT_EQ(third.told, 1);
+  EXPECT_EQ(shown, 1);
+
+  // A link of one source frees another source of the same dataset.
+  auto other = std::make_unique<TDataSource>(&ds);
+  ReactingLink otherLink;
+  otherLink.SetDataSource(other.get());
+  first.onChange = [&other] { other.reset(); };
+  ds.Next();
+  EXPECT_EQ(third.told, 2);
+  EXPECT_EQ(shown, 2);
+
+  // A link frees the very source it follows (its form closes).
+  auto own = std::make_unique<TDataSource>(&ds);
+  ReactingLink closing, after;
+  closing.SetDataSource(own.get());
+  after.SetDataSource(own.get());
+  own->OnDataChange = [&shown](TDataSource&, TField*) { ++shown; };
+  closing.onChange = [&own] { own.reset(); };
+  ds.Prior();
+  EXPECT_EQ(after.DataSource(), nullptr);
+  EXPECT_EQ(after.told, 0);
+  EXPECT_EQ(third.told, 3);
+  EXPECT_EQ(shown, 3);  // the source's own handler ran no more: it is gone
+}
+
+// The same while a source is freed: the link that loses it first frees
+// another of its links.
+TEST(FreedWhileTheNewsGoesRound, AsTheSourceIsFreed) {
+  TRecordingDataSet ds;
+  OpenWithThree(ds);
+  auto source = std::make_unique<TDataSource>(&ds);
+  ReactingLink first;
+  auto second = std::make_unique<ReactingLink>();
+  ReactingLink third;
+  for (ReactingLink* l : {&first, second.get(), &third}) l->SetDataSource(source.get());
+  first.onActive = [&second] { second.reset(); };
+  source.reset();
+  EXPECT_EQ(third.DataSource(), nullptr);
+  EXPECT_FALSE(third.Active());
+}
+
+// The same while the dataset is freed: a source's OnStateChange frees
+// another source of it.
+TEST(FreedWhileTheNewsGoesRound, AsTheDataSetIsFreed) {
+  auto ds = std::make_unique<TRecordingDataSet>();
+  OpenWithThree(*ds);
+  TDataSource first(ds.get());
+  auto second = std::make_unique<TDataSource>(ds.get());
+  TDataSource third(ds.get());
+  int told = 0;
+  first.OnStateChange = [&second](TDataSource& s) {
+    if (s.DataSet() == nullptr) second.reset();
+  };
+  third.OnStateChange = [&told](TDataSource& s) { told += s.DataSet() == nullptr; };
+  ds.reset();
+  EXPECT_EQ(third.DataSet(), nullptr);
+  EXPECT_EQ(told, 1);
+}
+
+}  // namespace
