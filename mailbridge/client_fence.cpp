@@ -186,6 +186,17 @@ bool TClientFence::Holds(std::uintptr_t address) const noexcept {
   return false;
 }
 
+bool TClientFence::QuitWaiting() noexcept {
+  MSG message;
+  return PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE | PM_NOYIELD) != FALSE;
+}
+
+void TClientFence::DropQuit() noexcept {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE | PM_NOYIELD)) {
+  }
+}
+
 void TClientFence::TakeInNewModules() {
   for (HMODULE module : LoadedModules()) {
     if (std::binary_search(before_.begin(), before_.end(), module) ||

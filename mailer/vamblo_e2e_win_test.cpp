@@ -230,9 +230,10 @@ TEST_F(VambloRun, AClientThatCrashesIsShownInTheErrorBox) {
 
 // A client that leaves behind windows and a timer of its own on Vamblo's
 // thread, its procedure in place of Vamblo's window's, the processor's
-// direction flag set or values on its floating-point stack, and fails or
-// crashes: the error box shows the call's outcome in full while none of the
-// client's code runs any more, and the program ends with 0.
+// direction flag set, values on its floating-point stack or a request to
+// quit in the queue, and fails or crashes: the error box shows the call's
+// outcome in full and stays until answered while none of the client's code
+// runs any more, and the program ends with 0.
 TEST_F(VambloRun, NothingAClientLeavesBehindEndsTheProgramOrChangesTheErrorText) {
   const std::string head = "Při generování karty e-mailu došlo k následující chybě:\n";
   const std::string tail = "\n\nZkontrolujte, zda je správně vybraný klient pro odesílání e-mailových zpráv.";
@@ -244,6 +245,8 @@ TEST_F(VambloRun, NothingAClientLeavesBehindEndsTheProgramOrChangesTheErrorText)
       {"window,message window,timer,parent subclassed", true},
       {"direction flag", false},
       {"floating-point stack", false},
+      {"quit", false},
+      {"window,quit", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.leftovers) + (c.crash ? ", crash" : ", error 2"));
