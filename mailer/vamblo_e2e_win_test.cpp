@@ -276,6 +276,31 @@ TEST_F(VambloRun, NothingAClientLeavesBehindEndsTheProgramOrChangesTheErrorText)
   }
 }
 
+// DISABLED: not mended yet. A client that chains a procedure of its own to
+// Vamblo's window through the common controls' SetWindowSubclass leaves the
+// window's procedure the system's, so nothing after the call sees the
+// client's code in it: the message the client posted runs that code from
+// the error box's loop, the box goes and the process ends with an access
+// violation (0xC0000005). Keeping that out needs the fault caught where
+// Vamblo's loops reach the client's code, not only the windows and timers
+// taken away.
+TEST_F(VambloRun, DISABLED_AProcedureAClientChainedToVamblosWindowNeverRunsAfterTheCall) {
+  testing::mapi::RecordingSession recording(2);
+  recording.SetLeftovers("comctl subclass");
+  auto app = Start("?RECIPIENT=a@b.cz?RECIPIENT");
+  const testing::TUiDriver ui(app->Pid());
+  ASSERT_TRUE(ui.Wait("Error"));
+  Sleep(500);
+  EXPECT_EQ(ui.Text("Error", "name:Message"),
+            "Při generování karty e-mailu došlo k následující chybě:\nMAPI Error: (2) \"General MAPI failure\""
+            "\n\nZkontrolujte, zda je správně vybraný klient pro odesílání e-mailových zpráv.");
+  ASSERT_TRUE(ui.Run({"answer", "Error", "OK"}).Ok());
+  DWORD code = 99;
+  ASSERT_TRUE(app->WaitExit(kExitTimeoutMs, &code));
+  EXPECT_EQ(code, 0u);
+  EXPECT_EQ(recording.Record().find("WindowProc"), std::string::npos) << recording.Record();
+}
+
 TEST_F(VambloRun, EndsQuietlyWhenTheUserAbortsInTheClient) {
   recording_.SetResult(1);
   EXPECT_EQ(RunToEnd("?RECIPIENT=a@b.cz?RECIPIENT"), 0u);
