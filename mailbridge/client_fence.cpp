@@ -76,9 +76,13 @@ std::vector<HMODULE> LoadedModules() {
 }
 
 // True for a module of the system's: one in the Windows folder or below it.
+// The system's folder, not the private one a terminal server gives a
+// program that does not declare itself aware of it (ours do not): with that
+// one, every system library loaded after the client's would count as the
+// client's.
 bool SystemModule(HMODULE module) {
   wchar_t folder[MAX_PATH + 2] = {};
-  const UINT length = GetWindowsDirectoryW(folder, MAX_PATH);
+  const UINT length = GetSystemWindowsDirectoryW(folder, MAX_PATH);
   if (length == 0 || length >= MAX_PATH) return false;
   if (folder[length - 1] != L'\\') folder[length] = L'\\';
   wchar_t path[MAX_PATH + 1] = {};
@@ -184,6 +188,17 @@ bool TClientFence::Holds(std::uintptr_t address) const noexcept {
     if (address - range.begin < range.size) return true;
   }
   return false;
+}
+
+bool TClientFence::QuitWaiting() noexcept {
+  MSG message;
+  return PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE | PM_NOYIELD) != FALSE;
+}
+
+void TClientFence::DropQuit() noexcept {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE | PM_NOYIELD)) {
+  }
 }
 
 void TClientFence::TakeInNewModules() {

@@ -49,11 +49,15 @@ class TClientFence {
 
   // The result of call(), with the fence open while it runs: the library's
   // own loops inside a call see its messages as ever. Settles afterwards,
-  // also when call() raised.
+  // also when call() raised, and takes away a request to quit the call
+  // left in the thread's queue (a client's window that ends "its" program
+  // when it closes): the thread's loops would end at once, the error box
+  // the call's outcome may need among them.
   template <typename Body>
   auto Call(Body&& call) {
     struct Scope {
       TClientFence& fence;
+      bool quitWaiting = QuitWaiting();
       explicit Scope(TClientFence& f) : fence(f) {
         fence.Remember();
         ++fence.calls_;
@@ -61,6 +65,7 @@ class TClientFence {
       ~Scope() {
         --fence.calls_;
         fence.Settle();
+        if (!quitWaiting) DropQuit();
       }
     } scope(*this);
     return call();
@@ -81,6 +86,10 @@ class TClientFence {
     LONG_PTR procedure;
     bool unicode;
   };
+  // True when a WM_QUIT waits in the thread's queue.
+  static bool QuitWaiting() noexcept;
+  // Takes every WM_QUIT from the thread's queue.
+  static void DropQuit() noexcept;
   void TakeInNewModules();
   // Notes the procedures of the thread's windows before a call.
   void Remember() noexcept;

@@ -190,8 +190,10 @@ void RunMessageLoopFor(DWORD milliseconds) {
 // or its procedure in place of our window's, and then fails or crashes:
 // once the call is over none of its code runs from this thread's messages
 // (its procedures would crash), our window is there with its own procedure,
-// and the library stays loaded for the next message. Through the system
-// library too, which loads the client itself.
+// and the library stays loaded for the next message. A request to quit it
+// left in the queue is gone: the loops after the call (the error box's
+// among them) would end at once. Through the system library too, which
+// loads the client itself.
 TEST_F(EmailTest, NothingAClientLeftOnTheThreadRunsAfterTheCall) {
   const struct {
     const char* leftovers;
@@ -203,6 +205,8 @@ TEST_F(EmailTest, NothingAClientLeftOnTheThreadRunsAfterTheCall) {
       {"parent subclassed", ConnectSelectedClient},
       {"window,message window,timer,parent subclassed", ConnectSelectedClient},
       {"window,message window,timer,parent subclassed", ConnectSystemMapi},
+      {"quit", ConnectSelectedClient},
+      {"window,quit", ConnectSystemMapi},
   };
   const HWND parent = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
   ASSERT_NE(parent, nullptr);
@@ -228,6 +232,8 @@ TEST_F(EmailTest, NothingAClientLeftOnTheThreadRunsAfterTheCall) {
         EXPECT_FALSE(crash);
         EXPECT_EQ(e.Message(), "MAPI Error: (2) \"General MAPI failure\"");
       }
+      MSG quit;
+      EXPECT_FALSE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
       RunMessageLoopFor(300);
       const std::string record = recording.Record();
       EXPECT_EQ(record.find("WindowProc"), std::string::npos) << record;

@@ -230,9 +230,10 @@ TEST_F(VambloRun, AClientThatCrashesIsShownInTheErrorBox) {
 
 // A client that leaves behind windows and a timer of its own on Vamblo's
 // thread, its procedure in place of Vamblo's window's, the processor's
-// direction flag set or values on its floating-point stack, and fails or
-// crashes: the error box shows the call's outcome in full while none of the
-// client's code runs any more, and the program ends with 0.
+// direction flag set, values on its floating-point stack or a request to
+// quit in the queue, and fails or crashes: the error box shows the call's
+// outcome in full and stays until answered while none of the client's code
+// runs any more, and the program ends with 0.
 TEST_F(VambloRun, NothingAClientLeavesBehindEndsTheProgramOrChangesTheErrorText) {
   const std::string head = "Při generování karty e-mailu došlo k následující chybě:\n";
   const std::string tail = "\n\nZkontrolujte, zda je správně vybraný klient pro odesílání e-mailových zpráv.";
@@ -244,6 +245,8 @@ TEST_F(VambloRun, NothingAClientLeavesBehindEndsTheProgramOrChangesTheErrorText)
       {"window,message window,timer,parent subclassed", true},
       {"direction flag", false},
       {"floating-point stack", false},
+      {"quit", false},
+      {"window,quit", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.leftovers) + (c.crash ? ", crash" : ", error 2"));
@@ -271,6 +274,31 @@ TEST_F(VambloRun, NothingAClientLeavesBehindEndsTheProgramOrChangesTheErrorText)
     EXPECT_EQ(record.find("WindowProc"), std::string::npos) << record;
     EXPECT_EQ(record.find("TimerProc"), std::string::npos) << record;
   }
+}
+
+// DISABLED: not mended yet. A client that chains a procedure of its own to
+// Vamblo's window through the common controls' SetWindowSubclass leaves the
+// window's procedure the system's, so nothing after the call sees the
+// client's code in it: the message the client posted runs that code from
+// the error box's loop, the box goes and the process ends with an access
+// violation (0xC0000005). Keeping that out needs the fault caught where
+// Vamblo's loops reach the client's code, not only the windows and timers
+// taken away.
+TEST_F(VambloRun, DISABLED_AProcedureAClientChainedToVamblosWindowNeverRunsAfterTheCall) {
+  testing::mapi::RecordingSession recording(2);
+  recording.SetLeftovers("comctl subclass");
+  auto app = Start("?RECIPIENT=a@b.cz?RECIPIENT");
+  const testing::TUiDriver ui(app->Pid());
+  ASSERT_TRUE(ui.Wait("Error"));
+  Sleep(500);
+  EXPECT_EQ(ui.Text("Error", "name:Message"),
+            "Při generování karty e-mailu došlo k následující chybě:\nMAPI Error: (2) \"General MAPI failure\""
+            "\n\nZkontrolujte, zda je správně vybraný klient pro odesílání e-mailových zpráv.");
+  ASSERT_TRUE(ui.Run({"answer", "Error", "OK"}).Ok());
+  DWORD code = 99;
+  ASSERT_TRUE(app->WaitExit(kExitTimeoutMs, &code));
+  EXPECT_EQ(code, 0u);
+  EXPECT_EQ(recording.Record().find("WindowProc"), std::string::npos) << recording.Record();
 }
 
 TEST_F(VambloRun, EndsQuietlyWhenTheUserAbortsInTheClient) {

@@ -24,6 +24,16 @@
 //                                      parent, with the client's procedure
 //                                      in place of its own and a message
 //                                      posted to it
+//                    "comctl subclass"  the caller's window, passed as the
+//                                      parent, with a procedure of the
+//                                      client's chained to it through the
+//                                      common controls (its window
+//                                      procedure stays theirs) and a
+//                                      message posted to it
+//                    "quit"            a request to quit the thread's
+//                                      loops in its queue, both ways: by
+//                                      PostQuitMessage and by a posted
+//                                      WM_QUIT
 //                    "direction flag"  the direction flag set, on return
 //                    "floating-point stack"  eight values on the x87 stack,
 //                                      on return
@@ -231,7 +241,39 @@ void LeaveWindow(HWND parent, DWORD style) {
   SetTimer(window, kWindowTimer, kTimerMs, nullptr);
 }
 
+// The system's common controls chain a procedure to a window by
+// SetWindowSubclass, which exports only by ordinal; the window procedure
+// stays theirs.
+constexpr WORD kSetWindowSubclassOrdinal = 410;
+constexpr WORD kDefSubclassProcOrdinal = 413;
+using SubclassProc = LRESULT(CALLBACK*)(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+using SetSubclass = BOOL(WINAPI*)(HWND, SubclassProc, UINT_PTR, DWORD_PTR);
+using DefSubclass = LRESULT(WINAPI*)(HWND, UINT, WPARAM, LPARAM);
+
+LRESULT CALLBACK ClientSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                    DWORD_PTR) {
+  if (message == kPostedMessage) {
+    Append("WindowProc\nmessage: " + Hex(message) + "\nend\n");
+    Crash();
+  }
+  const auto next = reinterpret_cast<DefSubclass>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleA("comctl32.dll"), MAKEINTRESOURCEA(kDefSubclassProcOrdinal))));
+  return next(window, message, wParam, lParam);
+}
+
 void LeaveThings(ULONG_PTR parent) {
+  if (LeaveRequested("comctl subclass") && parent != 0) {
+    const HMODULE comctl = LoadLibraryA("comctl32.dll");
+    const auto subclass = reinterpret_cast<SetSubclass>(
+        reinterpret_cast<void*>(GetProcAddress(comctl, MAKEINTRESOURCEA(kSetWindowSubclassOrdinal))));
+    if (subclass != nullptr && subclass(reinterpret_cast<HWND>(parent), ClientSubclassProc, 1, 0)) {
+      PostMessageA(reinterpret_cast<HWND>(parent), kPostedMessage, 0, 0);
+    }
+  }
+  if (LeaveRequested("quit")) {
+    PostQuitMessage(0);
+    PostMessageA(nullptr, WM_QUIT, 0, 0);
+  }
   if (LeaveRequested("parent subclassed") && parent != 0) {
     const auto window = reinterpret_cast<HWND>(parent);
     parentProc = reinterpret_cast<WNDPROC>(
