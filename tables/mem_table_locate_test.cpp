@@ -1,8 +1,11 @@
 // Locate and Lookup.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <set>
 
+#include "framework/data/data_source.h"
 #include "framework/data/date_time_fields.h"
 #include "tables/collation.h"
 #include "tables/mem_table_test_support.h"
@@ -384,6 +387,64 @@ TEST(KeyedIndexes, AUniqueIndexWithSearchOptionsJudgesWholeKeys) {
     EXPECT_EQ(testing::ErrorOf([&] { k.Append(6, nullptr); }), "Duplicate index value. Operation aborted.");
     k.t.Cancel();
     EXPECT_EQ(k.t.RecordCount(), 4);
+  }
+}
+
+// A detail linked through an index with the partial and ignore-null options
+// matches the master's key with them (a text cut to the key's length, a null
+// key matching every record) and shows those records in the index's
+// whole-key order, where Czech "ch" follows "h"; its searches find every
+// record it shows.
+TEST(KeyedIndexes, ADetailThroughAPartialIndexShowsTheCutKeysRecordsInOrder) {
+  const char* words[] = {"h",     "cha", "chat", "chata", "rak", "c",  "cx",    "hrad",
+                         "chlad", "ha",  "ch",   "Ch",    "d",   "i",  "CHATA", "ca"};
+  struct Case {
+    const char* fields;
+    const char* masterKey;  // nullptr: null
+    std::set<std::string> shown;  // "null" for a null S; empty: every record
+  };
+  const Case cases[] = {
+      {"S:PN", "c", {"c", "ca", "cx", "ch", "cha", "chat", "chata", "chlad"}},
+      {"S:CPN", "c", {"c", "ca", "cx", "ch", "Ch", "cha", "chat", "chata", "CHATA", "chlad"}},
+      {"S:PN", "ch", {"ch", "cha", "chat", "chata", "chlad"}},
+      {"S:PN", "h", {"h", "ha", "hrad"}},
+      {"S:PN", nullptr, {}},
+      {"S:P", nullptr, {"null"}},
+      {"S:N", "c", {"c"}},
+  };
+  std::vector<std::string> texts(std::begin(words), std::end(words));
+  for (const char* absent : {"chb", "hz", "b", "cz"}) texts.push_back(absent);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.fields) + " " + (c.masterKey != nullptr ? c.masterKey : "null"));
+    TorvMemTable master;
+    master.AddField<fw::TStringField>("S", 20);
+    master.Open();
+    master.Append();
+    if (c.masterKey != nullptr) master.FieldByName("S").SetAsString(c.masterKey);
+    master.Post();
+    KeyedTexts k(1029, c.fields);
+    for (int i = 0; i < 40; ++i) k.Append(i + 1, i % 9 == 4 ? nullptr : words[i * 7 % 16]);
+    const bool caseInsensitive = std::string(c.fields).find('C') != std::string::npos;
+    k.CheckOrderAndSearches(texts, caseInsensitive);
+    std::vector<std::pair<int, std::string>> expected;
+    for (const auto& row : k.Walk())
+      if (c.shown.empty() || c.shown.count(row.second) != 0) expected.push_back(row);
+    fw::TDataSource source{&master};
+    k.t.SetMasterFields("S");
+    k.t.SetMasterSource(&source);
+    EXPECT_EQ(k.Walk(), expected);
+    // The record number counts hidden records too: the searches are judged
+    // by the record they find.
+    for (const std::string& text : texts) {
+      const auto first =
+          std::find_if(expected.begin(), expected.end(), [&](const auto& row) { return row.second == text; });
+      const int id = first == expected.end() ? 0 : first->first;
+      const fw::Variant found = k.t.Lookup("S", fw::Variant(text), "ID");
+      EXPECT_EQ(found.IsNull() ? 0 : found.AsInteger(), id) << text;
+      k.t.First();
+      EXPECT_EQ(k.t.Locate("S", fw::Variant(text), 0) ? CurrentID(k.t) : 0, id) << text;
+    }
+    k.t.SetMasterSource(nullptr);
   }
 }
 
