@@ -617,9 +617,17 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   // then with toBrowse the browse mode (a pending edit posted, its handlers
   // run) and the cursor marked as changed.
   void BeginKeySearch(const fw::Variant& keyValues, bool toBrowse);
-  // The values of resultFields of the record at position found in the
-  // current index, its calculated fields computed in its own storage.
-  fw::Variant FoundRecordValues(int found, const std::string& resultFields);
+  // A copy, with its own blob buffers, of the first record matching the
+  // keys (as FindKeyRecord without toBrowse finds it), or null.
+  TorvRecord* CopyOfKeyRecord(const std::string& keyFields, const fw::Variant& keyValues);
+  // The values of resultFields of a found record's copy (null: Null), its
+  // calculated fields computed in the copy.
+  fw::Variant FoundRecordValues(TorvRecord* copy, const std::string& resultFields);
+  // For the fetch of the current record: the record Locate found, at its
+  // place now, becomes current; false when it is gone (deleted, its slot
+  // reused, out of the current index). True when Locate names none.
+  // REQUIRES: the storage's lock held.
+  bool TakeLocatedPlace();
   // Writes a new record's value as the table's own write (see WriteAllowed).
   void SetOwnValue(fw::TField& field, const fw::Variant& value);
   // Fills the master key record with the first n master values, for keys.
@@ -631,6 +639,13 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   TorvRecord* filter_record_ = nullptr;      // record under test in the filter state; not owned
   TorvRecord* key_record_ = nullptr;         // set-key state's record; owned
   TorvRecord* override_record_ = nullptr;    // when set, the record field access addresses; not owned
+  // The record a Locate found, for the fetch that shows it: by identity,
+  // with its place then as a hint.
+  struct Located {
+    TorvBookmark Record;
+    int Place = -1;
+  };
+  std::optional<Located> located_;
   bool loading_records_ = false;             // a format reader fills records: read-only checks off
   fw::TField* own_write_field_ = nullptr;    // the field the table itself writes a new record's value into
   fw::TIndexDefs index_defs_;

@@ -130,7 +130,7 @@ bool TorvCustomMemTable::WriteAllowed(const fw::TField& field, fw::TDataSetState
 
 void TorvCustomMemTable::WriteFieldValue(fw::TField* field, const void* buffer) {
   if (!cursor_open_ || field == nullptr) return;
-  TorvStorageLock lock(*storage_);
+  std::optional<TorvStorageLock> lock(std::in_place, *storage_);
   const fw::TDataSetState state = State();
   switch (state) {
     case fw::dsEdit: case fw::dsInsert: case fw::dsSetKey: case fw::dsCalcFields:
@@ -185,6 +185,10 @@ void TorvCustomMemTable::WriteFieldValue(fw::TField* field, const void* buffer) 
   }
   if (ref.FieldNo >= 1)
     storage_->SetFieldFlags(ref.FieldNo - 1, storage_->FieldFlags(ref.FieldNo - 1) | kFieldModified);
+  // The change's event, the calculated and lookup fields it computes and
+  // the controls it tells are the application's code, which may wait for
+  // locks that other threads hold while they search this storage.
+  lock.reset();
   if (state != fw::dsCalcFields && state != fw::dsFilter && state != fw::dsNewValue)
     DataEvent(fw::deFieldChange, reinterpret_cast<std::intptr_t>(field));
 }

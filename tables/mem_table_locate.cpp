@@ -8,13 +8,14 @@ namespace tables {
 
 namespace {
 
-// Frees a key record on every way out of a search.
-class KeyRecord {
+// Frees a search's own record (its key, a copy of the found record) with
+// its blob buffers on every way out.
+class OwnRecord {
  public:
-  explicit KeyRecord(TorvCommon& storage) : storage_(storage), record_(AllocateRecord(storage)) {}
-  ~KeyRecord() { ReleaseRecord(storage_, record_, true, false); }
-  KeyRecord(const KeyRecord&) = delete;
-  KeyRecord& operator=(const KeyRecord&) = delete;
+  OwnRecord(TorvCommon& storage, TorvRecord* record) : storage_(storage), record_(record) {}
+  ~OwnRecord() { ReleaseRecord(storage_, record_, true, false); }
+  OwnRecord(const OwnRecord&) = delete;
+  OwnRecord& operator=(const OwnRecord&) = delete;
   TorvRecord* get() const { return record_; }
 
  private:
@@ -45,7 +46,7 @@ int TorvCustomMemTable::FindKeyRecord(const std::string& keyFields, const fw::Va
   // Another thread's post changes the field flags the key fill reads and
   // the index the search and its answer read: all of it in one hold.
   TorvStorageLock lock(*storage_);
-  KeyRecord key(*storage_);
+  const OwnRecord key(*storage_, AllocateRecord(*storage_));
   // A key that no value of its field can equal matches no record.
   if (!StoreVariantsInFields(key.get(), keyFields, keyValues)) return -1;
   // The collection searches the index itself only when the key's order
@@ -56,50 +57,95 @@ int TorvCustomMemTable::FindKeyRecord(const std::string& keyFields, const fw::Va
   return found;
 }
 
-// The found position is a place in the index that another thread's post
-// shifts: the search and what is read or shown at that place share one hold
-// of the storage's lock. The pending edit is posted before it is taken: the
-// post's handlers are the application's code and may wait for its other
-// threads, which may be searching the same storage.
+// The answer is decided in one hold of the storage's lock: another thread's
+// post shifts the index and may delete the record. The found record's
+// calculated and lookup fields, OnCalcFields and the scroll events are the
+// application's code, which may read other storages and wait for the
+// application's own locks that its other threads hold while they search
+// this storage: they run after the hold, on what identifies the record
+// (Locate) or on a copy of it (Lookup). The pending edit is posted before
+// the hold for the same reason.
 
 bool TorvCustomMemTable::Locate(const std::string& keyFields, const fw::Variant& keyValues,
                                 fw::TLocateOptions options) {
   DoBeforeScroll();
   BeginKeySearch(keyValues, true);
-  {
-    TorvStorageLock lock(*storage_);
-    const int found = FindKeyRecord(keyFields, keyValues, options, false);
-    SetFound(found >= 0);
-    if (found < 0) return false;
-    position_ = found;
-    Resync(fw::rmExact | fw::rmCenter);
+  for (;;) {
+    Located found;
+    {
+      TorvStorageLock lock(*storage_);
+      found.Place = FindKeyRecord(keyFields, keyValues, options, false);
+      SetFound(found.Place >= 0);
+      if (found.Place < 0) return false;
+      const TorvRecord* record = current_index_->Record(found.Place);
+      found.Record = TorvBookmark{record->RecordID, record->UniqueNo};
+    }
+    located_ = found;
+    try {
+      Resync(fw::rmExact | fw::rmCenter);
+    } catch (...) {
+      located_.reset();
+      // When the record was deleted, or changed out of the selection,
+      // after the search, the search runs again; any other failure passes on.
+      bool shown;
+      {
+        TorvStorageLock lock(*storage_);
+        TorvRecord* record = ReachableRecordOf(found.Record);
+        shown = record != nullptr && PositionOf(record) >= 0 && IsRecordAccepted(record, false);
+      }
+      if (shown) throw;
+      continue;
+    }
+    located_.reset();
+    break;
   }
   DoAfterScroll();
+  return true;
+}
+
+bool TorvCustomMemTable::TakeLocatedPlace() {
+  if (!located_.has_value()) return true;
+  const Located wanted = *located_;
+  located_.reset();
+  TorvRecord* record = ReachableRecordOf(wanted.Record);
+  if (record == nullptr) return false;
+  const bool unmoved = wanted.Place < current_index_->Count() && current_index_->Record(wanted.Place) == record;
+  const int place = unmoved ? wanted.Place : PositionOf(record);
+  if (place < 0) return false;
+  position_ = place;
   return true;
 }
 
 fw::Variant TorvCustomMemTable::Lookup(const std::string& keyFields, const fw::Variant& keyValues,
                                        const std::string& resultFields) {
   BeginKeySearch(keyValues, true);
-  TorvStorageLock lock(*storage_);
-  const int found = FindKeyRecord(keyFields, keyValues, 0, false);
-  SetFound(found >= 0);
-  return FoundRecordValues(found, resultFields);
+  const OwnRecord found(*storage_, CopyOfKeyRecord(keyFields, keyValues));
+  SetFound(found.get() != nullptr);
+  return FoundRecordValues(found.get(), resultFields);
 }
 
 fw::Variant TorvCustomMemTable::LookupForField(const std::string& keyFields, const fw::Variant& keyValues,
                                                const std::string& resultFields) {
-  TorvStorageLock lock(*storage_);
-  return FoundRecordValues(FindKeyRecord(keyFields, keyValues, 0, false), resultFields);
+  const OwnRecord found(*storage_, CopyOfKeyRecord(keyFields, keyValues));
+  return FoundRecordValues(found.get(), resultFields);
 }
 
-fw::Variant TorvCustomMemTable::FoundRecordValues(int found, const std::string& resultFields) {
-  if (found < 0) return fw::Variant::Null();
-  TorvRecord* record = current_index_->Record(found);
+TorvRecord* TorvCustomMemTable::CopyOfKeyRecord(const std::string& keyFields, const fw::Variant& keyValues) {
+  TorvStorageLock lock(*storage_);
+  const int found = FindKeyRecord(keyFields, keyValues, 0, false);
+  // With its own blob buffers: the stored record may be freed meanwhile.
+  return found < 0 ? nullptr : DuplicateRecord(*storage_, current_index_->Record(found), true);
+}
+
+fw::Variant TorvCustomMemTable::FoundRecordValues(TorvRecord* copy, const std::string& resultFields) {
+  if (copy == nullptr) return fw::Variant::Null();
+  GetCalcFields(reinterpret_cast<fw::TRecordBuffer>(copy));
+  // Lookup fields of tables on other threads may read this table at the
+  // same time: the record its fields read is switched in one hold.
+  TorvStorageLock lock(*storage_);
   TorvRecord* saved = override_record_;
   try {
-    GetCalcFields(reinterpret_cast<fw::TRecordBuffer>(record));
-    override_record_ = record;
+    override_record_ = copy;
     fw::Variant result = FieldValues(resultFields);
     override_record_ = saved;
     return result;

@@ -3,7 +3,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "framework/data/data_source.h"
 #include "framework/data/date_time_fields.h"
@@ -594,6 +598,67 @@ TEST(MemTableCalculated, CalculatedFieldsAreComputedOnFetchAndFoundByLocate) {
   EXPECT_EQ(CurrentID(t), 2);
   EXPECT_EQ(t.Lookup("ID", fw::Variant(3), "Twice").AsInteger(), 6);
   EXPECT_EQ(CurrentID(t), 2);
+}
+
+// A table that runs an action once, just before its next fetch: what
+// another thread's post may do between a search and the fetch that shows
+// the record found.
+class InterruptedTable : public TorvMemTable {
+ public:
+  std::function<void()> BeforeFetch;
+
+ protected:
+  fw::TGetResult FetchRecord(fw::TRecordBuffer buffer, fw::TGetMode mode, bool doCheck) override {
+    if (auto action = std::exchange(BeforeFetch, nullptr)) action();
+    return TorvMemTable::FetchRecord(buffer, mode, doCheck);
+  }
+};
+
+// Locate shows the very record its search found, wherever the record has
+// moved meanwhile; a record gone meanwhile is searched for again.
+TEST(LocateBetweenSearchAndFetch, ShowsTheRecordFoundOrSearchesAgain) {
+  const struct {
+    const char* name;
+    const char* key;
+    std::function<void(TorvMemTable& other)> meanwhile;
+    bool found;
+    int shows;  // the current ID afterwards
+  } cases[] = {
+      {"a record comes before it", "x", [](TorvMemTable& o) { AppendRow(o, 0, "new"); }, true, 2},
+      {"it goes, another matches", "x",
+       [](TorvMemTable& o) {
+         ASSERT_TRUE(o.Locate("ID", fw::Variant(2), 0));
+         o.Delete();
+       },
+       true, 4},
+      {"it goes, none other matches", "c",
+       [](TorvMemTable& o) {
+         ASSERT_TRUE(o.Locate("ID", fw::Variant(3), 0));
+         o.Delete();
+       },
+       false, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    InterruptedTable t;
+    DeclareFields(t);
+    TorvMemTable other;
+    other.SetAttachedTo(&t);
+    // As on another thread: no refresh of this table from there.
+    t.SetAttachedAutoRefresh(false);
+    other.SetAttachedAutoRefresh(false);
+    t.Open();
+    other.Open();
+    t.SetIndexFieldNames("ID");
+    for (const auto& [id, name] : std::vector<std::pair<int, std::string>>{{1, "a"}, {2, "x"}, {3, "c"}, {4, "x"}, {5, "e"}})
+      AppendRow(t, id, name);
+    t.First();
+    t.BeforeFetch = [&] { c.meanwhile(other); };
+    EXPECT_EQ(t.Locate("Name", fw::Variant(c.key), 0), c.found);
+    EXPECT_EQ(t.Found(), c.found);
+    EXPECT_EQ(CurrentID(t), c.shows);
+    EXPECT_EQ(t.FieldByName("Name").AsString(), c.found ? "x" : "a");
+  }
 }
 
 TEST_F(LocateTest, IndexFieldsAreKnown) {

@@ -2,6 +2,7 @@
 // record acceptance, posting, adding and deleting records, and bookmarks.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "framework/core/exceptions.h"
 #include "tables/blob_stream.h"
@@ -115,6 +116,11 @@ bool TorvCustomMemTable::PriorVisible(bool force) {
 }
 
 fw::TGetResult TorvCustomMemTable::FetchRecord(fw::TRecordBuffer buffer, fw::TGetMode mode, bool) {
+  // The record a Locate found is chosen and copied in one hold of the
+  // storage's lock, as the search found it; its calculated fields are
+  // computed after the hold, as they are the application's code.
+  std::optional<TorvStorageLock> hold;
+  if (located_.has_value()) hold.emplace(*storage_);
   TorvIndex* index = current_index_;
   fw::TGetResult result = fw::grOK;
   switch (mode) {
@@ -125,7 +131,7 @@ fw::TGetResult TorvCustomMemTable::FetchRecord(fw::TRecordBuffer buffer, fw::TGe
       if (!PriorVisible(false)) result = fw::grBOF;
       break;
     default:
-      if (position_ >= index->Count() || position_ < 0 ||
+      if (!TakeLocatedPlace() || position_ >= index->Count() || position_ < 0 ||
           !IsRecordAccepted(index->Record(position_, cursor_finger_), false))
         result = fw::grError;
       break;
@@ -142,6 +148,7 @@ fw::TGetResult TorvCustomMemTable::FetchRecord(fw::TRecordBuffer buffer, fw::TGe
   target->Stored = 0;
   SetBookmarkEntry(*storage_, target, attach_position_, TorvBookmark{stored->RecordID, stored->UniqueNo});
   tables::SetBookmarkFlag(*storage_, target, attach_position_, static_cast<std::uint8_t>(fw::bfCurrent));
+  hold.reset();
   if (recalc_on_fetch_) GetCalcFields(buffer);
   return fw::grOK;
 }

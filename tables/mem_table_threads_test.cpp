@@ -1,7 +1,8 @@
 // Tables attached to one storage on several threads: while some threads
 // post and delete through their own tables, holding the storage's lock
 // around their steps, others check bookmarks and search for records that
-// stay the whole time, each check and search one call of the table's own.
+// stay the whole time, and for records in passing, each check and search
+// one call of the table's own.
 // Every answer is right, and a build with the thread sanitizer finds no
 // read outside the lock.
 #include <gtest/gtest.h>
@@ -11,8 +12,10 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "tables/mem_table_test_support.h"
@@ -123,6 +126,14 @@ TEST(TableThreads, BookmarksAndSearchesStayRightWhileOthersPost) {
           const fw::Variant name = t.Lookup("ID", fw::Variant(id), "Name");
           if (name.IsNull() || name.AsString() != KeptName(id))
             mistakes.Add("Lookup of " + std::to_string(id) + " gave " + (name.IsNull() ? "null" : name.AsString()));
+          // A record in passing may go between the search and the fetch
+          // that shows it: then it is not found, never another one shown.
+          const int passing = (round * 37) % (kWriters * kRounds);
+          if (t.Locate("ID", fw::Variant(passing), 0)) {
+            TorvStorageLock hold(t.Storage());
+            if (CurrentID(t) != passing)
+              mistakes.Add("Locate of " + std::to_string(passing) + " stood on " + std::to_string(CurrentID(t)));
+          }
         }
       } catch (const fw::Exception& e) {
         mistakes.Add(std::string("reader: ") + e.what());
@@ -190,6 +201,159 @@ TEST(TableThreads, HandlersOfThePendingPostRunWithoutTheStoragesLock) {
     worker.join();
     EXPECT_TRUE(foundInTime);
     EXPECT_EQ(owner.Lookup("ID", fw::Variant(1), "Name").AsString(), "first");
+  }
+}
+
+// A lookup table that tells when another table's lookup field begins to
+// read it.
+class WatchedLookupTable : public TorvMemTable {
+ public:
+  std::function<void()> OnLookupForField;
+
+ protected:
+  fw::Variant LookupForField(const std::string& keyFields, const fw::Variant& keyValues,
+                             const std::string& resultFields) override {
+    if (OnLookupForField) OnLookupForField();
+    return TorvMemTable::LookupForField(keyFields, keyValues, resultFields);
+  }
+};
+
+// Orders whose CustName looks up Name in customers (a storage of its own),
+// and whose OnCalcFields may wait for the application's own lock; a second
+// table on the orders' storage for another thread.
+struct OrdersScene {
+  WatchedLookupTable customers;
+  TorvMemTable orders;
+  TorvMemTable others;
+  std::recursive_mutex application;
+  std::function<void()> onCalc;
+  std::atomic<bool> held{false}, computing{false}, firstDone{false}, secondDone{false};
+  std::string firstSaw, secondSaw;  // each written by its thread before it is done
+
+  OrdersScene() {
+    customers.AddField<fw::TIntegerField>("ID");
+    customers.AddField<fw::TStringField>("Name", 20);
+    customers.Open();
+    AppendRow(customers, 7, "Alfa");
+    orders.AddField<fw::TIntegerField>("ID");
+    orders.AddField<fw::TStringField>("Name", 20);
+    orders.AddField<fw::TIntegerField>("CustID");
+    fw::TField& custName = orders.AddField<fw::TStringField>("CustName", 20);
+    custName.SetFieldKind(fw::fkLookup);
+    custName.SetKeyFields("CustID");
+    custName.SetLookupDataSet(&customers);
+    custName.SetLookupKeyFields("ID");
+    custName.SetLookupResultField("Name");
+    orders.AddField<fw::TStringField>("Label", 30).SetFieldKind(fw::fkCalculated);
+    orders.OnCalcFields = [this](fw::TDataSet& ds) {
+      if (onCalc) onCalc();
+      ds.FieldByName("Label").SetAsString("for " + ds.FieldByName("CustName").AsString());
+    };
+    orders.SetAttachedAutoRefresh(false);
+    others.SetAttachedTo(&orders);
+    others.SetAttachedAutoRefresh(false);
+    orders.Open();
+    for (int id : {1, 2}) {
+      orders.Append();
+      orders.FieldByName("ID").SetAsInteger(id);
+      orders.FieldByName("Name").SetAsString("order" + std::to_string(id));
+      orders.FieldByName("CustID").SetAsInteger(7);
+      orders.Post();
+    }
+    others.Open();
+    orders.First();
+  }
+};
+
+// A search computes the found record's lookup fields and runs OnCalcFields:
+// the application's code, which reads other storages and may take the
+// application's own locks. A careful thread holds such a lock (the lookup
+// table's storage lock, or one of its own) around its steps while it
+// searches the orders' storage; the storage's lock is not held while that
+// code runs, so neither thread waits for the other.
+TEST(TableThreads, LookupFieldsAndOnCalcFieldsOfASearchRunWithoutTheStoragesLock) {
+  enum class Outer { LookupStorage, ApplicationLock };
+  // What the search shows: the record the cursor stands on, or the value
+  // read, with its calculated field.
+  auto locate = [](TorvMemTable& t) {
+    const bool found = t.Locate("ID", fw::Variant(2), 0);
+    return std::to_string(found) + " " + std::to_string(CurrentID(t)) + " " + t.FieldByName("Label").AsString();
+  };
+  auto lookup = [](TorvMemTable& t) {
+    const fw::Variant label = t.Lookup("ID", fw::Variant(2), "Label");
+    return std::to_string(CurrentID(t)) + " " + (label.IsNull() ? "null" : label.AsString());
+  };
+  // A change of the lookup's key field computes the fields as well.
+  auto write = [](TorvMemTable& t) {
+    t.FieldByName("CustID").SetAsInteger(7);
+    return t.FieldByName("Label").AsString();
+  };
+  auto edit = [](TorvMemTable& t) { t.Edit(); };
+  const struct {
+    const char* name;
+    Outer outer;
+    std::function<void(TorvMemTable&)> before;         // on the orders, before the threads start
+    std::function<std::string(TorvMemTable&)> first;  // the step that computes the record's fields
+    const char* shows;
+  } cases[] = {
+      {"Locate, lookup field", Outer::LookupStorage, nullptr, locate, "1 2 for Alfa"},
+      {"Lookup, lookup field", Outer::LookupStorage, nullptr, lookup, "1 for Alfa"},
+      {"field write, lookup field", Outer::LookupStorage, edit, write, "for Alfa"},
+      {"Locate, OnCalcFields", Outer::ApplicationLock, nullptr, locate, "1 2 for Alfa"},
+      {"Lookup, OnCalcFields", Outer::ApplicationLock, nullptr, lookup, "1 for Alfa"},
+      {"field write, OnCalcFields", Outer::ApplicationLock, edit, write, "for Alfa"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Left behind, never freed, when the threads hang: they still use it.
+    auto scene = std::make_unique<OrdersScene>();
+    OrdersScene* s = scene.get();
+    if (c.before) c.before(s->orders);
+    auto computing = [s] {
+      if (s->held) s->computing = true;
+    };
+    if (c.outer == Outer::LookupStorage)
+      s->customers.OnLookupForField = computing;
+    else
+      s->onCalc = [s, computing] {
+        computing();
+        std::lock_guard<std::recursive_mutex> wait(s->application);
+      };
+    // The careful thread: its lock first, then a search of the orders'
+    // storage once the other thread computes the found record's fields.
+    std::thread second([s, outer = c.outer] {
+      std::unique_lock<std::recursive_mutex> application(s->application, std::defer_lock);
+      std::optional<TorvStorageLock> lookupStorage;
+      if (outer == Outer::LookupStorage)
+        lookupStorage.emplace(s->customers.Storage());
+      else
+        application.lock();
+      s->held = true;
+      while (!s->computing) std::this_thread::yield();
+      const fw::Variant name = s->others.Lookup("ID", fw::Variant(1), "Name");
+      s->secondSaw = name.IsNull() ? "null" : name.AsString();
+      s->secondDone = true;
+    });
+    std::thread first([s, search = c.first] {
+      while (!s->held) std::this_thread::yield();
+      s->firstSaw = search(s->orders);
+      s->firstDone = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!(s->firstDone && s->secondDone) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!(s->firstDone && s->secondDone)) {
+      ADD_FAILURE() << "the threads wait for each other: the search holds the storage's lock while the "
+                       "application's code runs";
+      first.detach();
+      second.detach();
+      std::ignore = scene.release();
+      continue;
+    }
+    first.join();
+    second.join();
+    EXPECT_EQ(s->firstSaw, c.shows);
+    EXPECT_EQ(s->secondSaw, "order1");
   }
 }
 
