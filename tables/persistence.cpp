@@ -1,6 +1,7 @@
 #include "tables/persistence.h"
 
 #include <memory>
+#include <utility>
 
 #include "framework/core/exceptions.h"
 #include "framework/core/file_stream.h"
@@ -166,6 +167,13 @@ void WritePersistentFile(TorvCustomMemTable& table) {
     CheckPersistentChangesSaved(table);
     return;
   }
+  // Written at the owner's close that was then refused: the same records
+  // again would only push the file as it was before into the backup.
+  if (std::exchange(TorvFormatAccess::PersistentWritten(table), false) &&
+      !StorageChangedSince(table, TorvFormatAccess::PersistentHold(table)) && fw::FileExists(reached.Path)) {
+    TorvFormatAccess::PersistentSaved(table) = true;
+    return;
+  }
   const std::string backup =
       table.PersistentBackup() ? fw::ChangeFileExt(target, table.PersistentBackupExt()) : std::string();
   // The file is written whole (an append flag among the options has
@@ -188,6 +196,7 @@ void WritePersistentFile(TorvCustomMemTable& table) {
 
 void ReadPersistentFile(TorvCustomMemTable& table) {
   TorvFormatAccess::PersistentSaved(table) = false;
+  TorvFormatAccess::PersistentWritten(table) = false;
   // A relative name means, until the close, the file it reaches now.
   TorvPersistentTarget& reached = TorvFormatAccess::PersistentTarget(table);
   reached = table.Persistent() ? Reach(table.PersistentFile()) : TorvPersistentTarget{};
