@@ -106,6 +106,27 @@ const TorvPersistentHold* HoldOnStorage(TorvCustomMemTable& table) {
   return nullptr;
 }
 
+// The table's file holds what the storage holds, written as the table
+// would write it: by the table at an owner's close that was then refused,
+// or during this close by another table on the storage that keeps the
+// file too (under any name), with nothing changed since. The same records
+// again would only push the file as it was before into the backup.
+bool WrittenUnchanged(TorvCustomMemTable& table) {
+  if (std::exchange(TorvFormatAccess::PersistentWritten(table), false) &&
+      !StorageChangedSince(table, TorvFormatAccess::PersistentHold(table)))
+    return true;
+  for (TorvTableHost* host : table.Storage().AttachedTables()) {
+    auto* other = dynamic_cast<TorvCustomMemTable*>(host);
+    // An open table whose file is written is in its close.
+    if (other == nullptr || other == &table || !other->Active() || !TorvFormatAccess::PersistentSaved(*other) ||
+        other->PersistentSaveFormat() != table.PersistentSaveFormat() ||
+        other->PersistentSaveOptions() != table.PersistentSaveOptions())
+      continue;
+    if (!StorageChangedSince(table, TorvFormatAccess::PersistentHold(*other))) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void CheckPersistentChangesSaved(TorvCustomMemTable& table) {
@@ -167,11 +188,9 @@ void WritePersistentFile(TorvCustomMemTable& table) {
     CheckPersistentChangesSaved(table);
     return;
   }
-  // Written at the owner's close that was then refused: the same records
-  // again would only push the file as it was before into the backup.
-  if (std::exchange(TorvFormatAccess::PersistentWritten(table), false) &&
-      !StorageChangedSince(table, TorvFormatAccess::PersistentHold(table)) && fw::FileExists(reached.Path)) {
+  if (WrittenUnchanged(table) && fw::FileExists(reached.Path)) {
     TorvFormatAccess::PersistentSaved(table) = true;
+    TorvFormatAccess::PersistentHold(table) = HoldOf(table, true, false);
     return;
   }
   const std::string backup =
