@@ -64,6 +64,7 @@ class TorvFormatAccess {
   static bool& LoadedCompletely(TorvCustomMemTable& t) { return t.loaded_completely_; }
   static int& LoadedCount(TorvCustomMemTable& t) { return t.loaded_count_; }
   static bool& PersistentSaved(TorvCustomMemTable& t) { return t.persistent_saved_; }
+  static bool& PersistentWritten(TorvCustomMemTable& t) { return t.persistent_written_; }
   static bool& PersistentLoadFailed(TorvCustomMemTable& t) { return t.persistent_load_failed_; }
   static TorvPersistentHold& PersistentHold(TorvCustomMemTable& t) { return t.persistent_hold_; }
   static TorvPersistentTarget& PersistentTarget(TorvCustomMemTable& t) { return t.persistent_target_; }

@@ -462,12 +462,14 @@ std::vector<TorvCustomMemTable*> TorvCustomMemTable::OtherOpenTables() const {
 
 void TorvCustomMemTable::RefuseDiscardingAttachedChanges() {
   if (!IsStorageOwner()) return;
-  // Each saves its file now, as its own close would: a save that fails, or
-  // refuses over a partial load, stops the owner's close while every record
-  // is still there. Their events keep to the close itself, which discards
-  // the records whatever an event raises.
+  // Each persistent one runs its own before-close step now (a pending edit
+  // cancelled, its BeforeClose event, its file saved): one that raises, a
+  // save that fails or refuses over a partial load, stops the owner's close
+  // while every record is still there. The other tables' events keep to the
+  // close itself, which discards the records whatever an event raises.
   try {
-    for (TorvCustomMemTable* other : OtherOpenTables()) WritePersistentFile(*other);
+    for (TorvCustomMemTable* other : OtherOpenTables())
+      if (other->Persistent() && !other->PersistentFile().empty()) other->BeforeCloseStep();
   } catch (...) {
     ReopenAttachedCloseSteps();
     throw;
@@ -475,8 +477,12 @@ void TorvCustomMemTable::RefuseDiscardingAttachedChanges() {
 }
 
 void TorvCustomMemTable::ReopenAttachedCloseSteps() {
-  // The tables stay open: their next close saves again.
-  for (TorvCustomMemTable* other : OtherOpenTables()) other->persistent_saved_ = false;
+  // The tables stay open: their next close runs its before-close step again.
+  for (TorvCustomMemTable* other : OtherOpenTables()) {
+    other->persistent_written_ = other->persistent_saved_;
+    other->persistent_saved_ = false;
+    other->before_close_done_ = false;
+  }
 }
 
 void TorvCustomMemTable::BeforeCloseStep() {

@@ -567,17 +567,17 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   // CloseOverEqualKeys does, then passes the error on.
   void ReloadOrCloseOverEqualKeys(const std::function<void()>& reload);
   // The owner's close discards the storage's records: each open attached
-  // table writes its persistent file first (before its BeforeClose event,
-  // which the close runs later), and one whose save raises (a save that
-  // failed, a change after a partial persistent load) refuses the owner's
-  // close with its error, before anything closes; the tables then save
-  // again at their next close. Does nothing for a table that does not own
-  // its storage.
+  // persistent table runs its before-close step first (a pending edit
+  // cancelled, its BeforeClose event, its persistent file written), and one
+  // whose step raises (its event, a save that failed, a change after a
+  // partial persistent load) refuses the owner's close with its error,
+  // before anything closes; the tables then run the step again at their
+  // next close. Does nothing for a table that does not own its storage.
   void RefuseDiscardingAttachedChanges();
   // The open tables on the storage other than this one.
   std::vector<TorvCustomMemTable*> OtherOpenTables() const;
   // After a refused close of the owner: the attached tables' next close
-  // saves again.
+  // runs their before-close step again.
   void ReopenAttachedCloseSteps();
   // The records in the storage's slots, in address order.
   std::vector<TorvRecord*> StoredRecords() const;
@@ -701,6 +701,7 @@ class TorvCustomMemTable : public fw::TDataSet, public TorvTableHost {
   TorvCustomDeltaHandler* delta_handler_ = nullptr;
   std::unique_ptr<TorvFilterExpression> filter_expr_;  // the parsed Filter, or none
   bool persistent_saved_ = false;            // the persistent file was written during this close
+  bool persistent_written_ = false;          // ... during the owner's close, which was then refused
   bool persistent_load_failed_ = false;      // the last persistent load failed: no write may replace the file
   TorvPersistentHold persistent_hold_;       // what the storage holds of the persistent file
   TorvPersistentTarget persistent_target_;   // the persistent file as the open found it

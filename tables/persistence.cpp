@@ -1,6 +1,7 @@
 #include "tables/persistence.h"
 
 #include <memory>
+#include <utility>
 
 #include "framework/core/exceptions.h"
 #include "framework/core/file_stream.h"
@@ -105,6 +106,27 @@ const TorvPersistentHold* HoldOnStorage(TorvCustomMemTable& table) {
   return nullptr;
 }
 
+// The table's file holds what the storage holds, written as the table
+// would write it: by the table at an owner's close that was then refused,
+// or during this close by another table on the storage that keeps the
+// file too (under any name), with nothing changed since. The same records
+// again would only push the file as it was before into the backup.
+bool WrittenUnchanged(TorvCustomMemTable& table) {
+  if (std::exchange(TorvFormatAccess::PersistentWritten(table), false) &&
+      !StorageChangedSince(table, TorvFormatAccess::PersistentHold(table)))
+    return true;
+  for (TorvTableHost* host : table.Storage().AttachedTables()) {
+    auto* other = dynamic_cast<TorvCustomMemTable*>(host);
+    // An open table whose file is written is in its close.
+    if (other == nullptr || other == &table || !other->Active() || !TorvFormatAccess::PersistentSaved(*other) ||
+        other->PersistentSaveFormat() != table.PersistentSaveFormat() ||
+        other->PersistentSaveOptions() != table.PersistentSaveOptions())
+      continue;
+    if (!StorageChangedSince(table, TorvFormatAccess::PersistentHold(*other))) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void CheckPersistentChangesSaved(TorvCustomMemTable& table) {
@@ -166,6 +188,11 @@ void WritePersistentFile(TorvCustomMemTable& table) {
     CheckPersistentChangesSaved(table);
     return;
   }
+  if (WrittenUnchanged(table) && fw::FileExists(reached.Path)) {
+    TorvFormatAccess::PersistentSaved(table) = true;
+    TorvFormatAccess::PersistentHold(table) = HoldOf(table, true, false);
+    return;
+  }
   const std::string backup =
       table.PersistentBackup() ? fw::ChangeFileExt(target, table.PersistentBackupExt()) : std::string();
   // The file is written whole (an append flag among the options has
@@ -188,6 +215,7 @@ void WritePersistentFile(TorvCustomMemTable& table) {
 
 void ReadPersistentFile(TorvCustomMemTable& table) {
   TorvFormatAccess::PersistentSaved(table) = false;
+  TorvFormatAccess::PersistentWritten(table) = false;
   // A relative name means, until the close, the file it reaches now.
   TorvPersistentTarget& reached = TorvFormatAccess::PersistentTarget(table);
   reached = table.Persistent() ? Reach(table.PersistentFile()) : TorvPersistentTarget{};

@@ -49,9 +49,13 @@ void ReadBinaryFile(TorvCustomMemTable& table, const std::string& fileName);
 // load that failed or that LoadLimit stopped (so a partial table never
 // overwrites the file); such a table raises EMemTableError instead, file
 // and records kept, when the storage holds what the file lacks: changes
-// since the load, or records the storage held before it. A failure leaves
-// the old file in place, removes the temporary file and raises; so does a
-// folder where no temporary file can be made.
+// since the load, or records the storage held before it. A file written at
+// an owner's close that was then refused, or during this close by another
+// table on the storage keeping it with the same format and options, is not
+// written again while the storage is unchanged since (its backup keeps the
+// file from before). A failure leaves the old file in place, removes the
+// temporary file and raises; so does a folder where no temporary file can
+// be made.
 void WritePersistentFile(TorvCustomMemTable& table);
 // Raises what WritePersistentFile raises for a table whose load failed or
 // was stopped by LoadLimit; nothing else is checked or done.

@@ -745,6 +745,123 @@ TEST_F(Persistence, OwnersCloseKeepsRecordsAnAttachedTableCouldNotSave) {
                                  std::filesystem::perm_options::add);
 }
 
+// The owner's close saves an attached persistent table as the table's own
+// close would: a pending edit or insert is cancelled first, and what its
+// BeforeClose event posts is saved; an event that raises refuses the
+// owner's close with every record kept, and the next close saves them.
+TEST_F(Persistence, OwnersCloseSavesAnAttachedTableAsItsOwnCloseWould) {
+  struct Case {
+    const char* what;
+    std::function<void(TorvMemTable&)> before;  // on the open attached table
+    std::function<void(fw::TDataSet&)> event;  // its BeforeClose
+    std::vector<int> saved;
+  };
+  const std::vector<Case> cases = {
+      {"pending edit",
+       [](TorvMemTable& t) {
+         t.First();
+         t.Edit();
+         t.FieldByName("ID").SetAsInteger(7);
+       },
+       nullptr, {1, 2}},
+      {"pending insert",
+       [](TorvMemTable& t) {
+         t.Append();
+         t.FieldByName("ID").SetAsInteger(8);
+       },
+       nullptr, {1, 2}},
+      {"BeforeClose posts", nullptr, [](fw::TDataSet& t) { Add(static_cast<TorvMemTable&>(t), 9); }, {1, 2, 9}},
+  };
+  for (const Case& c : cases) {
+    for (bool ownerCloses : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << c.what << (ownerCloses ? ", owner closes" : ", table closes"));
+      const std::string file = Path("a.dat");
+      std::filesystem::remove(file);
+      Session(file, [](TorvMemTable&) {}, {1, 2});
+      TorvMemTable owner;
+      Declare(owner);
+      TorvMemTable t;
+      t.SetAttachedTo(&owner);
+      t.SetPersistent(true);
+      t.SetPersistentFile(file);
+      if (c.event) t.BeforeClose = c.event;
+      owner.Open();
+      t.Open();
+      if (c.before) c.before(t);
+      (ownerCloses ? owner : t).Close();
+      EXPECT_EQ(Session(file, [](TorvMemTable&) {}, {}), c.saved);
+    }
+  }
+  // A BeforeClose that raises once: the owner's close is refused before
+  // anything is saved or discarded.
+  const std::string file = Path("b.dat");
+  Session(file, [](TorvMemTable&) {}, {1, 2});
+  const std::string before = Content(file);
+  TorvMemTable owner;
+  Declare(owner);
+  TorvMemTable t;
+  t.SetAttachedTo(&owner);
+  t.SetPersistent(true);
+  t.SetPersistentFile(file);
+  int raises = 1;
+  t.BeforeClose = [&raises](fw::TDataSet&) {
+    if (raises-- > 0) throw fw::Exception("raised in BeforeClose");
+  };
+  owner.Open();
+  t.Open();
+  Add(t, 3);
+  EXPECT_THROW(owner.Close(), fw::Exception);
+  EXPECT_TRUE(owner.Active());
+  EXPECT_TRUE(t.Active());
+  EXPECT_EQ(IDs(t), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(Content(file), before);
+  owner.Close();
+  EXPECT_FALSE(t.Active());
+  EXPECT_EQ(Session(file, [](TorvMemTable&) {}, {}), (std::vector<int>{1, 2, 3}));
+}
+
+// The owner's own save fails after an attached table's file was written:
+// the close is refused, and the next one writes that file again only when
+// its records changed since, so its backup still holds the file as it was
+// before the session.
+TEST_F(Persistence, OwnersRefusedCloseLeavesTheAttachedTablesBackup) {
+  for (bool changedBetween : {false, true}) {
+    SCOPED_TRACE(changedBetween ? "changed between the closes" : "unchanged");
+    const std::string file = Path("a.dat");
+    const std::string backup = fw::ChangeFileExt(file, ".bak");
+    std::filesystem::remove(file);
+    std::filesystem::remove(backup);
+    Session(file, [](TorvMemTable&) {}, {1, 2});
+    const std::string before = Content(file);
+    std::filesystem::create_directories(Path("o.dat"));
+    TorvMemTable owner;
+    Declare(owner);
+    owner.SetPersistent(true);
+    owner.SetPersistentFile(Path("o.dat"));
+    TorvMemTable t;
+    t.SetAttachedTo(&owner);
+    t.SetPersistent(true);
+    t.SetPersistentFile(file);
+    t.SetPersistentBackup(true);
+    t.SetPersistentBackupExt(".bak");
+    int saves = 0;
+    t.OnSave = [&saves](fw::TDataSet&, TorvMemTableStorageType, fw::TStream&) { ++saves; };
+    owner.Open();
+    t.Open();
+    Add(t, 3);
+    EXPECT_THROW(owner.Close(), fw::EFCreateError);
+    EXPECT_TRUE(t.Active());
+    std::filesystem::remove(Path("o.dat"));
+    if (changedBetween) Add(t, 4);
+    owner.Close();
+    EXPECT_EQ(saves, changedBetween ? 2 : 1);
+    const std::vector<int> saved = changedBetween ? std::vector<int>{1, 2, 3, 4} : std::vector<int>{1, 2, 3};
+    EXPECT_EQ(Session(file, [](TorvMemTable&) {}, {}), saved);
+    if (!changedBetween) EXPECT_EQ(Content(backup), before);
+    std::filesystem::remove(Path("o.dat"));
+  }
+}
+
 // A table saved without its invisible fields, definitions and index
 // definitions included, opens again with every record: the index on the
 // field the file does not carry goes with the field.

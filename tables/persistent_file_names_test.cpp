@@ -83,6 +83,37 @@ TEST_F(PersistentFileNames, OneFileUnderTwoNamesIsReadOnce) {
   }
 }
 
+// The owner's close writes a file the owner and an attached table keep
+// under two names once: its backup holds the file from before the session,
+// not the records the close wrote a moment earlier.
+TEST_F(PersistentFileNames, OneFileUnderTwoNamesIsWrittenOnceAtTheOwnersClose) {
+  std::filesystem::current_path(dir_);
+  for (const char* name : {"f.dat", "./f.dat"}) {
+    SCOPED_TRACE(name);
+    Fill("f.dat", {1, 2});
+    const std::string before = testing::Content("f.dat");
+    TorvMemTable owner;
+    Declare(owner);
+    KeepIn(owner, "f.dat");
+    TorvMemTable view;
+    view.SetAttachedTo(&owner);
+    KeepIn(view, name);
+    int saves = 0;
+    for (TorvMemTable* t : {&owner, &view}) {
+      t->SetPersistentBackup(true);
+      t->SetPersistentBackupExt(".bak");
+      t->OnSave = [&saves](fw::TDataSet&, TorvMemTableStorageType, fw::TStream&) { ++saves; };
+    }
+    owner.Open();
+    view.Open();
+    testing::Fill(view, {3});
+    owner.Close();
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(Held("f.dat"), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(testing::Content("f.bak"), before);
+  }
+}
+
 // A relative name means the file it reaches when the table opens: that file
 // is read, judged held or not, and written at the close, even when the
 // current folder changed while the table was open.
