@@ -857,7 +857,9 @@ TEST_F(Persistence, OwnersRefusedCloseLeavesTheAttachedTablesBackup) {
     EXPECT_EQ(saves, changedBetween ? 2 : 1);
     const std::vector<int> saved = changedBetween ? std::vector<int>{1, 2, 3, 4} : std::vector<int>{1, 2, 3};
     EXPECT_EQ(Session(file, [](TorvMemTable&) {}, {}), saved);
-    if (!changedBetween) EXPECT_EQ(Content(backup), before);
+    if (!changedBetween) {
+      EXPECT_EQ(Content(backup), before);
+    }
     std::filesystem::remove(Path("o.dat"));
   }
 }
