@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/core/exceptions.h"
+#include "testing/links/file_links.h"
 
 namespace setupkit {
 namespace {
@@ -120,6 +121,21 @@ TEST_F(WinFiles, CopyIntoAFolderAndOverAnExistingFile) {
   Write("other.dat", 10);
   CopyFileKeepingDate(P("other.dat"), P("DATA\\PrnExpList.DIX"), nullptr);
   EXPECT_EQ(Read("DATA\\PrnExpList.DIX").size(), 10u);
+}
+
+// The target is a symbolic link (made from the Unix side): the copy writes
+// the file it names, and the link stays a link.
+TEST_F(WinFiles, CopyOverALinkWritesTheFileItNames) {
+  SKIP_WITHOUT_FILE_LINKS();
+  using ::testing::links::ReadBytes;
+  using ::testing::links::WriteBytes;
+  const std::string folder = ::testing::links::LinkFolder("copy");
+  ASSERT_TRUE(WriteBytes(folder + "real.bin", "old"));
+  const std::string data = Write("new.bin", 16);
+  CopyFileKeepingDate(P("new.bin"), folder + "link.bin", nullptr);
+  EXPECT_EQ(ReadBytes(folder + "real.bin"), data);
+  ASSERT_TRUE(WriteBytes(folder + "real.bin", "third"));
+  EXPECT_EQ(ReadBytes(folder + "link.bin"), "third");
 }
 
 TEST_F(WinFiles, CopyErrors) {

@@ -9,6 +9,7 @@
 
 #include "framework/core/exceptions.h"
 #include "tables/file_replace_test_support.h"
+#include "testing/links/file_links.h"
 
 namespace tables {
 namespace {
@@ -61,6 +62,27 @@ TEST_F(FileReplaceWin, ReadOnlyFileIsRefused) {
       EXPECT_EQ(Content(file), before);
       SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
     }
+  }
+}
+
+// A table file that is a symbolic link (made from the Unix side): each way
+// of saving writes the file the link names, and the link stays a link.
+TEST(FileReplaceWinLinks, SavesWriteThroughALink) {
+  SKIP_WITHOUT_FILE_LINKS();
+  const std::string folder = ::testing::links::LinkFolder("tables");
+  const std::string real = folder + "real.bin";
+  const std::string link = folder + "link.bin";
+  for (const Way& way : Ways()) {
+    SCOPED_TRACE(way.name);
+    // The last way's file is in another format: a persistent table would
+    // load it.
+    DeleteFileA(real.c_str());
+    way.save(real, {1});
+    way.save(link, {2});
+    EXPECT_EQ(way.load(real), std::vector<int>{2});
+    // Still a link: what the file it names holds shows through it.
+    way.save(real, {3});
+    EXPECT_EQ(way.load(link), std::vector<int>{3});
   }
 }
 

@@ -106,7 +106,13 @@ std::string ExpandFileName(const std::string& fileName) {
   return full.empty() ? fileName : full;
 }
 
-std::string FileBehindLinks(const std::string& fileName) { return fileName; }
+std::string FileBehindLinks(const std::string& fileName) {
+  // A folder, or a name no file has (a link that leads nowhere included),
+  // is written as named.
+  if (!FileExists(fileName)) return fileName;
+  const std::string file = FinalPathOf(fileName);
+  return file.empty() ? fileName : file;
+}
 
 std::string FileIdentity(const std::string& fileName) {
   if (fileName.empty()) return fileName;

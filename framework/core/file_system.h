@@ -23,8 +23,9 @@ std::string ExpandFileName(const std::string& fileName);
 
 // The file a name leads to: symbolic links followed, a relative one from
 // the folder that holds it. Empty when the links lead nowhere a file can be
-// (a loop, a link that cannot be read). On Windows the name itself: links
-// there are the system's business.
+// (a loop, a link that cannot be read). On Windows the full name the system
+// reaches for an existing file, links resolved; the name itself for a name
+// no file has, or where the system cannot tell (before Vista).
 std::string FileBehindLinks(const std::string& fileName);
 
 // A text that two names give alike exactly when they reach one file, as the
