@@ -259,4 +259,54 @@ TEST_F(TableInGrid, ReadingEveryRowDuringAnInsertOrEditChangesNothingStored) {
   EXPECT_EQ(ui.Rows(kTitle, kGrid), Expected(shown));
 }
 
+
+// Rows drawn once are not shown from memory after another table on the
+// same storage changed them, nor after the current index changed the
+// order: the grid shows the table as it is after each step.
+TEST_F(TableInGrid, RowsChangedByAnAttachedTableOrReorderedAreShownAsTheyAre) {
+  table.IndexDefs().Add("byClientDown", "Client", fw::ixDescending);
+  tables::TorvMemTable other;
+  other.SetAttachedTo(&table);
+  Fill(5);
+  other.Open();
+  TShownGrid shownGrid(*this);
+  table.SetRecNo(2);
+  Settle();
+  ASSERT_EQ(ui.Rows(kTitle, kGrid), Expected({"r0", "r1", "r2", "r3", "r4"}));
+  ASSERT_TRUE(other.Locate("Client", fw::Variant("r3"), 0));
+  other.Delete();
+  Settle();
+  EXPECT_EQ(ui.Rows(kTitle, kGrid), Expected({"r0", "r1", "r2", "r4"}));
+  ASSERT_TRUE(other.Locate("Client", fw::Variant("r0"), 0));
+  other.Edit();
+  other.FieldByName("Client").SetAsString("r0 žluťoučký");
+  other.Post();
+  other.Append();
+  other.FieldByName("Client").SetAsString("r5");
+  other.Post();
+  Settle();
+  EXPECT_EQ(Current(), "r1");
+  EXPECT_EQ(ui.Rows(kTitle, kGrid), Expected({"r0 žluťoučký", "r1", "r2", "r4", "r5"}));
+  table.SetIndexName("byClientDown");
+  Settle();
+  EXPECT_EQ(Current(), "r1");
+  EXPECT_EQ(ui.Rows(kTitle, kGrid), Expected({"r5", "r4", "r2", "r1", "r0 žluťoučký"}));
+  Press("down");
+  EXPECT_EQ(Current(), "r0 žluťoučký");
+  EXPECT_EQ(ui.Rows(kTitle, kGrid), Expected({"r5", "r4", "r2", "r1", "r0 žluťoučký"}));
+}
+
+// A letter typed in the grid finds no row starting with it: the record the
+// user chose stays current and marked.
+TEST_F(TableInGrid, ALetterNoRowStartsWithMovesNothing) {
+  Fill(5);
+  TShownGrid shownGrid(*this);
+  Click(3);
+  ASSERT_EQ(Current(), "r3");
+  scrolls = 0;
+  Press("x");
+  EXPECT_EQ(Current(), "r3");
+  EXPECT_EQ(scrolls, 0);
+  EXPECT_EQ(ui.Rows(kTitle, kGrid), Expected(Names(5)));
+}
 }  // namespace
