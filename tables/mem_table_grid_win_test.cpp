@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/exceptions.h"
 #include "framework/data/data_source.h"
 #include "framework/data/string_field.h"
 #include "framework/ui/application.h"
@@ -308,5 +309,77 @@ TEST_F(TableInGrid, ALetterNoRowStartsWithMovesNothing) {
   EXPECT_EQ(Current(), "r3");
   EXPECT_EQ(scrolls, 0);
   EXPECT_EQ(ui.Rows(kTitle, kGrid), Expected(Names(5)));
+}
+
+// A row whose record cannot be read while the grid draws it (the program's
+// OnCalcFields raises on it) shows blank, with no error box at each repaint,
+// and the others, the mark and the clicks work on; once it can be read the
+// next change shows it.
+TEST_F(TableInGrid, ARowThatCannotBeReadShowsBlankAndTheRestWorks) {
+  table.AddField<fw::TStringField>("Long", 255).SetFieldKind(fw::fkCalculated);
+  table.FieldByName("Long").SetVisible(false);
+  bool armed = false;
+  table.OnCalcFields = [&armed](fw::TDataSet& d) {
+    if (armed && d.FieldByName("Client").AsString() == "r2") throw fw::Exception("The record cannot be shown");
+  };
+  Fill(4);
+  const std::string czech = "Příliš žluťoučký kůň úpěl ďábelské ódy " + std::string(216, 'x');
+  ASSERT_EQ(czech.size(), 255u);
+  table.First();
+  table.Edit();
+  table.FieldByName("Client").SetAsString(czech);
+  table.Post();
+  TShownGrid shownGrid(*this);
+  armed = true;
+  table.Last();
+  table.Refresh();
+  Settle();
+  EXPECT_EQ(ui.Rows(kTitle, kGrid), "Client\n" + czech + "\nr1\n\n*r3");
+  Click(1);
+  EXPECT_EQ(Current(), "r1");
+  armed = false;
+  table.Refresh();
+  Settle();
+  EXPECT_EQ(ui.Rows(kTitle, kGrid), Expected({czech, "r1", "r2", "r3"}));
+}
+
+// The table as the detail of another: as the master moves, the grid shows
+// the detail's records for it, marks the current one and moves among them.
+TEST_F(TableInGrid, AsADetailShowsTheRecordsOfTheMastersRecord) {
+  tables::TorvMemTable master;
+  master.AddField<fw::TStringField>("Keep", 10);
+  master.Open();
+  for (const char* keep : {"ano", "ne"}) {
+    master.Append();
+    master.FieldByName("Keep").SetAsString(keep);
+    master.Post();
+  }
+  fw::TDataSource masterSource{&master};
+  master.First();
+  table.SetMasterSource(&masterSource);
+  table.SetMasterFields("Keep");
+  table.SetDetailFields("Keep");
+  Fill(9);
+  TShownGrid shownGrid(*this);
+  table.First();
+  Settle();
+  EXPECT_EQ(ui.Rows(kTitle, kGrid), Expected({"r1", "r4", "r7"}));
+  Click(2);
+  EXPECT_EQ(Current(), "r7");
+  master.Next();
+  Settle();
+  EXPECT_EQ(Current(), "r0");
+  EXPECT_EQ(ui.Rows(kTitle, kGrid), Expected({"r0", "r2", "r3", "r5", "r6", "r8"}));
+  Press("down");
+  Press("down");
+  EXPECT_EQ(Current(), "r3");
+  EXPECT_EQ(ui.Rows(kTitle, kGrid), Expected({"r0", "r2", "r3", "r5", "r6", "r8"}));
+  master.First();
+  Settle();
+  EXPECT_EQ(ui.Rows(kTitle, kGrid), Expected({"r1", "r4", "r7"}));
+  Press("end");
+  EXPECT_EQ(Current(), "r7");
+  EXPECT_EQ(ui.Rows(kTitle, kGrid), Expected({"r1", "r4", "r7"}));
+  table.SetMasterSource(nullptr);
 }
 }  // namespace
