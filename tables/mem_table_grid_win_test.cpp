@@ -382,4 +382,36 @@ TEST_F(TableInGrid, AsADetailShowsTheRecordsOfTheMastersRecord) {
   EXPECT_EQ(ui.Rows(kTitle, kGrid), Expected({"r1", "r4", "r7"}));
   table.SetMasterSource(nullptr);
 }
+
+// Another table on the same storage that does not refresh the others
+// deletes a record the grid shows: its row is not read from memory gone,
+// and a click on it moves nothing but reads the rows afresh, so that the
+// next key moves past it rather than back to the same row.
+TEST_F(TableInGrid, ARowWhoseRecordAnotherTableDeletedUnseenMovesNothing) {
+  tables::TorvMemTable other;
+  other.SetAttachedTo(&table);
+  other.SetAttachedAutoRefresh(false);
+  Fill(4);
+  other.Open();
+  TShownGrid shownGrid(*this);
+  Click(0);
+  ASSERT_TRUE(other.Locate("Client", fw::Variant("r2"), 0));
+  other.Delete();
+  table.Refresh();
+  other.Append();
+  other.FieldByName("Client").SetAsString("r4");
+  other.Post();
+  ASSERT_TRUE(other.Locate("Client", fw::Variant("r1"), 0));
+  other.Delete();
+  Settle();
+  EXPECT_EQ(ui.Rows(kTitle, kGrid), "Client\n*r0\n\nr3");
+  scrolls = 0;
+  Click(1);
+  EXPECT_EQ(Current(), "r0");
+  EXPECT_EQ(scrolls, 0);
+  EXPECT_EQ(ui.Rows(kTitle, kGrid), Expected({"r0", "r3", "r4"}));
+  Press("down");
+  EXPECT_EQ(Current(), "r3");
+  EXPECT_EQ(ui.Rows(kTitle, kGrid), Expected({"r0", "r3", "r4"}));
+}
 }  // namespace

@@ -96,7 +96,12 @@ void TDataSetGridSource::SetCurrentRow(int row) {
     data->CheckBrowseMode();
     // A selection of the current record only posts: no scroll to where the
     // cursor already is.
-    if (data->BookmarkValid(bookmark) && bookmark != data->GetBookmark()) data->GotoBookmark(bookmark);
+    // A record another table took away unseen leaves the cursor where it
+    // is; the rows are read afresh so that the grid no longer offers it.
+    if (!data->BookmarkValid(bookmark))
+      changed_ = true;
+    else if (bookmark != data->GetBookmark())
+      data->GotoBookmark(bookmark);
   } catch (...) {
     moving_ = false;
     if (changed_) ReadRecords();
