@@ -778,5 +778,53 @@ TEST(MemTableDirectAdd, GoesWhereAskedAndPassesTheUniqueCheck) {
   }
 }
 
+
+// Reading beside a record being edited, inserted or appended leaves that
+// record as the program left it, values and calculated fields alike, and
+// the post stores it where it belongs; a record another table on the same
+// storage deleted meanwhile is not read.
+TEST(ReadingBeside, ARecordBeingChangedStaysAndPostsAsItWas) {
+  enum class Change { kEdit, kInsert, kAppend };
+  for (const Change change : {Change::kEdit, Change::kInsert, Change::kAppend}) {
+    SCOPED_TRACE(static_cast<int>(change));
+    TorvMemTable t, view;
+    DeclareFields(t);
+    t.AddField<fw::TIntegerField>("Twice").SetFieldKind(fw::fkCalculated);
+    t.OnCalcFields = [](fw::TDataSet& d) {
+      d.FieldByName("Twice").SetAsInteger(2 * d.FieldByName("ID").AsInteger());
+    };
+    view.SetAttachedTo(&t);
+    t.Open();
+    view.Open();
+    for (int id : {1, 2, 3, 4, 5}) AppendRow(t, id, "n" + std::to_string(id));
+    t.SetRecNo(2);
+    std::vector<std::string> marks = t.VisibleBookmarks();
+    ASSERT_TRUE(view.Locate("ID", fw::Variant(4), 0));
+    view.Delete();
+    if (change == Change::kEdit) t.Edit();
+    if (change == Change::kInsert) t.Insert();
+    if (change == Change::kAppend) t.Append();
+    t.FieldByName("ID").SetAsInteger(change == Change::kEdit ? 20 : 9);
+    t.FieldByName("Name").SetAsString("changed");
+    std::vector<std::string> seen;
+    for (const std::string& mark : marks) {
+      const bool read = t.ReadBeside(mark, [&] {
+        seen.push_back(t.FieldByName("Name").AsString() + "/" + t.FieldByName("Twice").AsString());
+      });
+      if (!read) seen.push_back("-");
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"n1/2", "n2/4", "n3/6", "-", "n5/10"}));
+    EXPECT_EQ(t.FieldByName("Name").AsString(), "changed");
+    EXPECT_EQ(t.State(), change == Change::kEdit ? fw::dsEdit : fw::dsInsert);
+    EXPECT_EQ(view.RecordCount(), 4);  // nothing posted by the reads
+    t.Post();
+    EXPECT_EQ(t.FieldByName("Twice").AsInteger(), change == Change::kEdit ? 40 : 18);
+    const std::vector<int> expected = change == Change::kEdit     ? std::vector<int>{1, 20, 3, 5}
+                                      : change == Change::kInsert ? std::vector<int>{1, 9, 2, 3, 5}
+                                                                  : std::vector<int>{1, 2, 3, 5, 9};
+    EXPECT_EQ(WalkIDs(t), expected);
+    EXPECT_EQ(view.RecordCount(), static_cast<int>(expected.size()));
+  }
+}
 }  // namespace
 }  // namespace tables

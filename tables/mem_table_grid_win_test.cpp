@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/exceptions.h"
 #include "framework/data/data_source.h"
 #include "framework/data/string_field.h"
 #include "framework/ui/application.h"
@@ -259,4 +260,158 @@ TEST_F(TableInGrid, ReadingEveryRowDuringAnInsertOrEditChangesNothingStored) {
   EXPECT_EQ(ui.Rows(kTitle, kGrid), Expected(shown));
 }
 
+
+// Rows drawn once are not shown from memory after another table on the
+// same storage changed them, nor after the current index changed the
+// order: the grid shows the table as it is after each step.
+TEST_F(TableInGrid, RowsChangedByAnAttachedTableOrReorderedAreShownAsTheyAre) {
+  table.IndexDefs().Add("byClientDown", "Client", fw::ixDescending);
+  tables::TorvMemTable other;
+  other.SetAttachedTo(&table);
+  Fill(5);
+  other.Open();
+  TShownGrid shownGrid(*this);
+  table.SetRecNo(2);
+  Settle();
+  ASSERT_EQ(ui.Rows(kTitle, kGrid), Expected({"r0", "r1", "r2", "r3", "r4"}));
+  ASSERT_TRUE(other.Locate("Client", fw::Variant("r3"), 0));
+  other.Delete();
+  Settle();
+  EXPECT_EQ(ui.Rows(kTitle, kGrid), Expected({"r0", "r1", "r2", "r4"}));
+  ASSERT_TRUE(other.Locate("Client", fw::Variant("r0"), 0));
+  other.Edit();
+  other.FieldByName("Client").SetAsString("r0 žluťoučký");
+  other.Post();
+  other.Append();
+  other.FieldByName("Client").SetAsString("r5");
+  other.Post();
+  Settle();
+  EXPECT_EQ(Current(), "r1");
+  EXPECT_EQ(ui.Rows(kTitle, kGrid), Expected({"r0 žluťoučký", "r1", "r2", "r4", "r5"}));
+  table.SetIndexName("byClientDown");
+  Settle();
+  EXPECT_EQ(Current(), "r1");
+  EXPECT_EQ(ui.Rows(kTitle, kGrid), Expected({"r5", "r4", "r2", "r1", "r0 žluťoučký"}));
+  Press("down");
+  EXPECT_EQ(Current(), "r0 žluťoučký");
+  EXPECT_EQ(ui.Rows(kTitle, kGrid), Expected({"r5", "r4", "r2", "r1", "r0 žluťoučký"}));
+}
+
+// A letter typed in the grid finds no row starting with it: the record the
+// user chose stays current and marked.
+TEST_F(TableInGrid, ALetterNoRowStartsWithMovesNothing) {
+  Fill(5);
+  TShownGrid shownGrid(*this);
+  Click(3);
+  ASSERT_EQ(Current(), "r3");
+  scrolls = 0;
+  Press("x");
+  EXPECT_EQ(Current(), "r3");
+  EXPECT_EQ(scrolls, 0);
+  EXPECT_EQ(ui.Rows(kTitle, kGrid), Expected(Names(5)));
+}
+
+// A row whose record cannot be read while the grid draws it (the program's
+// OnCalcFields raises on it) shows blank, with no error box at each repaint,
+// and the others, the mark and the clicks work on; once it can be read the
+// next change shows it.
+TEST_F(TableInGrid, ARowThatCannotBeReadShowsBlankAndTheRestWorks) {
+  table.AddField<fw::TStringField>("Long", 255).SetFieldKind(fw::fkCalculated);
+  table.FieldByName("Long").SetVisible(false);
+  bool armed = false;
+  table.OnCalcFields = [&armed](fw::TDataSet& d) {
+    if (armed && d.FieldByName("Client").AsString() == "r2") throw fw::Exception("The record cannot be shown");
+  };
+  Fill(4);
+  const std::string czech = "Příliš žluťoučký kůň úpěl ďábelské ódy " + std::string(216, 'x');
+  ASSERT_EQ(czech.size(), 255u);
+  table.First();
+  table.Edit();
+  table.FieldByName("Client").SetAsString(czech);
+  table.Post();
+  TShownGrid shownGrid(*this);
+  armed = true;
+  table.Last();
+  table.Refresh();
+  Settle();
+  EXPECT_EQ(ui.Rows(kTitle, kGrid), "Client\n" + czech + "\nr1\n\n*r3");
+  Click(1);
+  EXPECT_EQ(Current(), "r1");
+  armed = false;
+  table.Refresh();
+  Settle();
+  EXPECT_EQ(ui.Rows(kTitle, kGrid), Expected({czech, "r1", "r2", "r3"}));
+}
+
+// The table as the detail of another: as the master moves, the grid shows
+// the detail's records for it, marks the current one and moves among them.
+TEST_F(TableInGrid, AsADetailShowsTheRecordsOfTheMastersRecord) {
+  tables::TorvMemTable master;
+  master.AddField<fw::TStringField>("Keep", 10);
+  master.Open();
+  for (const char* keep : {"ano", "ne"}) {
+    master.Append();
+    master.FieldByName("Keep").SetAsString(keep);
+    master.Post();
+  }
+  fw::TDataSource masterSource{&master};
+  master.First();
+  table.SetMasterSource(&masterSource);
+  table.SetMasterFields("Keep");
+  table.SetDetailFields("Keep");
+  Fill(9);
+  TShownGrid shownGrid(*this);
+  table.First();
+  Settle();
+  EXPECT_EQ(ui.Rows(kTitle, kGrid), Expected({"r1", "r4", "r7"}));
+  Click(2);
+  EXPECT_EQ(Current(), "r7");
+  master.Next();
+  Settle();
+  EXPECT_EQ(Current(), "r0");
+  EXPECT_EQ(ui.Rows(kTitle, kGrid), Expected({"r0", "r2", "r3", "r5", "r6", "r8"}));
+  Press("down");
+  Press("down");
+  EXPECT_EQ(Current(), "r3");
+  EXPECT_EQ(ui.Rows(kTitle, kGrid), Expected({"r0", "r2", "r3", "r5", "r6", "r8"}));
+  master.First();
+  Settle();
+  EXPECT_EQ(ui.Rows(kTitle, kGrid), Expected({"r1", "r4", "r7"}));
+  Press("end");
+  EXPECT_EQ(Current(), "r7");
+  EXPECT_EQ(ui.Rows(kTitle, kGrid), Expected({"r1", "r4", "r7"}));
+  table.SetMasterSource(nullptr);
+}
+
+// Another table on the same storage that does not refresh the others
+// deletes a record the grid shows: its row is not read from memory gone,
+// and a click on it moves nothing but reads the rows afresh, so that the
+// next key moves past it rather than back to the same row.
+TEST_F(TableInGrid, ARowWhoseRecordAnotherTableDeletedUnseenMovesNothing) {
+  tables::TorvMemTable other;
+  other.SetAttachedTo(&table);
+  other.SetAttachedAutoRefresh(false);
+  Fill(4);
+  other.Open();
+  TShownGrid shownGrid(*this);
+  Click(0);
+  ASSERT_TRUE(other.Locate("Client", fw::Variant("r2"), 0));
+  other.Delete();
+  table.Refresh();
+  other.Append();
+  other.FieldByName("Client").SetAsString("r4");
+  other.Post();
+  ASSERT_TRUE(other.Locate("Client", fw::Variant("r1"), 0));
+  other.Delete();
+  Settle();
+  EXPECT_EQ(ui.Rows(kTitle, kGrid), "Client\n*r0\n\nr3");
+  scrolls = 0;
+  Click(1);
+  EXPECT_EQ(Current(), "r0");
+  EXPECT_EQ(scrolls, 0);
+  EXPECT_EQ(ui.Rows(kTitle, kGrid), Expected({"r0", "r3", "r4"}));
+  Press("down");
+  EXPECT_EQ(Current(), "r3");
+  EXPECT_EQ(ui.Rows(kTitle, kGrid), Expected({"r0", "r3", "r4"}));
+}
 }  // namespace

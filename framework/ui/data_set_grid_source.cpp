@@ -1,5 +1,7 @@
 #include "framework/ui/data_set_grid_source.h"
 
+#include <algorithm>
+
 #include "framework/data/dataset.h"
 #include "framework/data/field.h"
 
@@ -11,24 +13,31 @@ TDataSetGridSource::TDataSetGridSource(TDataSource& source) {
 }
 
 TDataSetGridSource::~TDataSetGridSource() {
-  TDBGrid* grid = grid_;
-  grid_ = nullptr;  // unbinding tells of a change that no grid is to show any more
+  const std::vector<TDBGrid*> grids = std::move(grids_);
+  grids_.clear();  // unbinding tells of a change that no grid is to show any more
   SetDataSource(nullptr);
   // A grid that outlives its source shows nothing rather than a source gone.
-  if (grid && grid->Source() == this) grid->SetSource(nullptr);
+  for (TDBGrid* grid : grids)
+    if (grid->Source() == this) grid->SetSource(nullptr);
 }
 
 void TDataSetGridSource::SetGrid(TDBGrid* grid) {
-  grid_ = grid;
-  if (grid && grid->Source() != this) grid->SetSource(this);
+  if (!grid) {
+    const std::vector<TDBGrid*> grids = grids_;
+    for (TDBGrid* bound : grids)
+      if (bound->Source() == this) bound->SetSource(nullptr);
+    return;
+  }
+  if (grid->Source() != this) grid->SetSource(this);
+  BindGrid(*grid);
   ShowAll();
 }
 
-void TDataSetGridSource::BindGrid(TDBGrid& grid) { grid_ = &grid; }
-
-void TDataSetGridSource::ReleaseGrid(TDBGrid& grid) {
-  if (grid_ == &grid) grid_ = nullptr;
+void TDataSetGridSource::BindGrid(TDBGrid& grid) {
+  if (std::find(grids_.begin(), grids_.end(), &grid) == grids_.end()) grids_.push_back(&grid);
 }
+
+void TDataSetGridSource::ReleaseGrid(TDBGrid& grid) { std::erase(grids_, &grid); }
 
 int TDataSetGridSource::ColumnCount() const { return static_cast<int>(titles_.size()); }
 std::string TDataSetGridSource::ColumnTitle(int col) const { return titles_[static_cast<size_t>(col)]; }
@@ -87,14 +96,25 @@ void TDataSetGridSource::SetCurrentRow(int row) {
     data->CheckBrowseMode();
     // A selection of the current record only posts: no scroll to where the
     // cursor already is.
-    if (data->BookmarkValid(bookmark) && bookmark != data->GetBookmark()) data->GotoBookmark(bookmark);
+    // A record another table took away unseen leaves the cursor where it
+    // is; the rows are read afresh so that the grid no longer offers it.
+    if (!data->BookmarkValid(bookmark))
+      changed_ = true;
+    else if (bookmark != data->GetBookmark())
+      data->GotoBookmark(bookmark);
   } catch (...) {
     moving_ = false;
     if (changed_) ReadRecords();
+    ShowLaterEverywhere();
     throw;
   }
   moving_ = false;
   if (changed_) ReadRecords();
+  ShowLaterEverywhere();
+}
+
+void TDataSetGridSource::ShowLaterEverywhere() {
+  for (TDBGrid* grid : grids_) grid->ShowSourceLater();
 }
 
 bool TDataSetGridSource::ReadRecords() {
@@ -141,12 +161,15 @@ void TDataSetGridSource::ShowAll() {
     return;
   }
   if (!ReadRecords()) return;
-  if (grid_) grid_->Refresh();
+  const std::vector<TDBGrid*> grids = grids_;
+  for (TDBGrid* grid : grids) grid->Refresh();
 }
 
 void TDataSetGridSource::ShowCurrent() {
-  if (busy_ || moving_ || !grid_) return;
-  grid_->SelectRow(CurrentRow());
+  if (busy_ || moving_ || grids_.empty()) return;
+  const int row = CurrentRow();
+  const std::vector<TDBGrid*> grids = grids_;
+  for (TDBGrid* grid : grids) grid->SelectRow(row);
 }
 
 void TDataSetGridSource::ActiveChanged() { ShowAll(); }

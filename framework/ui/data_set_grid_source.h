@@ -33,9 +33,10 @@ class TDataSetGridSource : public TGridSource, private TDataLink {
   explicit TDataSetGridSource(TDataSource& source);
   ~TDataSetGridSource() override;
 
-  // The grid to keep up to date (nullptr: none), bound to this source. A
-  // grid made with this source in its create arguments is bound already.
-  // The grid and this object may be destroyed in either order.
+  // A grid to keep up to date, bound to this source (nullptr: every grid
+  // bound is unbound and shows nothing). A grid made with this source in
+  // its create arguments is bound already. Several grids may show one
+  // source; each grid and this object may be destroyed in any order.
   void SetGrid(TDBGrid* grid);
 
   // Reads the records again and shows them (what the data events do by
@@ -64,11 +65,14 @@ class TDataSetGridSource : public TGridSource, private TDataLink {
   // inactive one gives none); false, keeping the last rows, when it cannot
   // be read now.
   bool ReadRecords();
+  // Every grid shows this source afresh once it has handled the message at
+  // hand: after a move one of them asked for.
+  void ShowLaterEverywhere();
   // Re-reads and shows everything, or only moves the selection.
   void ShowAll();
   void ShowCurrent();
 
-  TDBGrid* grid_ = nullptr;                       // not owned
+  std::vector<TDBGrid*> grids_;                   // the grids bound; not owned
   std::vector<std::string> titles_;               // visible fields' names
   std::vector<int> fieldIndexes_;                 // their indexes in the dataset
   std::vector<std::string> bookmarks_;            // the record of each row

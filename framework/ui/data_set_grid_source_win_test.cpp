@@ -241,6 +241,32 @@ TEST_F(GridOverDataSet, AGridAndItsSourceMayGoInEitherOrder) {
   EXPECT_EQ(Shown(grid), (std::vector<std::string>{"Client|Path", "A|a", "B|b", "*C|c"}));
 }
 
+// Two grids may show one source: each shows the dataset's changes and the
+// record the other one's user chose, and when the source goes first both
+// let go of it (neither reads from it, nor tells it of their end).
+TEST_F(GridOverDataSet, TwoGridsOnOneSourceFollowItAndLetGoOfItWhenItGoes) {
+  ds.Open();
+  Add("A", "a");
+  Add("B", "b");
+  auto own = std::make_unique<fw::TDataSetGridSource>(source);
+  fw::TDBGrid first{{.parent = &form, .source = own.get()}};
+  fw::TDBGrid second{{.parent = &form, .source = own.get()}};
+  Add("C", "c");
+  const std::vector<std::string> all{"Client|Path", "A|a", "B|b", "*C|c"};
+  EXPECT_EQ(Shown(first), all);
+  EXPECT_EQ(Shown(second), all);
+  SelectAsUser(first, 0);
+  fw::Application().ProcessMessages();
+  EXPECT_EQ(Client(), "A");
+  EXPECT_EQ(Shown(first), (std::vector<std::string>{"Client|Path", "*A|a", "B|b", "C|c"}));
+  EXPECT_EQ(Shown(second), (std::vector<std::string>{"Client|Path", "*A|a", "B|b", "C|c"}));
+  own.reset();
+  ASSERT_EQ(first.Source(), nullptr);
+  ASSERT_EQ(second.Source(), nullptr);
+  EXPECT_EQ(Shown(first), (std::vector<std::string>{""}));
+  EXPECT_EQ(Shown(second), (std::vector<std::string>{""}));
+}
+
 // The rows the dataset holds, as the grid shows them (titles left out), the
 // current record marked "*".
 std::vector<std::string> Stored(TRecordingDataSet& ds) {

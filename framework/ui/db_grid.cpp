@@ -164,6 +164,10 @@ LRESULT TDBGrid::OnNotify(const NMHDR& header) {
     GiveCellText(const_cast<NMLVDISPINFOW&>(reinterpret_cast<const NMLVDISPINFOW&>(header)));
     return 0;
   }
+  // A letter typed asks which row starts with it; the list holds no texts,
+  // and a data grid finds no record by its first letter: no row (an answer
+  // of 0 would move the dataset to its first record).
+  if (header.code == LVN_ODFINDITEMW || header.code == LVN_ODFINDITEMA) return -1;
   if (refreshing_ || !source_) return 0;
   // The list is still at work on its own selection while it notifies: the
   // rows and the mark are set afresh from the source once it is done, never

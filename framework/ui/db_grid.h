@@ -49,6 +49,9 @@ class TDBGrid : public TWindow {
   // Selects row (none for -1) without telling the source: the source's
   // current row moved by itself.
   void SelectRow(int row);
+  // Refreshes once the list has handled the message at hand: the source
+  // moved for another grid, or for this one inside its own notification.
+  void ShowSourceLater();
 
  protected:
   LRESULT OnNotify(const NMHDR& header) override;
@@ -60,8 +63,6 @@ class TDBGrid : public TWindow {
   void MarkRow(int row);
   // Fills the list's request for a cell's text from the source.
   void GiveCellText(NMLVDISPINFOW& request);
-  // Refreshes once the list has handled the message at hand.
-  void ShowSourceLater();
   static LRESULT CALLBACK SubclassProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                        DWORD_PTR data);
 
