@@ -40,7 +40,7 @@ std::vector<std::string> TDataSet::VisibleBookmarks() {
 
 bool TDataSet::ReadBeside(const std::string& bookmark, const std::function<void()>& read) {
   CheckActive();
-  if (!BookmarkValid(bookmark) || static_cast<int>(bookmark.size()) != bookmarkSize_) return false;
+  if (static_cast<int>(bookmark.size()) != bookmarkSize_ || !BookmarkValid(bookmark)) return false;
   TRecordBuffer spare = buffers_[static_cast<size_t>(recordCount_)];
   TCursorBack back{*this};
   CursorPosChanged();

@@ -389,7 +389,9 @@ TEST_F(GridClicks, APostRefusedByAClickKeepsTheEditedRecordMarked) {
                        [](HWND box, DWORD thread) { fw::test::PressKey(box, thread, VK_RETURN); });
       }
       ClickRow(grid, 4);
-      if (answer) EXPECT_TRUE(answer->Seen().found);
+      if (answer) {
+        EXPECT_TRUE(answer->Seen().found);
+      }
     }
     EXPECT_EQ(ds.State(), fw::dsEdit);
     EXPECT_EQ(ds.RecNo(), 2);
