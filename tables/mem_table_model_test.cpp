@@ -258,6 +258,8 @@ class ModelRun {
       if (!records_.at(id).deleted) ids.push_back(id);
     return ids;
   }
+  // A record the model holds and has not deleted.
+  bool Shown(int id) const { return id >= 0 && records_.count(id) != 0 && !records_.at(id).deleted; }
   int VisibleCount() const {
     int n = 0;
     for (const auto& entry : records_) n += entry.second.deleted ? 0 : 1;
@@ -1097,8 +1099,10 @@ class ModelRun {
     const int deleted = PickVisibleID(via);
     const int what = 1 + Pick(7);
     if ((what & 1) != 0) AddThrough(via, false, [&] { via.Post(); });
-    if ((what & 2) != 0 && edited >= 0) RenameThrough(via, edited);
-    if ((what & 4) != 0 && deleted >= 0) DeleteThrough(via, deleted);
+    // A table at its size limit deletes a record instead of adding one,
+    // perhaps one chosen here.
+    if ((what & 2) != 0 && Shown(edited)) RenameThrough(via, edited);
+    if ((what & 4) != 0 && Shown(deleted)) DeleteThrough(via, deleted);
     via.SetIndexName("");
     Reloaded(via, kRowOrderIndexName);
     FollowTable();
