@@ -190,6 +190,8 @@ bool TClientFence::Holds(std::uintptr_t address) const noexcept {
   return false;
 }
 
+bool TClientFence::AnyOnThisThread() noexcept { return !threadFences.fences.empty(); }
+
 bool TClientFence::QuitWaiting() noexcept {
   MSG message;
   return PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE | PM_NOYIELD) != FALSE;

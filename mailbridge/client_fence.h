@@ -74,6 +74,8 @@ class TClientFence {
   // True when address lies in the library's code.
   bool Holds(std::uintptr_t address) const noexcept;
   bool CallUnderWay() const noexcept { return calls_ > 0; }
+  // True while a fence of the calling thread exists: a library is loaded.
+  static bool AnyOnThisThread() noexcept;
 
  private:
   struct TRange {

@@ -227,8 +227,8 @@ void TfrmMain::SendEmail() {
   selection.currentRecNo = mtEmailKlient.RecNo();
   const TDataSetParameters params(mtParametry, parameterRows_);
   TMclEmailSendMail mail(*FEmail);
-  TMessageDialogs dialogs;
-  mailer::SendEmail(selection, params, mail, dialogs);
+  if (!loopGuard_) loopGuard_.emplace(dialogs_);
+  mailer::SendEmail(selection, params, mail, *loopGuard_);
   fw::Application().Terminate();
 }
 

@@ -21,7 +21,9 @@
 #include "framework/ui/radio_button.h"
 #include "framework/ui/timer.h"
 #include "mailbridge/email.h"
+#include "mailer/client_loop_guard.h"
 #include "mailer/client_settings.h"
+#include "mailer/message_dialogs.h"
 #include "mailer/parameter_grammar.h"
 #include "tables/mem_table.h"
 
@@ -100,6 +102,11 @@ class TfrmMain : public fw::TForm, private TSettingsPage {
   std::string FAppPath;                           // the program's folder, with a trailing backslash
   std::string FVersion;                           // "1.02"
   std::vector<TParameterRow> parameterRows_;      // what mtParametry was filled with, and which values were cut
+  // The send step's dialogs; from the send step on, until the program ends,
+  // the loops run under the guard (client_loop_guard.h): a client's code
+  // posted to run later runs from them after the step.
+  TMessageDialogs dialogs_;
+  std::optional<TClientLoopGuard> loopGuard_;
 };
 
 }  // namespace mailer

@@ -129,9 +129,9 @@ void TellFocusArrivedByArrowKey(HWND top, HWND from, HWND to) {
   }
 }
 
-}  // namespace
+TDispatchGuard dispatchGuard = nullptr;
 
-void DispatchUiMessage(MSG& msg) {
+void DispatchUnguarded(MSG& msg) {
   HWND top = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
   if (top && TWindow::FromHandle(top)) {
     const HWND before = GetFocus();
@@ -143,6 +143,18 @@ void DispatchUiMessage(MSG& msg) {
   TranslateMessage(&msg);
   DispatchMessageW(&msg);
 }
+
+}  // namespace
+
+void DispatchUiMessage(MSG& msg) {
+  if (dispatchGuard != nullptr) {
+    dispatchGuard(msg, DispatchUnguarded);
+  } else {
+    DispatchUnguarded(msg);
+  }
+}
+
+void SetDispatchGuard(TDispatchGuard guard) noexcept { dispatchGuard = guard; }
 
 std::string ExceptionMessage(std::exception_ptr error) {
   try {

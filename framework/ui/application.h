@@ -103,4 +103,10 @@ std::string ExceptionMessage(std::exception_ptr error);
 // navigation (Tab, Enter, Escape) of our top-level windows first.
 void DispatchUiMessage(MSG& msg);
 
+// What every loop's dispatch then goes through: it dispatches the message by
+// calling dispatch(msg), and may wrap that. Null, the default: none, at no
+// cost. The program's thread only.
+using TDispatchGuard = void (*)(MSG& msg, void (*dispatch)(MSG& msg));
+void SetDispatchGuard(TDispatchGuard guard) noexcept;
+
 }  // namespace fw
